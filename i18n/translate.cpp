@@ -1,0 +1,6 @@
+#include "i18n/translate.h"
+
+QString Translate(const QString &english)
+{
+    return english;
+}

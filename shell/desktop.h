@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// What the logic needs from the desktop: message boxes and the system's "open".
+// The window build shows real boxes, tests record the calls, and the
+// command-line tool prints plain text.
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+
+    virtual void showMessage(const QString &text) = 0;
+    virtual bool askYesNo(const QString &text) = 0;
+    // Opens a file, a folder, a web address or a mailto: address with the user's program.
+    virtual bool open(const QString &fileFolderOrAddress) = 0;
+};
