@@ -1,0 +1,125 @@
+#include "engine/progressparser.h"
+
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
+#include "i18n/translate.h"
+#include "shell/log.h"
+#include "shell/texthelpers.h"
+
+#include <cmath>
+
+namespace {
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+}
+
+std::optional<qint64> ProgressParser::TimeToSeconds(const QString &text)
+{
+    QString colons = text;
+    colons.replace(QLatin1Char('.'), QLatin1Char(':'));
+    const TExplodeArray pieces = Explode(colons, QStringLiteral(":"));
+    if (pieces.size() < 3)
+        return std::nullopt;
+    const auto hours = wholeNumber(pieces[0]);
+    const auto minutes = wholeNumber(pieces[1]);
+    const auto seconds = wholeNumber(pieces[2]);
+    if (!hours || !minutes || !seconds)
+        return std::nullopt;
+    return *hours * 3600 + *minutes * 60 + *seconds;
+}
+
+QString ProgressParser::estimateText(qint64 remainingSeconds)
+{
+    const qint64 hours = remainingSeconds / 3600;
+    const QString label = Translate(StatusText::ReadyIn);
+    if (hours == 0)
+        return QStringLiteral("%1 %2 min %3 sec").arg(label).arg(remainingSeconds / 60).arg(remainingSeconds % 60);
+    return QStringLiteral("%1 %2 h %3 min %4 sec")
+        .arg(label)
+        .arg(hours)
+        .arg((remainingSeconds % 3600) / 60)
+        .arg(remainingSeconds % 60);
+}
+
+ProgressParser::Outcome ProgressParser::read(ProgressState &state, const QString &line, VideoGridModel &grid)
+{
+    WriteLog(QStringLiteral("Inf - ") + line);
+    const qint64 durationBefore = state.DurationSec;
+    const bool streamSeenBefore = state.StreamSeen;
+
+    if (line.contains(QLatin1String("Duration:")))
+        readDuration(state, line);
+    if (!streamSeenBefore && line.contains(QLatin1String("Stream")) && line.contains(QLatin1String("Video:")))
+        readVideoStream(state, line);
+    // The final summary reads "Lsize=", which counts as a progress line too.
+    if (line.contains(QLatin1String("size=")) && line.contains(QLatin1String("time=")))
+        return readProgress(state, durationBefore, line, grid);
+    return Outcome::Continue;
+}
+
+// "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"
+void ProgressParser::readDuration(ProgressState &state, const QString &line)
+{
+    const QString duration = Trim(TextBetween(line, QStringLiteral("Duration:"), QStringLiteral(",")));
+    state.DurationSec = TimeToSeconds(duration).value_or(100);
+}
+
+// "Stream #0:0: Video: h264 (High), yuv420p, 1280x720, 29.97 fps, 29.97 tbr, 90k tbn"
+void ProgressParser::readVideoStream(ProgressState &state, const QString &line)
+{
+    const QString end = QStringLiteral("$end$");
+    const QString details = Trim(TextBetween(line + end, QStringLiteral("Video:"), end));
+    WriteLog(QStringLiteral("Video ") + state.VideoID + QStringLiteral(" - Details: ") + details);
+
+    const TExplodeArray items = Explode(details, QStringLiteral(","));
+    const auto tbrItem = std::find_if(items.cbegin(), items.cend(),
+                                      [](const QString &item) { return item.contains(QLatin1String("tbr")); });
+    if (tbrItem == items.cend())
+        return; // a later stream line is looked at again
+
+    QString rate = Trim(tbrItem->left(tbrItem->indexOf(QLatin1String("tbr"))));
+    rate.replace(QLatin1String("1k"), QLatin1String("25"));
+    bool ok = false;
+    const double framesPerSecond = rate.toDouble(&ok); // always "." as the decimal separator
+    state.TotalFrames = ok ? qint64(std::nearbyint(framesPerSecond * double(state.DurationSec))) : -1;
+    state.StreamSeen = true;
+}
+
+// "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 419.4kbits/s"
+ProgressParser::Outcome ProgressParser::readProgress(const ProgressState &state, qint64 durationBefore,
+                                                     const QString &line, VideoGridModel &grid)
+{
+    const QString timeText = Trim(TextBetween(line, QStringLiteral("time="), QStringLiteral("bitrate=")));
+    const QString frameText = Trim(TextBetween(line, QStringLiteral("frame="), QStringLiteral("fps=")));
+    const QString fpsText = Trim(TextBetween(line, QStringLiteral("fps="), QStringLiteral("q=")));
+
+    qint64 remaining = -1;
+    const auto frames = wholeNumber(frameText);
+    const qint64 fps = wholeNumber(fpsText).value_or(1);
+    if (state.TotalFrames >= 0 && frames && fps != 0)
+        remaining = (state.TotalFrames - *frames) / fps;
+    const qint64 elapsed = TimeToSeconds(timeText).value_or(0);
+
+    const int row = grid.GetRowbyVideoID(state.VideoID);
+    if (row < 0)
+        return Outcome::RowGone;
+
+    // Without a known duration there is nothing to divide by; the bar keeps its value.
+    qint64 percent = durationBefore != 0 ? (100 * elapsed) / durationBefore : grid.number(row, NxProgressColumn1);
+    if (percent <= 0)
+        percent = 1;
+    // 101 and 102 stay visible; anything further holds at 99 until the end is reported.
+    if (percent > 102)
+        percent = 99;
+    grid.setNumber(row, NxProgressColumn1, percent);
+
+    // A negative estimate means the encoder has outrun the frame count: show nothing new.
+    if (elapsed > 10 && remaining >= 0)
+        grid.setText(row, nx_file_size, estimateText(remaining));
+    return Outcome::Continue;
+}

@@ -1,0 +1,175 @@
+#include "engine/progressparser.h"
+#include "engine/videogridmodel.h"
+
+#include <QtTest>
+
+class TestProgressParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeToSeconds_data();
+    void timeToSeconds();
+    void estimateText_data();
+    void estimateText();
+    void lines_data();
+    void lines();
+    void laterStreamLinesAreIgnored();
+    void streamWithoutTbrIsExaminedAgain();
+    void removedRowAsksForKill();
+};
+
+void TestProgressParser::timeToSeconds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds"); // -1: fails
+    QTest::newRow("hundredths ignored") << "00:01:23.45" << qint64(83);
+    QTest::newRow("hours") << "01:02:05" << qint64(3725);
+    QTest::newRow("two pieces fail") << "01:02" << qint64(-1);
+    QTest::newRow("N/A fails") << "N/A" << qint64(-1);
+    QTest::newRow("not a number") << "00:xx:10" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("many hours stay exact") << "1000000:00:00" << qint64(3600000000LL);
+}
+
+void TestProgressParser::timeToSeconds()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, seconds);
+    QCOMPARE(ProgressParser::TimeToSeconds(text).value_or(-1), seconds);
+}
+
+void TestProgressParser::estimateText_data()
+{
+    QTest::addColumn<qint64>("remaining");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("minutes") << qint64(150) << "Ready in: 2 min 30 sec";
+    QTest::newRow("hours") << qint64(3725) << "Ready in: 1 h 2 min 5 sec";
+    QTest::newRow("zero") << qint64(0) << "Ready in: 0 min 0 sec";
+}
+
+void TestProgressParser::estimateText()
+{
+    QFETCH(qint64, remaining);
+    QFETCH(QString, text);
+    QCOMPARE(ProgressParser::estimateText(remaining), text);
+}
+
+// One line read against a row that shows "Converting file..." at 1 percent.
+void TestProgressParser::lines_data()
+{
+    QTest::addColumn<qint64>("durationBefore");
+    QTest::addColumn<qint64>("framesBefore");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<bool>("streamSeen");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("status");
+
+    const QString converting = "Converting file...";
+    const QString stream = "    Stream #0:0: Video: h264 (High), yuv420p, 1280x720, 29.97 fps, 29.97 tbr, 90k tbn, 59.94 tbc";
+    const QString progress = "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 419.4kbits/s";
+
+    QTest::newRow("duration") << qint64(0) << qint64(0) << "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"
+                              << qint64(83) << qint64(0) << false << "1" << converting;
+    QTest::newRow("duration N/A") << qint64(0) << qint64(0) << "  Duration: N/A, bitrate: N/A"
+                                  << qint64(100) << qint64(0) << false << "1" << converting;
+    QTest::newRow("partial duration line") << qint64(0) << qint64(0) << "  Duration: 00:01:2"
+                                           << qint64(100) << qint64(0) << false << "1" << converting;
+    QTest::newRow("stream tbr") << qint64(83) << qint64(0) << stream << qint64(83) << qint64(2488) << true << "1" << converting;
+    QTest::newRow("1k tbr counts 25") << qint64(10) << qint64(0) << "Stream #0:0: Video: mpeg4, yuv420p, 320x240, 1k tbr, 1k tbn"
+                                      << qint64(10) << qint64(250) << true << "1" << converting;
+    QTest::newRow("unreadable tbr") << qint64(10) << qint64(0) << "Stream #0:0: Video: mpeg4, yuv420p, 320x240, abc tbr"
+                                    << qint64(10) << qint64(-1) << true << "1" << converting;
+    QTest::newRow("half rounds to even") << qint64(1) << qint64(0) << "Stream #0:0: Video: x, 2.5 tbr"
+                                         << qint64(1) << qint64(2) << true << "1" << converting;
+    QTest::newRow("progress with estimate") << qint64(83) << qint64(2488) << progress
+                                            << qint64(83) << qint64(2488) << false << "48" << "Ready in: 0 min 29 sec";
+    QTest::newRow("ten seconds or less: no estimate") << qint64(83) << qint64(2488)
+                                                      << QString(progress).replace("00:00:40.00", "00:00:08.00")
+                                                      << qint64(83) << qint64(2488) << false << "9" << converting;
+    QTest::newRow("fps 0.0 divides by one") << qint64(83) << qint64(2488)
+                                            << QString(progress).replace("fps= 50", "fps=0.0")
+                                            << qint64(83) << qint64(2488) << false << "48" << "Ready in: 24 min 48 sec";
+    QTest::newRow("fps 0: no estimate") << qint64(83) << qint64(2488) << QString(progress).replace("fps= 50", "fps=0")
+                                        << qint64(83) << qint64(2488) << false << "48" << converting;
+    QTest::newRow("elapsed 0 shows 1") << qint64(83) << qint64(2488) << QString(progress).replace("00:00:40.00", "00:00:00.00")
+                                       << qint64(83) << qint64(2488) << false << "1" << converting;
+    QTest::newRow("unreadable time shows 1") << qint64(83) << qint64(2488) << QString(progress).replace("00:00:40.00", "N/A")
+                                             << qint64(83) << qint64(2488) << false << "1" << converting;
+    QTest::newRow("102 is shown") << qint64(83) << qint64(-1) << QString(progress).replace("00:00:40.00", "00:01:25.00")
+                                  << qint64(83) << qint64(-1) << false << "102" << converting;
+    QTest::newRow("103 shows 99") << qint64(83) << qint64(-1) << QString(progress).replace("00:00:40.00", "00:01:26.00")
+                                  << qint64(83) << qint64(-1) << false << "99" << converting;
+    QTest::newRow("final summary counts") << qint64(83) << qint64(2488)
+                                          << "frame= 2488 fps= 60 q=-1.0 Lsize= 4096kB time=00:01:23.00 bitrate= 404.2kbits/s"
+                                          << qint64(83) << qint64(2488) << false << "100" << "Ready in: 0 min 0 sec";
+    QTest::newRow("audio only: no frames, no estimate") << qint64(83) << qint64(0)
+                                                        << "size=     512kB time=00:00:41.50 bitrate= 101.0kbits/s"
+                                                        << qint64(83) << qint64(0) << false << "49" << converting;
+    QTest::newRow("negative remaining is not shown") << qint64(83) << qint64(900) << progress
+                                                     << qint64(83) << qint64(900) << false << "48" << converting;
+    QTest::newRow("no duration yet keeps the value") << qint64(0) << qint64(0) << progress
+                                                     << qint64(0) << qint64(0) << false << "1" << converting;
+    QTest::newRow("other lines are only logged") << qint64(83) << qint64(2488) << "Press [q] to stop, [?] for help"
+                                                 << qint64(83) << qint64(2488) << false << "1" << converting;
+}
+
+void TestProgressParser::lines()
+{
+    QFETCH(qint64, durationBefore);
+    QFETCH(qint64, framesBefore);
+    QFETCH(QString, line);
+    QFETCH(qint64, duration);
+    QFETCH(qint64, frames);
+    QFETCH(bool, streamSeen);
+    QFETCH(QString, percent);
+    QFETCH(QString, status);
+
+    VideoGridModel grid;
+    const int row = grid.appendRow();
+    grid.setText(row, nx_video_ID, "7");
+    grid.setText(row, NxProgressColumn1, "1");
+    grid.setText(row, nx_file_size, "Converting file...");
+
+    ProgressState state{"7", durationBefore, framesBefore, false};
+    QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
+    QCOMPARE(state.DurationSec, duration);
+    QCOMPARE(state.TotalFrames, frames);
+    QCOMPARE(state.StreamSeen, streamSeen);
+    QCOMPARE(grid.text(row, NxProgressColumn1), percent);
+    QCOMPARE(grid.text(row, nx_file_size), status);
+}
+
+void TestProgressParser::laterStreamLinesAreIgnored()
+{
+    VideoGridModel grid;
+    ProgressState state{"7", 83, 0, false};
+    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720, 29.97 tbr", grid);
+    ProgressParser::read(state, "Stream #1:0: Video: mpeg4, yuv420p, 1280x720, 10 tbr", grid);
+    QCOMPARE(state.TotalFrames, 2488);
+}
+
+void TestProgressParser::streamWithoutTbrIsExaminedAgain()
+{
+    VideoGridModel grid;
+    ProgressState state{"7", 10, 0, false};
+    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720", grid);
+    QVERIFY(!state.StreamSeen);
+    ProgressParser::read(state, "Stream #0:1: Video: h264, yuv420p, 1280x720, 25 tbr", grid);
+    QVERIFY(state.StreamSeen);
+    QCOMPARE(state.TotalFrames, 250);
+}
+
+void TestProgressParser::removedRowAsksForKill()
+{
+    VideoGridModel grid;
+    ProgressState state{"7", 83, 2488, true};
+    QCOMPARE(ProgressParser::read(state, "frame= 10 fps= 5 q=1 size= 1kB time=00:00:01.00 bitrate= 1", grid),
+             ProgressParser::Outcome::RowGone);
+    QCOMPARE(ProgressParser::read(state, "  Duration: 00:00:10.00, start", grid), ProgressParser::Outcome::Continue);
+}
+
+QTEST_GUILESS_MAIN(TestProgressParser)
+#include "tst_progressparser.moc"
