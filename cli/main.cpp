@@ -1,9 +1,46 @@
+#include "cli/cataloguelisting.h"
+#include "cli/commandline.h"
+#include "cli/consoleoutput.h"
+
 #include <QCoreApplication>
-#include <QTextStream>
+
+namespace {
+enum ExitCode { Success = 0, WriteFailed = 1, UsageError = 2 };
+
+int Fail(const QString &message)
+{
+    WriteToStderr(QStringLiteral("orvanta-convert: %1\nTry 'orvanta-convert --help'.\n").arg(message));
+    return UsageError;
+}
+}
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Usage: orvanta-convert --help\n";
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("orvanta-convert"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+
+    CommandLine commandLine;
+    if (!commandLine.parse(QCoreApplication::arguments()))
+        return Fail(commandLine.errorText());
+    if (!commandLine.anyActionRequested())
+        return Fail(QStringLiteral("Nothing to do."));
+
+    QByteArray output;
+    if (commandLine.helpRequested())
+        output = commandLine.helpText().toUtf8();
+    else if (commandLine.versionRequested())
+        output = QByteArray("orvanta-convert " ORVANTA_VERSION "\n");
+    else {
+        if (commandLine.listFormatsRequested())
+            output += FormatListing();
+        if (commandLine.listProfilesRequested())
+            output += ProfileListing();
+    }
+
+    if (!WriteToStdout(output)) {
+        WriteToStderr(QStringLiteral("orvanta-convert: could not write the output.\n"));
+        return WriteFailed;
+    }
+    return Success;
 }
