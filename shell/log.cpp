@@ -3,22 +3,63 @@
 #include "shell/programfolder.h"
 
 #include <QFile>
-#include <QTime>
+#include <QFileInfo>
 
 bool LogEnabled = false;
+bool LogFreshStart = true;
+
+namespace {
+LogClock currentClock = nullptr;
+
+QTime timeOfDay()
+{
+    return currentClock ? currentClock() : QTime::currentTime();
+}
+
+// A log file marked read-only is left alone, also by a process that could write it anyway.
+bool markedReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+}  // namespace
+
+QString LogFilePath()
+{
+    return ProgramFolder() + QStringLiteral("OrvantaConverter.log");
+}
+
+QString LogTimeStamp(const QTime &time)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(time.hour())
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'))
+        .arg(time.msec(), 3, 10, QLatin1Char('0'));
+}
+
+void SetLogClock(LogClock clock)
+{
+    currentClock = clock;
+}
 
 void WriteLog(const QString &message)
 {
     if (!LogEnabled)
         return;
-    QFile file(ProgramFolder() + QStringLiteral("OrvantaConverter.log"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QString stamp = LogTimeStamp(timeOfDay());
+    const QString path = LogFilePath();
+    if (markedReadOnly(path))
         return;
-    const QTime now = QTime::currentTime();
-    const QString stamp = QStringLiteral("%1:%2:%3.%4")
-                              .arg(now.hour())
-                              .arg(now.minute(), 2, 10, QLatin1Char('0'))
-                              .arg(now.second(), 2, 10, QLatin1Char('0'))
-                              .arg(now.msec(), 3, 10, QLatin1Char('0'));
+    // Opened and closed for every line, so another program can read the log at any
+    // time and nothing is lost if this one stops abruptly.
+    QFile file(path);
+    if (LogFreshStart) {
+        LogFreshStart = false;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return;
+    }
     file.write((stamp + QStringLiteral(": ") + message + QStringLiteral("\r\n")).toLocal8Bit());
 }

@@ -1,9 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 // The diagnostic log beside the program; off unless switched on in the settings.
 extern bool LogEnabled;
 
-// Appends one time-stamped line when the log is on. Never fails the caller.
+// True until the first line of this run is written; that line empties the file first,
+// so the log holds only the latest run.
+extern bool LogFreshStart;
+
+// Appends one time-stamped line when the log is on. Never fails the caller: a line
+// that cannot be written is lost and the next one tries again.
 void WriteLog(const QString &message);
+
+// "OrvantaConverter.log" in the program folder.
+QString LogFilePath();
+
+// The time of day as the log writes it: H:MM:SS.mmm, the hour without a leading zero.
+QString LogTimeStamp(const QTime &time);
+
+// Where WriteLog takes the time of day from; tests pin it. nullptr restores the clock.
+using LogClock = QTime (*)();
+void SetLogClock(LogClock clock);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/programfolder.h"
+
+#include <QString>
+
+// Every key of the settings file with its default, in one place. Readers pass one
+// of these to ConfigStore so that a default is never spelled twice.
+
+struct BooleanKey
+{
+    const char *path;
+    bool fallback;
+};
+
+struct IntegerKey
+{
+    const char *path;
+    int fallback;
+};
+
+struct StringKey
+{
+    const char *path;
+    QString (*fallback)();
+};
+
+namespace ConfigKeys {
+
+// The diagnostic log is on (takes effect at the next start).
+inline constexpr BooleanKey LogFile{"Settings\\LogFile", false};
+// Position of the skin in the skin store, 0 to 6; -1 for no skin.
+inline constexpr IntegerKey UsedSkin{"Settings\\UsedSkin", 4};
+// The folder that conversions write to.
+inline const StringKey OutputFolder{"Settings\\OutputFolder",
+                                    [] { return ProgramFolder() + QStringLiteral("Converted Videos"); }};
+// Conversions at the same time, minus one (0 to 3).
+inline constexpr IntegerKey ConvertCount{"Settings\\ConvertCount", 0};
+// Interface language: the language file's name without ".lng".
+inline const StringKey Language{"Settings\\Language", [] { return QStringLiteral("English"); }};
+// The notification-area balloon has been shown once.
+inline constexpr BooleanKey Message{"Settings\\Message", false};
+
+}  // namespace ConfigKeys
