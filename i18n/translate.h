@@ -2,6 +2,8 @@
 
 #include <QString>
 
-// The text of the loaded language for an English design text; the English text
-// itself when no language is loaded or the language file lacks it.
+// The form of an English design text in the current language: its entry in the
+// "Messages" section of the language file, which may be empty. The English text
+// itself when the file, the section or the entry is missing, or the file cannot be
+// read (then an error line goes to the log).
 QString Translate(const QString &english);

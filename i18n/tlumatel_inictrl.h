@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Folder of the INI file.
+enum TPathPrefix { ppWindows, ppSystem, ppProgram, ppFixed };
+// Where values come from; itAuto means the registry.
+enum TLumatelIniTarget { itIniFile, itRegistry, itAuto };
+// Registry root keys: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+// HKEY_USERS, HKEY_CURRENT_CONFIG and HKEY_DYN_DATA.
+enum TLumatelRegRootKey { rpClassesRoot, rpCurrentUser, rpLocalMachine, rpUsers, rpCurrentConfig, rpDynData };
+
+// Reads one text value by section and key from an INI file (or, on Windows builds
+// that have it, the registry), with shared or per-user sections and optionally
+// scrambled values. It holds no open file between reads: every ReadValue opens,
+// reads and releases its file, so the path can be changed between calls.
+//
+// The registry reader that the registry side opens (a registry-backed INI file on
+// RegRoot\RegPath, sections as subkeys) is not part of this build: there is no
+// registry on Linux and nothing here reads from it.
+class TLumatel_IniCtrl : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 DefaultEncKey = 0x4F56;
+
+    explicit TLumatel_IniCtrl(QObject *parent = nullptr);
+
+    // The one read operation. A missing file, section or key gives defaultValue.
+    // Throws IniReadError when the INI file exists but cannot be read.
+    QString ReadValue(const QString &section, const QString &key, const QString &defaultValue);
+
+    // The section name a read really uses: a blank section repeats the previous
+    // one ("Common" on the first read); per-user sections get the user name and a
+    // full stop in front. Records the result as LastSection unless section was blank.
+    QString ResolveSection(const QString &section);
+
+    // The path of the INI file; fills IniFile in from the program's own name when it is empty.
+    QString IniFilePath();
+
+    // The login name of the current user, "(Unknown)" when the system does not give one.
+    virtual QString GetLoginName() const;
+
+    // Scrambling and unscrambling take the same steps and keep the length.
+    static QByteArray Scramble(const QByteArray &plain, quint16 encKey);
+    static QByteArray Unscramble(const QByteArray &scrambled, quint16 encKey);
+
+    bool AlphaCounter() const { return m_alphaCounter; }
+    void SetAlphaCounter(bool on);
+    bool Common() const { return m_common; }
+    void SetCommon(bool on) { m_common = on; }
+    QString IniFile() const { return m_iniFile; }
+    void SetIniFile(const QString &name);
+    TPathPrefix IniPrefix() const { return m_iniPrefix; }
+    void SetIniPrefix(TPathPrefix prefix) { m_iniPrefix = prefix; }
+    quint8 MaxEntries() const { return m_maxEntries; }
+    void SetMaxEntries(quint8 count);
+    bool NetUser() const { return m_netUser; }
+    void SetNetUser(bool on);
+    QString User() const { return m_user; }
+    void SetUser(const QString &user) { m_user = user; }
+    QString RegPath() const { return m_regPath; }
+    void SetRegPath(const QString &path) { m_regPath = path; }
+    TLumatelRegRootKey RegRoot() const { return m_regRoot; }
+    void SetRegRoot(TLumatelRegRootKey root) { m_regRoot = root; }
+    TLumatelIniTarget Target() const { return m_target; }
+    void SetTarget(TLumatelIniTarget target);
+    quint16 EncKey() const { return m_encKey; }
+    void SetEncKey(quint16 key) { m_encKey = key; }
+    bool Encoded() const { return m_encoded; }
+    void SetEncoded(bool on) { m_encoded = on; }
+
+    // itIniFile or itRegistry: what Target stands for.
+    TLumatelIniTarget EffectiveTarget() const { return m_effectiveTarget; }
+    QString LastSection() const { return m_lastSection; }
+
+private:
+    QString readIniValue(const QString &section, const QString &key, const QString &defaultValue);
+
+    bool m_alphaCounter = false;
+    bool m_common = true;
+    QString m_iniFile;
+    TPathPrefix m_iniPrefix = ppWindows;
+    quint8 m_maxEntries = 16;
+    bool m_netUser = false;
+    QString m_user;
+    QString m_regPath;
+    TLumatelRegRootKey m_regRoot = rpCurrentUser;
+    TLumatelIniTarget m_target = itAuto;
+    quint16 m_encKey = DefaultEncKey;
+    bool m_encoded = false;
+
+    TLumatelIniTarget m_effectiveTarget = itRegistry;
+    QString m_lastSection;
+};

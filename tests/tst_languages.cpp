@@ -1,0 +1,379 @@
+#include "engine/statewords.h"
+#include "i18n/captionaccess.h"
+#include "i18n/initext.h"
+#include "i18n/interfacetexts.h"
+#include "i18n/language.h"
+#include "i18n/loadlanguage.h"
+#include "i18n/tlumatel_inictrl.h"
+#include "i18n/translate.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const char *const captionProperty = "caption";
+const char *const hintProperty = "hint";
+
+// Captions and hints held in properties, so a plain object tree stands in for a window.
+// An object without the caption property has no caption at all.
+class PropertyCaptions : public CaptionAccess
+{
+public:
+    std::optional<QString> caption(const QObject *component) const override
+    {
+        const QVariant value = component->property(captionProperty);
+        if (!value.isValid())
+            return std::nullopt;
+        return value.toString();
+    }
+    void setCaption(QObject *component, const QString &caption) const override
+    {
+        component->setProperty(captionProperty, caption);
+        ++captionsSet;
+    }
+    void setHint(QObject *component, const QString &hint) const override
+    {
+        component->setProperty(hintProperty, hint);
+    }
+    mutable int captionsSet = 0;
+};
+
+QObject *component(QObject *parent, const QString &name, const QVariant &caption = QVariant())
+{
+    auto *object = new QObject(parent);
+    object->setObjectName(name);
+    if (caption.isValid())
+        object->setProperty(captionProperty, caption);
+    return object;
+}
+
+QString captionOf(const QObject *window, const QString &name)
+{
+    return window->findChild<QObject *>(name)->property(captionProperty).toString();
+}
+
+QString shippedLanguagesFolder()
+{
+    return QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
+}
+
+const QStringList shippedSections{"MainWindow", "SettingsWindow", "Messages"};
+}
+
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void languageFilePath();
+    void translate_data();
+    void translate();
+    void translateUnreadableFile();
+    void loadLanguage();
+    void loadLanguageWithoutLanguagesFolder();
+    void loadLanguageKeepsTextsTheFileDoesNotName();
+    void loadLanguageStopsAtUnreadableFile();
+    void applyInterfaceTexts();
+    void shippedFile_data();
+    void shippedFile();
+    void englishFileHoldsEveryTextTheCodeAsksFor();
+
+private:
+    void writeLanguage(const QString &name, const QByteArray &contents);
+    QStringList logLines() const;
+
+    std::unique_ptr<QTemporaryDir> m_programFolder;
+};
+
+void TestLanguages::init()
+{
+    m_programFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programFolder->isValid());
+    SetProgramFolder(m_programFolder->path());
+    LogEnabled = true;
+    SetCurrentLanguage(QStringLiteral("English"));
+}
+
+void TestLanguages::cleanup()
+{
+    LogEnabled = false;
+    SetProgramFolder(QString());
+    SetCurrentLanguage(QStringLiteral("English"));
+    ApplyInterfaceTexts(nullptr, PropertyCaptions());
+    // Every lookup points the shared reader back where it was.
+    QCOMPARE(LangIni().IniFile(), QStringLiteral(".INI"));
+    m_programFolder.reset();
+}
+
+void TestLanguages::writeLanguage(const QString &name, const QByteArray &contents)
+{
+    QDir folder(m_programFolder->path());
+    QVERIFY(folder.mkpath(QStringLiteral("Languages")));
+    QFile file(folder.filePath(QStringLiteral("Languages/") + name + QStringLiteral(".lng")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QStringList TestLanguages::logLines() const
+{
+    QFile log(ProgramFolder() + QStringLiteral("OrvantaConverter.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList messages;
+    for (const QString &line : QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        messages << line.section(QStringLiteral(": "), 1);
+    return messages;
+}
+
+void TestLanguages::languageFilePath()
+{
+    QCOMPARE(LanguageFilePath(QStringLiteral("German")),
+             ProgramFolder() + QStringLiteral("Languages") + QDir::separator() + QStringLiteral("German.lng"));
+}
+
+void TestLanguages::translate_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString emptyList = QStringLiteral(
+        "There is no video to convert. Please add a video by pressing the \"Add Video\" button.");
+    QTest::newRow("translated") << "German" << "Converting file..." << "Datei wird umgewandelt...";
+    QTest::newRow("key in other letter case") << "German" << "converting FILE..." << "Datei wird umgewandelt...";
+    QTest::newRow("key with quotation marks") << "German" << emptyList << QStringLiteral(u"Bitte „Video hinzufügen“.");
+    QTest::newRow("present but empty") << "German" << "Conversion stopped." << "";
+    QTest::newRow("missing key") << "German" << "Convert file" << "Convert file";
+    QTest::newRow("caption section not used") << "German" << "Label4" << "Label4";
+    QTest::newRow("no such language") << "Klingon" << "Converting file..." << "Converting file...";
+    QTest::newRow("empty language name") << "" << "Converting file..." << "Converting file...";
+}
+
+void TestLanguages::translate()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    writeLanguage(QStringLiteral("German"),
+                  "[MainWindow]\nLabel4=Umwandeln in:\n"
+                  "[Messages]\n"
+                  "Converting file...=Datei wird umgewandelt...\n"
+                  "Conversion stopped.=\n"
+                  "There is no video to convert. Please add a video by pressing the \"Add Video\" button.="
+                  "Bitte \xe2\x80\x9eVideo hinzuf\xc3\xbcgen\xe2\x80\x9c.\n");
+    SetCurrentLanguage(language);
+    QCOMPARE(Translate(text), expected);
+    QVERIFY(logLines().isEmpty());
+}
+
+void TestLanguages::translateUnreadableFile()
+{
+    QVERIFY(QDir(m_programFolder->path()).mkpath(QStringLiteral("Languages/German.lng")));
+    SetCurrentLanguage(QStringLiteral("German"));
+    QCOMPARE(Translate(QStringLiteral("Converting file...")), QStringLiteral("Converting file..."));
+    QCOMPARE(logLines(), QStringList{"Err - Translate failed."});
+}
+
+void TestLanguages::loadLanguage()
+{
+    writeLanguage(QStringLiteral("German"),
+                  "[MainWindow]\n"
+                  "Label4=Umwandeln in:\n"
+                  "Button6=Videoliste leeren\n"
+                  "Button1=\n"
+                  "N1=Trenner\n"
+                  "Label8=leer\n"
+                  "JvDirectoryEdit1=/etc\n"
+                  "main=Fenstertitel\n"
+                  "Label1=Video-Ausgabeordner:\n"
+                  "[SettingsWindow]\n"
+                  "Label1=Anzahl gleichzeitig:\n");
+
+    QObject window;
+    window.setObjectName(QStringLiteral("main"));
+    window.setProperty(captionProperty, QStringLiteral("Orvanta Free Video Converter"));
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    QObject *panel = component(&window, QStringLiteral("settings_panel"));
+    component(panel, QStringLiteral("Button6"), QStringLiteral("Empty Video List"));
+    component(panel, QStringLiteral("Button1"), QStringLiteral("Stop Adding Files"));
+    component(panel, QStringLiteral("Label1"), QStringLiteral("Video Output Folder:"));
+    component(panel, QStringLiteral("Label8"), QStringLiteral(""));
+    component(panel, QStringLiteral("JvDirectoryEdit1"));
+    component(&window, QStringLiteral("N1"), QStringLiteral("-"));
+    component(&window, QStringLiteral("Button3"), QStringLiteral("Show Output Folder"));
+
+    PropertyCaptions access;
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Umwandeln in:"));
+    QCOMPARE(captionOf(&window, "Button6"), QStringLiteral("Videoliste leeren"));
+    QCOMPARE(captionOf(&window, "Label1"), QStringLiteral("Video-Ausgabeordner:"));
+    QCOMPARE(captionOf(&window, "Button1"), QStringLiteral("Stop Adding Files"));
+    QCOMPARE(captionOf(&window, "Button3"), QStringLiteral("Show Output Folder"));
+    QCOMPARE(captionOf(&window, "N1"), QStringLiteral("-"));
+    QCOMPARE(captionOf(&window, "Label8"), QString());
+    QVERIFY(!window.findChild<QObject *>("JvDirectoryEdit1")->property(captionProperty).isValid());
+    QCOMPARE(window.property(captionProperty).toString(), QStringLiteral("Orvanta Free Video Converter"));
+    QCOMPARE(access.captionsSet, 3);
+    QCOMPARE(logLines(), (QStringList{"Inf - Loading language: German", "Inf - Done."}));
+}
+
+void TestLanguages::loadLanguageWithoutLanguagesFolder()
+{
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    PropertyCaptions access;
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("English"), access);
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Convert to:"));
+    QCOMPARE(access.captionsSet, 0);
+    QCOMPARE(logLines(), (QStringList{"Inf - Loading language: English", "Inf - Done."}));
+}
+
+void TestLanguages::loadLanguageKeepsTextsTheFileDoesNotName()
+{
+    writeLanguage(QStringLiteral("German"), "[MainWindow]\nLabel4=Umwandeln in:\nButton6=Videoliste leeren\n");
+    writeLanguage(QStringLiteral("English"), "[MainWindow]\nLabel4=Convert to:\n");
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    component(&window, QStringLiteral("Button6"), QStringLiteral("Empty Video List"));
+    PropertyCaptions access;
+
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("English"), access);
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Convert to:"));
+    QCOMPARE(captionOf(&window, "Button6"), QStringLiteral("Videoliste leeren"));
+}
+
+void TestLanguages::loadLanguageStopsAtUnreadableFile()
+{
+    QVERIFY(QDir(m_programFolder->path()).mkpath(QStringLiteral("Languages/German.lng")));
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    PropertyCaptions access;
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Convert to:"));
+    QCOMPARE(logLines(), (QStringList{"Inf - Loading language: German", "Inf - Done."}));
+}
+
+void TestLanguages::applyInterfaceTexts()
+{
+    writeLanguage(QStringLiteral("German"),
+                  "[MainWindow]\nadd_video=Video hinzuf\xc3\xbcgen\n"
+                  "[Messages]\n"
+                  "Convert file=Datei umwandeln\n"
+                  "Ready in:=\"Fertig in:\"\n"
+                  "Format:=\n"
+                  "Getting file details...=Dateiinformationen werden gelesen...\n"
+                  "Convert all files=Alle Dateien umwandeln\n"
+                  "Choose the path for saving converted videos:=Zielordner w\xc3\xa4hlen:\n");
+    QObject window;
+    component(&window, QStringLiteral("add_video"), QStringLiteral("Add Video"));
+    QObject *convertButton = component(&window, QStringLiteral("convert_button"), QStringLiteral("Convert Videos"));
+    QObject *button1 = component(&window, QStringLiteral("Button1"), QStringLiteral("Stop Adding Files"));
+    PropertyCaptions access;
+
+    SetCurrentLanguage(QStringLiteral("German"));
+    LoadLanguage(&window, QStringLiteral("MainWindow"), CurrentLanguage(), access);
+    ApplyInterfaceTexts(&window, access);
+
+    const InterfaceTexts &texts = CurrentInterfaceTexts();
+    QCOMPARE(texts.convertFile, QStringLiteral("Datei umwandeln"));
+    QCOMPARE(texts.readyIn, QStringLiteral("Fertig in:"));
+    QCOMPARE(texts.format, QString());
+    QCOMPARE(texts.gettingFileDetails, QStringLiteral("Dateiinformationen werden gelesen..."));
+    QCOMPARE(texts.duration, QStringLiteral("Duration:"));
+    QCOMPARE(texts.folderPrompt, QStringLiteral(u"Zielordner wählen:"));
+    QCOMPARE(window.findChild<QObject *>("add_video")->property(hintProperty).toString(),
+             QStringLiteral(u"Video hinzufügen"));
+    QCOMPARE(convertButton->property(hintProperty).toString(), QStringLiteral("Alle Dateien umwandeln"));
+    QCOMPARE(button1->property(hintProperty).toString(), QStringLiteral("Stop videos load"));
+
+    // A language without a file brings every held text back to English.
+    SetCurrentLanguage(QStringLiteral("Ptlng"));
+    ApplyInterfaceTexts(&window, access);
+    const InterfaceTexts english = InterfaceTexts::english();
+    QCOMPARE(texts.convertFile, english.convertFile);
+    QCOMPARE(texts.readyIn, QStringLiteral("Ready in:"));
+    QCOMPARE(texts.format, QStringLiteral("Format:"));
+    QCOMPARE(texts.folderPrompt, QStringLiteral("Choose the path for saving converted videos:"));
+    QCOMPARE(convertButton->property(hintProperty).toString(), QStringLiteral("Convert all files"));
+}
+
+void TestLanguages::shippedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    const QDir folder(shippedLanguagesFolder());
+    const QStringList files = folder.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    for (const QString &expected : {"Dutch.lng", "English.lng", "French.lng", "German.lng", "Spanish.lng"})
+        QVERIFY2(files.contains(expected), qPrintable(expected + QStringLiteral(" is not shipped")));
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();
+}
+
+void TestLanguages::shippedFile()
+{
+    QFETCH(QString, name);
+    const QDir shipped(shippedLanguagesFolder());
+    const std::optional<IniText> english = IniText::load(shipped.filePath(QStringLiteral("English.lng")));
+    const std::optional<IniText> language = IniText::load(shipped.filePath(name + QStringLiteral(".lng")));
+    QVERIFY(english && language);
+    QVERIFY2(language->isUtf8(), "language files are UTF-8");
+    QCOMPARE(english->sections(), shippedSections);
+    QCOMPARE(language->sections(), shippedSections);
+
+    for (const QString &section : shippedSections) {
+        QStringList expectedKeys = english->keys(section);
+        QStringList keys = language->keys(section);
+        expectedKeys.sort();
+        keys.sort();
+        QCOMPARE(keys, expectedKeys);
+        for (const QString &key : keys)
+            QVERIFY2(!language->value(section, key)->isEmpty(), qPrintable(section + QLatin1Char('/') + key));
+    }
+
+    // The build puts the same file beside the program.
+    QFile source(shipped.filePath(name + QStringLiteral(".lng")));
+    QFile copy(QStringLiteral(PROGRAM_DIR "/Languages/") + name + QStringLiteral(".lng"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QVERIFY2(copy.open(QIODevice::ReadOnly), "not copied beside the program");
+    QVERIFY(source.readAll() == copy.readAll());
+
+    // Loaded for real, it gives every window caption that it names.
+    QVERIFY(QDir(m_programFolder->path()).mkpath(QStringLiteral("Languages")));
+    QVERIFY(QFile::copy(source.fileName(), LanguageFilePath(name)));
+    for (const QString &section : {QStringLiteral("MainWindow"), QStringLiteral("SettingsWindow")}) {
+        QObject window;
+        for (const QString &key : english->keys(section))
+            component(&window, key, *english->value(section, key));
+        LoadLanguage(&window, section, name, PropertyCaptions());
+        for (const QString &key : english->keys(section))
+            QCOMPARE(captionOf(&window, key), *language->value(section, key));
+    }
+}
+
+void TestLanguages::englishFileHoldsEveryTextTheCodeAsksFor()
+{
+    const std::optional<IniText> english =
+        IniText::load(QDir(shippedLanguagesFolder()).filePath(QStringLiteral("English.lng")));
+    QVERIFY(english);
+    const QStringList messages = english->keys(QStringLiteral("Messages"));
+    for (const QString &key : messages)
+        QCOMPARE(*english->value(QStringLiteral("Messages"), key), key);
+
+    QStringList asked = InterfaceTexts::englishKeys();
+    asked << StatusText::GettingDetails << StatusText::Waiting << StatusText::Converting << StatusText::ReadyIn
+          << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay
+          << QStringLiteral("There is no video to convert. Please add a video by pressing the \"Add Video\" button.");
+    for (const QString &text : asked)
+        QVERIFY2(messages.contains(text), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestLanguages)
+#include "tst_languages.moc"
