@@ -91,6 +91,8 @@ private slots:
     void destroyedRunnerLeavesEncoderRunning();
     void displayLine_data();
     void displayLine();
+    void realEncoder_data();
+    void realEncoder();
 
 private:
     EncoderProcess *newRunner(const QString &script, const QStringList &arguments = {});
@@ -489,6 +491,60 @@ void TestEncoderProcess::displayLine()
     runner.setProgram(program);
     runner.setArguments(arguments);
     QCOMPARE(runner.displayLine(paths), expected);
+}
+
+void TestEncoderProcess::realEncoder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<int>("exitCode"); // -1: any failure code
+
+    const QString output = QStringLiteral("OUTPUT");
+    QTest::newRow("conversion")
+        << QStringList {"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", output}
+        << false << 0;
+    QTest::newRow("stopped conversion")
+        << QStringList {"-y", "-re", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=30", output}
+        << true << 0;
+    QTest::newRow("missing source")
+        << QStringList {"-y", "-i", "no such source.avi", output} << false << -1;
+}
+
+void TestEncoderProcess::realEncoder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, kill);
+    QFETCH(int, exitCode);
+    if (!QFileInfo(QStringLiteral("/usr/bin/ffmpeg")).isExecutable())
+        QSKIP("needs /usr/bin/ffmpeg");
+
+    const QString output = m_dir->filePath(QStringLiteral("out clip.mp4"));
+    arguments.replaceInStrings(QStringLiteral("OUTPUT"), output);
+    auto *runner = new EncoderProcess(this);
+    runner->setProgram(QStringLiteral("/usr/bin/ffmpeg"));
+    runner->setArguments(arguments);
+    runner->setWorkingDirectory(m_dir->path());
+    runner->setPriority(EncoderProcess::Priority::Idle);
+    Recorder recorder(runner);
+    if (kill) {
+        connect(runner, &EncoderProcess::lineRead, runner, [runner](const QString &line) {
+            if (line.contains(QLatin1String("time=")))
+                runner->Kill();
+        });
+    }
+    QVERIFY(runner->Launch());
+    waitForEnd(recorder, runner);
+    if (QTest::currentTestFailed())
+        return;
+    if (exitCode < 0)
+        QVERIFY(recorder.events.constLast() != QStringLiteral("T0"));
+    else
+        QCOMPARE(recorder.events.constLast(), QStringLiteral("T%1").arg(exitCode));
+    if (exitCode == 0) {
+        // The encoder reports its progress on standard error.
+        QVERIFY(recorder.screen().filter(QStringLiteral("time=")).size() > 0);
+        QVERIFY(QFileInfo::exists(output));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProcess)
