@@ -1,2 +1,246 @@
-// Stand-in for the encoder in tests; grows its scripted behaviours with the runner tests.
-int main() { return 0; }
+// A stand-in for the encoder, for tests. Its command line is whatever the code
+// under test builds, so its behaviour is chosen through the environment:
+//
+//   FAKE_ARGS_FILE   when set, one record per run is appended to this file:
+//                      "RUN" NUL cwd NUL nice NUL policy NUL argc NUL
+//                      arg1 NUL ... argN NUL "\n"
+//                    (policy is "other", "idle", "batch", "fifo" or "rr";
+//                    tests/support/fakeencoderruns.h reads it back)
+//   FAKE_SCRIPT      the script to play (text), or
+//   FAKE_SCRIPT_FILE a file holding the script
+//   FAKE_EXIT_CODE   exit code at the end of the script (default 0)
+//
+// A script has one command per line; blank lines and lines starting with #
+// are skipped. TEXT runs to the end of the line and understands the escapes
+// \n \r \t \b \a \0 \\ and \xHH; nothing is added to it (no line feed).
+//
+//   out TEXT        write TEXT to standard output
+//   err TEXT        write TEXT to standard error
+//   repeat N TEXT   write TEXT N times to standard output
+//   sleep MS        pause for MS milliseconds
+//   copy SRC        copy file SRC to the last argument (the output or picture)
+//   write TEXT      make the last argument a file holding TEXT
+//   touch PATH      create (or empty) the file PATH
+//   exit N          end at once with exit code N
+//   crash           die from a segmentation fault signal
+//   only TEXT       run the following commands only when some argument
+//                   contains TEXT; "only" alone lifts the condition
+//
+// Like the real encoder, it ignores SIGPIPE: a closed pipe does not end it.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <chrono>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void writeAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string unescape(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        switch (c) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'b': out += '\b'; break;
+        case 'a': out += '\a'; break;
+        case '0': out += '\0'; break;
+        case '\\': out += '\\'; break;
+        case 'x':
+            if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+                out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+                i += 2;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string policyName()
+{
+    switch (sched_getscheduler(0)) {
+#ifdef SCHED_IDLE
+    case SCHED_IDLE: return "idle";
+#endif
+#ifdef SCHED_BATCH
+    case SCHED_BATCH: return "batch";
+#endif
+    case SCHED_FIFO: return "fifo";
+    case SCHED_RR: return "rr";
+    default: return "other";
+    }
+}
+
+void recordRun(const char *path, int argc, char **argv)
+{
+    std::string record("RUN");
+    record += '\0';
+    char cwd[4096];
+    record += getcwd(cwd, sizeof cwd) ? cwd : "";
+    record += '\0';
+    errno = 0;
+    record += std::to_string(getpriority(PRIO_PROCESS, 0));
+    record += '\0';
+    record += policyName();
+    record += '\0';
+    record += std::to_string(argc - 1);
+    record += '\0';
+    for (int i = 1; i < argc; ++i) {
+        record += argv[i];
+        record += '\0';
+    }
+    record += '\n';
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        return;
+    // One write per record, so that runs side by side do not interleave.
+    writeAll(fd, record);
+    ::close(fd);
+}
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+std::string loadScript()
+{
+    if (const char *text = std::getenv("FAKE_SCRIPT"))
+        return text;
+    if (const char *file = std::getenv("FAKE_SCRIPT_FILE"))
+        return readFile(file);
+    return {};
+}
+
+[[noreturn]] void crash()
+{
+    rlimit noCore {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::abort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (const char *argsFile = std::getenv("FAKE_ARGS_FILE"))
+        recordRun(argsFile, argc, argv);
+
+    const std::string lastArgument = argc > 1 ? argv[argc - 1] : "";
+    const auto argumentContains = [&](const std::string &text) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+
+    std::istringstream script(loadScript());
+    std::string line;
+    bool active = true;
+    while (std::getline(script, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+
+        if (command == "only") {
+            active = rest.empty() || argumentContains(unescape(rest));
+            continue;
+        }
+        if (!active)
+            continue;
+
+        if (command == "out") {
+            writeAll(STDOUT_FILENO, unescape(rest));
+        } else if (command == "err") {
+            writeAll(STDERR_FILENO, unescape(rest));
+        } else if (command == "repeat") {
+            const size_t gap = rest.find(' ');
+            const long count = std::strtol(rest.c_str(), nullptr, 10);
+            const std::string text = gap == std::string::npos ? "" : unescape(rest.substr(gap + 1));
+            for (long i = 0; i < count; ++i)
+                writeAll(STDOUT_FILENO, text);
+        } else if (command == "sleep") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(rest.c_str(), nullptr, 10)));
+        } else if (command == "copy") {
+            if (!lastArgument.empty())
+                writeFile(lastArgument, readFile(unescape(rest)));
+        } else if (command == "write") {
+            if (!lastArgument.empty())
+                writeFile(lastArgument, unescape(rest));
+        } else if (command == "touch") {
+            writeFile(unescape(rest), "");
+        } else if (command == "exit") {
+            return int(std::strtol(rest.c_str(), nullptr, 10));
+        } else if (command == "crash") {
+            crash();
+        } else {
+            const std::string complaint = "fake_encoder: unknown command: " + command + "\n";
+            writeAll(STDERR_FILENO, complaint);
+            return 99;
+        }
+    }
+    const char *exitCode = std::getenv("FAKE_EXIT_CODE");
+    return exitCode ? int(std::strtol(exitCode, nullptr, 10)) : 0;
+}

@@ -1,0 +1,216 @@
+#include "encoder/encoderprocess.h"
+
+#include <QPointer>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#include <sys/resource.h>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
+
+EncoderProcess::EncoderProcess(QObject *parent)
+    : QObject(parent)
+{
+}
+
+EncoderProcess::~EncoderProcess()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // Deleting a running QProcess kills its child. An encoder still running at
+    // program exit is left to finish its file, so the QProcess is let go
+    // instead: it keeps draining (and discarding) the pipe so the child never
+    // blocks on it, and deletes itself once the child has ended. When the
+    // program exits first, the pipe closes and the encoder carries on alone.
+    disconnect(m_process, nullptr, this, nullptr);
+    m_process->closeReadChannel(QProcess::StandardOutput);
+    m_process->setParent(nullptr);
+    connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    m_process = nullptr;
+}
+
+void EncoderProcess::setProgram(const QString &program)
+{
+    m_program = program;
+}
+
+void EncoderProcess::setArguments(const QStringList &arguments)
+{
+    m_arguments = arguments;
+}
+
+void EncoderProcess::setWorkingDirectory(const QString &folder)
+{
+    m_workingDirectory = folder;
+}
+
+void EncoderProcess::setPriority(Priority priority)
+{
+    m_priority = priority;
+}
+
+QProcess *EncoderProcess::createProcess()
+{
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, &QProcess::readyReadStandardOutput, this, &EncoderProcess::readOutput);
+    connect(process, &QProcess::finished, this, &EncoderProcess::processFinished);
+    return process;
+}
+
+bool EncoderProcess::Launch()
+{
+    if (m_running) {
+        m_errorString = QStringLiteral("Cannot perform this operation when process is running");
+        return false;
+    }
+    if (!m_process)
+        m_process = createProcess();
+    m_assembler.reset();
+    m_killRequested = false;
+    m_childEnded = false;
+    m_errorString.clear();
+
+    m_process->setProgram(m_program);
+    m_process->setArguments(m_arguments);
+    m_process->setWorkingDirectory(m_workingDirectory);
+#if defined(Q_OS_LINUX)
+    if (m_priority == Priority::Idle) {
+        // Runs in the child between fork and exec: plain system calls only.
+        m_process->setChildProcessModifier([] {
+            sched_param param {};
+            param.sched_priority = 0;
+            sched_setscheduler(0, SCHED_IDLE, &param);
+            setpriority(PRIO_PROCESS, 0, 19);
+        });
+    } else {
+        m_process->setChildProcessModifier({});
+    }
+#elif defined(Q_OS_WIN)
+    const bool idle = m_priority == Priority::Idle;
+    m_process->setCreateProcessArgumentsModifier([idle](QProcess::CreateProcessArguments *args) {
+        args->flags |= CREATE_NO_WINDOW;
+        if (idle)
+            args->flags |= IDLE_PRIORITY_CLASS;
+    });
+#endif
+
+    m_process->start(QIODevice::ReadWrite);
+    // Only waits for the child to be created (exec done or failed), which is
+    // what tells the caller whether the encoder could be started at all.
+    if (!m_process->waitForStarted(-1)) {
+        m_errorString = m_process->errorString();
+        if (m_errorString.isEmpty())
+            m_errorString = QStringLiteral("The encoder could not be started: ") + m_program;
+        return false;
+    }
+    m_running = true;
+    return true;
+}
+
+void EncoderProcess::Kill()
+{
+    if (!m_running || m_childEnded) {
+        m_errorString = QStringLiteral("Process is not running");
+        return;
+    }
+    m_killRequested = true;
+    m_process->kill();
+}
+
+void EncoderProcess::readOutput()
+{
+    m_assembler.append(m_process->readAllStandardOutput());
+    deliverPending();
+}
+
+void EncoderProcess::deliverPending()
+{
+    // A handler that runs a nested event loop may bring us back here; the
+    // outer call keeps delivering in order.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const QPointer<EncoderProcess> alive(this);
+    while (m_assembler.hasPending()) {
+        const ConsoleLineAssembler::Deliveries deliveries = m_assembler.assembleNextChunk();
+        for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
+            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            if (!alive)
+                return;
+        }
+    }
+    m_delivering = false;
+    if (m_childEnded)
+        finishRun();
+}
+
+void EncoderProcess::processFinished()
+{
+    m_childEnded = true;
+    // Finished off the QProcess's own call chain, so that a terminated()
+    // handler may delete this runner (and the QProcess with it) right away.
+    QMetaObject::invokeMethod(this, &EncoderProcess::finishRun, Qt::QueuedConnection);
+}
+
+void EncoderProcess::finishRun()
+{
+    if (!m_running || !m_childEnded || m_delivering)
+        return;
+    // QProcess reads what the child left in the pipe before it reports the
+    // end; anything still unread is taken here, then the unfinished line.
+    m_assembler.append(m_process->readAllStandardOutput());
+    m_delivering = true;
+    const QPointer<EncoderProcess> alive(this);
+    ConsoleLineAssembler::Deliveries deliveries;
+    while (m_assembler.hasPending()) {
+        deliveries = m_assembler.assembleNextChunk();
+        for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
+            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            if (!alive)
+                return;
+        }
+    }
+    deliveries = m_assembler.finish();
+    for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
+        emit lineRead(delivery.line, delivery.startsOnNewLine);
+        if (!alive)
+            return;
+    }
+    m_delivering = false;
+
+    int exitCode = m_process->exitCode();
+    if (m_process->exitStatus() == QProcess::CrashExit) {
+        // Our own kill reports success like the encoder's normal end; the
+        // caller tells a stop from a finish by its own flag. Any other
+        // death by signal is a failure, reported the way a shell does.
+#if defined(Q_OS_WIN)
+        exitCode = m_killRequested ? 0 : (exitCode != 0 ? exitCode : 1);
+#else
+        exitCode = m_killRequested ? 0 : 128 + exitCode;
+#endif
+    }
+    m_running = false;
+    emit terminated(exitCode);
+}
+
+QString EncoderProcess::displayLine(const QString &program, const QStringList &arguments,
+                                    const QList<qsizetype> &pathIndexes)
+{
+    const QChar quote(u'"');
+    QString line = quote + program + quote;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        line += u' ';
+        if (pathIndexes.contains(i))
+            line += quote + arguments.at(i) + quote;
+        else
+            line += arguments.at(i);
+    }
+    return line;
+}
+
+QString EncoderProcess::displayLine(const QList<qsizetype> &pathIndexes) const
+{
+    return displayLine(m_program, m_arguments, pathIndexes);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "encoder/consolelineassembler.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Runs the encoder once per Launch, with standard output and standard error
+// joined, and hands its console output over as assembled lines
+// (ConsoleLineAssembler) on the main thread.
+//
+// Guarantees to the handlers:
+//  - terminated() comes exactly once per launched run, after every lineRead()
+//    of that run, and is the last thing the runner does for the run: a handler
+//    may delete the runner there (directly or with deleteLater);
+//  - a child ended by Kill() reports exit code 0; a child that died from any
+//    other signal reports 128 + the signal number (as a shell does), so a crash
+//    can never look like success;
+//  - a failed Launch() returns false, sets errorString() and emits nothing;
+//  - destroying a runner whose child is still running leaves the child running
+//    and emits nothing (this happens only at program exit).
+class EncoderProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Priority { Normal, Idle };
+
+    explicit EncoderProcess(QObject *parent = nullptr);
+    ~EncoderProcess() override;
+
+    void setProgram(const QString &program);
+    void setArguments(const QStringList &arguments);
+    void setWorkingDirectory(const QString &folder);
+    // Idle: SCHED_IDLE and nice 19 in the child on Linux, the idle priority class on Windows.
+    void setPriority(Priority priority);
+
+    QString program() const { return m_program; }
+    QStringList arguments() const { return m_arguments; }
+    QString workingDirectory() const { return m_workingDirectory; }
+    Priority priority() const { return m_priority; }
+
+    // Starts the child. False, with errorString(), when a run is still going or
+    // the program cannot be started; no signal follows a failed Launch.
+    bool Launch();
+    // Ends the child at once; the run then ends through terminated(0).
+    // Without a running child it only sets errorString().
+    void Kill();
+    bool isRunning() const { return m_running; }
+    QString errorString() const { return m_errorString; }
+
+    // The command as one display line: the program in double quotes, then the
+    // arguments joined by single spaces; the arguments at pathIndexes (positions
+    // in arguments) are put in double quotes, as file paths are shown.
+    static QString displayLine(const QString &program, const QStringList &arguments,
+                               const QList<qsizetype> &pathIndexes = {});
+    QString displayLine(const QList<qsizetype> &pathIndexes = {}) const;
+
+signals:
+    void lineRead(const QString &line, bool startsOnNewLine);
+    void terminated(int exitCode);
+
+private:
+    void readOutput();
+    void deliverPending();
+    void processFinished();
+    void finishRun();
+    QProcess *createProcess();
+
+    QProcess *m_process = nullptr;
+    ConsoleLineAssembler m_assembler;
+    QString m_program;
+    QStringList m_arguments;
+    QString m_workingDirectory;
+    Priority m_priority = Priority::Normal;
+    QString m_errorString;
+    bool m_running = false;
+    bool m_killRequested = false;
+    bool m_delivering = false;
+    bool m_childEnded = false;
+};
+
+// The run kinds carry their per-run state in files of their own; they are
+// included here so that users of the runner see all three.
+#include "encoder/tconverterproc.h"
+#include "encoder/tvideoinfoproc.h"
