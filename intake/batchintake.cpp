@@ -74,9 +74,13 @@ void BatchIntake::scan(const QString &folder, const QString &mask, bool descend,
     // ignore it: CLIP.MP4 is a video. Hidden files are included. Only regular files
     // (or links to them): a named pipe or a device is never handed on.
     // Sorting by name gives the same order on every file system.
+    QDir::Filters fileFilter = QDir::Files | QDir::Hidden;
+#ifdef Q_OS_WIN
+    // Files with the system attribute count too; elsewhere "system" means pipes and devices.
+    fileFilter |= QDir::System;
+#endif
     const QDir listing(dir);
-    const QFileInfoList files = listing.entryInfoList(
-        {mask}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files = listing.entryInfoList({mask}, fileFilter, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &file : files) {
         if (m_stopAdding)
             return;
