@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Desktop;
+class VideoGridModel;
+class VideoList;
+struct Tconv_video;
+
+// Starts the probe of a newly created entry; AddVideo does not wait for it.
+using LaunchProbe = std::function<void(const Tconv_video &entry)>;
+
+// Adds one file to the list: rejects an empty file (or one that is no regular
+// file) with a message and adds nothing; otherwise makes the slide and the entry,
+// logs the file and hands the entry to launchProbe. Returns the new entry, or
+// nullptr when the file was rejected. The caller has made sure the encoder is there.
+Tconv_video *AddVideo(const QString &path, VideoGridModel &grid, VideoList &list,
+                      Desktop &desktop, const LaunchProbe &launchProbe);
+
+// The message shown for a rejected file.
+QString NotValidFileMessage(const QString &path);

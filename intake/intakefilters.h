@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One entry of the file dialog's type list. The names stay English in every language.
+struct FileDialogFilter
+{
+    QString name;
+    QString patterns;  // "*.avi; *.flv; ...;" as shown to the user
+};
+
+// The file dialog's type list, in order.
+QList<FileDialogFilter> OpenDialogFilters();
+
+// The entry selected when the file dialog opens: "Video Files".
+inline constexpr int OpenDialogSelectedFilter = 1;
+
+// A filter in the form QFileDialog takes: "Video Files (*.avi *.flv ...)".
+QString QtNameFilter(const FileDialogFilter &filter);
+QStringList OpenDialogNameFilters();
+
+// What a folder intake looks for, in the order the files are added: each mask is
+// a walk of the whole folder tree of its own.
+QStringList VideoMasks();
+QStringList AudioMasks();

@@ -1,0 +1,253 @@
+#include "intake/batchintake.h"
+#include "intake/intakefilters.h"
+#include "intake/waitwithmessages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestFolderScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkOrder_data();
+    void walkOrder();
+    void stopBetweenTwoFiles();
+    void newIntakeAfterStop();
+    void linkLoopIsWalkedOnce();
+    void vanishedFolderAddsNothing();
+    void namedPipeIsNotAdded();
+    void secondIntakeWhileWalkingIsRefused();
+    void descendFlag();
+    void maskLists();
+    void dialogFilters();
+    void waitKeepsEventsFlowing();
+
+private:
+    // Makes the files (and their folders) under root; each path relative, '/'-separated.
+    static bool makeFiles(const QString &root, const QStringList &files);
+    // Runs a video intake of root with no pause and returns the added paths, relative to root.
+    static QStringList addedBy(const QString &root, const QStringList &masks);
+};
+
+bool TestFolderScan::makeFiles(const QString &root, const QStringList &files)
+{
+    for (const QString &relative : files) {
+        const QString path = root + QLatin1Char('/') + relative;
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("data") != 4)
+            return false;
+    }
+    return true;
+}
+
+QStringList TestFolderScan::addedBy(const QString &root, const QStringList &masks)
+{
+    QStringList added;
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    intake.setAddFile([&](const QString &path) { added << QDir(root).relativeFilePath(path); });
+    intake.prepare();
+    intake.addFolder(root, masks);
+    return added;
+}
+
+void TestFolderScan::walkOrder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("masks");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one mask at a time, a folder's own files before its subfolders")
+        << QStringList{"a.avi", "b.mp4", "sub/c.avi"} << VideoMasks()
+        << QStringList{"a.avi", "sub/c.avi", "b.mp4"};
+    QTest::newRow("depth first")
+        << QStringList{"x/y/deep.mkv", "x/top.mkv", "z/other.mkv", "root.mkv"} << VideoMasks()
+        << QStringList{"root.mkv", "x/top.mkv", "x/y/deep.mkv", "z/other.mkv"};
+    QTest::newRow("hidden folder skipped, hidden file added")
+        << QStringList{".hidden/inside.avi", ".secret.avi", "shown.avi"} << VideoMasks()
+        << QStringList{".secret.avi", "shown.avi"};
+    QTest::newRow("masks ignore letter case")
+        << QStringList{"CLIP.MP4", "Movie.MoV", "song.Mp3"} << VideoMasks()
+        << QStringList{"CLIP.MP4", "Movie.MoV"};
+    QTest::newRow("extension must match in full")
+        << QStringList{"a.mp4.part", "b.ts", "c.tsx", "d.mpeg", "e.m4v"} << VideoMasks()
+        << QStringList{"d.mpeg", "b.ts"};
+    QTest::newRow("audio masks in their order")
+        << QStringList{"a.m4a", "b.mp3", "c.wav", "d.fla"} << AudioMasks()
+        << QStringList{"b.mp3", "c.wav", "d.fla", "a.m4a"};
+    QTest::newRow("no matching file") << QStringList{"notes.txt"} << VideoMasks() << QStringList{};
+}
+
+void TestFolderScan::walkOrder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, masks);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), files));
+    QTEST(addedBy(dir.path(), masks), "expected");
+}
+
+void TestFolderScan::stopBetweenTwoFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi", "sub/c.avi", "d.mp4"}));
+
+    BatchIntake intake;
+    intake.setPauseMs(200);
+    QSignalSpy adding(&intake, &BatchIntake::addingChanged);
+    QStringList added;
+    bool hiddenAtOnce = false;
+    intake.setAddFile([&](const QString &path) {
+        added << QFileInfo(path).fileName();
+        // The click arrives through the event loop while the walk pauses.
+        QTimer::singleShot(0, &intake, [&] {
+            intake.stop();
+            hiddenAtOnce = !intake.adding();
+        });
+    });
+    intake.prepare();
+    QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+
+    QCOMPARE(added, QStringList{"a.avi"});
+    QVERIFY(hiddenAtOnce);
+    QVERIFY(intake.StopAdding());
+    QCOMPARE(adding.size(), 2);
+    QCOMPARE(adding.at(0).at(0).toBool(), true);
+    QCOMPARE(adding.at(1).at(0).toBool(), false);
+}
+
+void TestFolderScan::newIntakeAfterStop()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) { added << path; });
+    intake.stop();
+    intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(added.isEmpty());
+
+    intake.prepare();
+    QVERIFY(!intake.StopAdding());
+    intake.addFolder(dir.path(), VideoMasks());
+    QCOMPARE(added.size(), 1);
+}
+
+void TestFolderScan::linkLoopIsWalkedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "sub/b.avi"}));
+    QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("sub/back"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("sub")), dir.filePath(QStringLiteral("sub/self"))));
+
+    QCOMPARE(addedBy(dir.path(), VideoMasks()), (QStringList{"a.avi", "sub/b.avi"}));
+}
+
+void TestFolderScan::vanishedFolderAddsNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "gone/b.avi", "kept/c.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) {
+        added << QDir(dir.path()).relativeFilePath(path);
+        // The folder disappears after the walk has listed it, before it is entered.
+        QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively();
+    });
+    intake.addFolder(dir.path(), {QStringLiteral("*.avi")});
+    QCOMPARE(added, (QStringList{"a.avi", "kept/c.avi"}));
+}
+
+void TestFolderScan::namedPipeIsNotAdded()
+{
+    // Reading the size of a named pipe would block the window until some writer comes.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"real.avi"}));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.avi"))).constData(), 0600), 0);
+    QCOMPARE(addedBy(dir.path(), VideoMasks()), QStringList{"real.avi"});
+}
+
+void TestFolderScan::secondIntakeWhileWalkingIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    bool nestedStarted = true;
+    intake.setAddFile([&](const QString &path) {
+        added << QFileInfo(path).fileName();
+        intake.prepare();
+        nestedStarted = intake.addFolder(dir.path(), VideoMasks());
+    });
+    QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+    QVERIFY(!nestedStarted);
+    QCOMPARE(added, (QStringList{"a.avi", "b.avi"}));
+    QVERIFY(!intake.adding());
+}
+
+void TestFolderScan::descendFlag()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "sub/b.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) { added << path; });
+    intake.ScanFolder(dir.path(), QStringLiteral("*.avi"), false);
+    QCOMPARE(added, QStringList{dir.path() + QStringLiteral("/a.avi")});
+}
+
+void TestFolderScan::maskLists()
+{
+    QCOMPARE(VideoMasks(), (QStringList{"*.avi", "*.flv", "*.mp4", "*.mkv", "*.mpg", "*.mpeg", "*.ts",
+                                        "*.webm", "*.mts", "*.wmv", "*.mov", "*.m2t"}));
+    QCOMPARE(AudioMasks(), (QStringList{"*.mp3", "*.ac3", "*.wav", "*.wma", "*.ogg", "*.mpa", "*.fla", "*.m4a"}));
+}
+
+void TestFolderScan::dialogFilters()
+{
+    const QList<FileDialogFilter> filters = OpenDialogFilters();
+    QCOMPARE(filters.size(), 4);
+    QCOMPARE(filters.at(OpenDialogSelectedFilter).name, QStringLiteral("Video Files"));
+    QCOMPARE(OpenDialogNameFilters(),
+             (QStringList{"All supported files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv "
+                          "*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav *.mov *.m2t *.m4v)",
+                          "Video Files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv *.mov *.m2t *.m4v)",
+                          "Audio Files (*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav)",
+                          "All Files (*)"}));
+}
+
+void TestFolderScan::waitKeepsEventsFlowing()
+{
+    bool handled = false;
+    QTimer::singleShot(50, this, [&] { handled = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    WaitWithMessages(450);
+    QVERIFY(handled);
+    QVERIFY(elapsed.elapsed() >= 450);
+}
+
+QTEST_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"

@@ -1,0 +1,344 @@
+#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
+#include "engine/videolist.h"
+#include "intake/probeoutcome.h"
+#include "intake/probeparser.h"
+#include "intake/thumbnailloader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestProbeParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readLines_data();
+    void readLines();
+    void logLines_data();
+    void logLines();
+    void sizeText_data();
+    void sizeText();
+    void detailsLine_data();
+    void detailsLine();
+    void thumbnail_data();
+    void thumbnail();
+    void terminateFillsRow();
+    void terminateFindsMovedRow();
+    void terminateAfterRowRemoved();
+    void terminateWithoutDefaultPicture();
+
+private:
+    static QImage tinyJpeg();
+};
+
+// Console lines as the encoder prints them, fed one delivery at a time.
+void TestProbeParser::readLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<bool>("detailsRead");
+
+    const QString h264 = QStringLiteral(
+        "    Stream #0:0(und): Video: h264 (High), yuv420p, 1280x720 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr");
+    QTest::newRow("codec with profile, size in item 2")
+        << QStringList{h264} << "h264" << "1280x720" << "" << true;
+    QTest::newRow("codec alone, PAR")
+        << QStringList{"    Stream #0:0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25 tbr"}
+        << "mpeg4" << "640x480" << "" << true;
+    QTest::newRow("pixel format with comma pushes size to item 3")
+        << QStringList{"    Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p(tv, bt709), 640x480 [SAR 1:1 DAR 4:3]"}
+        << "mpeg4" << "640x480" << "" << true;
+    QTest::newRow("current encoder stream line")
+        << QStringList{"  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), "
+                       "320x240 [SAR 1:1 DAR 4:3], 58 kb/s, 25 fps, 25 tbr, 12800 tbn (default)"}
+        << "h264" << "320x240" << "" << true;
+    QTest::newRow("size without aspect")
+        << QStringList{"Stream #0:1: Video: vp9, yuv420p, 1920x1080, 30 fps"} << "vp9" << "1920x1080" << "" << true;
+    QTest::newRow("fewer than three items")
+        << QStringList{"Stream #0:0: Video: rawvideo"} << "rawvideo" << "" << "" << true;
+    QTest::newRow("no x in items 2 and 3")
+        << QStringList{"Stream #0:0: Video: h264, yuv420p, unknown"} << "h264" << "" << "" << true;
+    QTest::newRow("the picture written later does not replace the input's stream")
+        << QStringList{h264,
+                       "  Stream #0:0(und): Video: mjpeg, yuvj420p(pc, progressive), 143x90 [SAR 120:143 DAR 4:3], q=2-31"}
+        << "h264" << "1280x720" << "" << true;
+    QTest::newRow("a line delivered in part, then in full: the part is used")
+        << QStringList{"  Stream #0:0(und): Video: h26", h264} << "h26" << "" << "" << true;
+    QTest::newRow("audio stream only")
+        << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s"} << "" << "" << "" << false;
+    QTest::newRow("stream mapping is not a stream description")
+        << QStringList{"  Stream #0:0 -> #0:0 (h264 (native) -> mjpeg (native))"} << "" << "" << "" << false;
+    QTest::newRow("Video: without Stream")
+        << QStringList{"[mjpeg @ 0x1] Video: not a stream, a, 1x1"} << "" << "" << "" << false;
+    QTest::newRow("duration cut at the first dot")
+        << QStringList{"  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"} << "" << "" << "00:01:23" << false;
+    QTest::newRow("duration N/A")
+        << QStringList{"  Duration: N/A, start: 0.000000, bitrate: N/A"} << "" << "" << "Unknown" << false;
+    QTest::newRow("the last duration wins")
+        << QStringList{"  Duration: 00:00:05.00, start: 0.0", "  Duration: 00:10:00.00, start: 0.0"}
+        << "" << "" << "00:10:00" << false;
+    QTest::newRow("tests are case-sensitive")
+        << QStringList{"      DURATION        : 00:00:01.000000000", "  stream #0:0: video: h264, yuv420p, 2x2"}
+        << "" << "" << "" << false;
+    QTest::newRow("duration and stream together")
+        << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':",
+                       "  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s", h264}
+        << "h264" << "1280x720" << "00:00:01" << true;
+}
+
+void TestProbeParser::readLines()
+{
+    QFETCH(QStringList, lines);
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("7");
+    for (const QString &line : lines)
+        ReadProbeLine(probe, line);
+    QTEST(probe.Codec, "codec");
+    QTEST(probe.Resolution, "resolution");
+    QTEST(probe.DurationText, "duration");
+    QTEST(probe.DetailsRead, "detailsRead");
+}
+
+void TestProbeParser::logLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("duration") << "  Duration: 00:01:23.45, start: 0.0"
+                              << QStringList{"Video 7 - Duration: 00:01:23"};
+    QTest::newRow("N/A is logged as cut")
+        << "  Duration: N/A, start: 0.000000, bitrate: N/A" << QStringList{"Video 7 - Duration: N/A, start: 0"};
+    QTest::newRow("details") << "  Stream #0:0: Video: mpeg4, yuv420p, 640x480  "
+                             << QStringList{"Video 7 - Details: mpeg4, yuv420p, 640x480"};
+    QTest::newRow("other lines give none") << "Press [q] to stop, [?] for help" << QStringList{};
+}
+
+void TestProbeParser::logLines()
+{
+    QFETCH(QString, line);
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("7");
+    QTEST(ReadProbeLine(probe, line), "log");
+}
+
+void TestProbeParser::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("empty") << qint64(0) << english << "0.00 MB";
+    QTest::newRow("rounded to two decimals") << qint64(12'939'428) << english << "12.34 MB";
+    QTest::newRow("exactly 1000 MiB stays MB") << qint64(1'048'576'000) << english << "1,000.00 MB";
+    QTest::newRow("one byte more is GB") << qint64(1'048'576'001) << english << "0.98 GB";
+    QTest::newRow("over 4 GiB") << qint64(5) * 1024 * 1024 * 1024 << english << "5.00 GB";
+    QTest::newRow("regional separators") << qint64(1'048'576'000) << german << "1.000,00 MB";
+    QTest::newRow("regional decimal in GB") << qint64(1'610'612'736) << german << "1,50 GB";
+    QTest::newRow("thousands separator also in the C locale") << qint64(1'048'576'000) << QLocale::c()
+                                                              << "1,000.00 MB";
+}
+
+void TestProbeParser::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QLocale, locale);
+    QTEST(ProbeSizeText(bytes, locale), "expected");
+}
+
+void TestProbeParser::detailsLine_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("video") << "mp4" << "h264" << "1280x720" << "00:01:23" << qint64(12'939'428)
+                           << "Format: MP4 H264 - 1280x720   Duration: 00:01:23   Filesize: 12.34 MB";
+    QTest::newRow("audio: no resolution part") << "Mp3" << "" << "" << "00:03:10" << qint64(3'145'728)
+                                               << "Format: MP3   Duration: 00:03:10   Filesize: 3.00 MB";
+    QTest::newRow("not media: extension alone, empty duration")
+        << "txt" << "" << "" << "" << qint64(1024) << "Format: TXT   Duration:    Filesize: 0.00 MB";
+    QTest::newRow("no extension: codec alone") << "" << "mpeg4" << "640x480" << "Unknown" << qint64(0)
+                                               << "Format: MPEG4 - 640x480   Duration: Unknown   Filesize: 0.00 MB";
+    QTest::newRow("nothing known") << "" << "" << "" << "" << qint64(0)
+                                   << "Format:    Duration:    Filesize: 0.00 MB";
+    QTest::newRow("only a to z are upper-cased") << QStringLiteral(u"m\u00e9dia") << "h264" << "2x2" << "" << qint64(0)
+                                                 << QStringLiteral(u"Format: M\u00e9DIA H264 - 2x2   Duration:    Filesize: 0.00 MB");
+}
+
+void TestProbeParser::detailsLine()
+{
+    ProbeDetails probe;
+    QFETCH(QString, ext);
+    QFETCH(QString, codec);
+    QFETCH(QString, resolution);
+    QFETCH(QString, duration);
+    QFETCH(qint64, bytes);
+    probe.SourceExt = ext;
+    probe.Codec = codec;
+    probe.Resolution = resolution;
+    probe.DurationText = duration;
+    probe.FileSize = bytes;
+    QTEST(ProbeDetailsLine(probe, QLocale(QLocale::English, QLocale::UnitedStates)), "expected");
+}
+
+QImage TestProbeParser::tinyJpeg()
+{
+    QImage image(143, 90, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+void TestProbeParser::thumbnail_data()
+{
+    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QSize>("pictureSize");   // invalid: no picture
+    QTest::addColumn<bool>("fileKept");
+
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(tinyJpeg().save(&buffer, "JPEG"));
+
+    const QSize defaultSize(48, 48);
+    QTest::newRow("no file") << QByteArray() << int(ThumbnailOutcome::NoFile) << QSize() << false;
+    QTest::newRow("5 bytes: default picture")
+        << QByteArray("\xff\xd8\xff\xe0\x00", 5) << int(ThumbnailOutcome::TooSmall) << defaultSize << false;
+    QTest::newRow("9 bytes: default picture")
+        << QByteArray(9, 'x') << int(ThumbnailOutcome::TooSmall) << defaultSize << false;
+    QTest::newRow("10 bytes of junk: decode fails, file kept")
+        << QByteArray(10, 'x') << int(ThumbnailOutcome::DecodeFailed) << QSize() << true;
+    QTest::newRow("corrupt JPEG: file kept")
+        << jpeg.left(2) + QByteArray(200, '\0') << int(ThumbnailOutcome::DecodeFailed) << QSize() << true;
+    QTest::newRow("JPEG: decoded and deleted")
+        << jpeg << int(ThumbnailOutcome::Decoded) << QSize(143, 90) << false;
+}
+
+void TestProbeParser::thumbnail()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString snap = dir.filePath(QStringLiteral("snap3.jpg"));
+    if (!content.isEmpty()) {
+        QFile file(snap);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QImage defaultPicture(48, 48, QImage::Format_ARGB32);
+    defaultPicture.fill(Qt::red);
+
+    const ThumbnailResult result = TakeThumbnail(snap, defaultPicture);
+    QTEST(int(result.outcome), "outcome");
+    QFETCH(QSize, pictureSize);
+    QCOMPARE(result.picture.isNull(), !pictureSize.isValid());
+    if (pictureSize.isValid())
+        QCOMPARE(result.picture.size(), pictureSize);
+    QTEST(QFile::exists(snap), "fileKept");
+}
+
+void TestProbeParser::terminateFillsRow()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    VideoGridModel grid;
+    VideoList list;
+    const Tconv_video &entry = list.createEntry(grid, dir.filePath(QStringLiteral("clip.mp4")));
+    const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
+    QVERIFY(tinyJpeg().save(snap, "JPEG"));
+
+    ProbeDetails probe;
+    probe.VideoID = entry.VideoID;
+    probe.SourceExt = entry.SourceExt;
+    probe.FileSize = 2 * 1048576;
+    for (const char *line : {"  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s",
+                             "  Stream #0:0(und): Video: h264 (High), yuv420p, 320x240 [SAR 1:1 DAR 4:3], 25 fps"})
+        VideoInfoRead(probe, QString::fromLatin1(line));
+
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::green);
+    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, QImage(), icon,
+                                                    QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(outcome.rowFound);
+    QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::Decoded);
+    QCOMPARE(grid.text(0, nx_quality),
+             QStringLiteral("Format: MP4 H264 - 320x240   Duration: 00:00:01   Filesize: 2.00 MB"));
+    QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
+    QCOMPARE(grid.picture(0, nx_download_image), icon);
+    QCOMPARE(grid.picture(0, nx_poza_yt).size(), QSize(143, 90));
+    QVERIFY(!QFile::exists(snap));
+    // The progress and status cells belong to the conversion engine.
+    QCOMPARE(grid.text(0, NxProgressColumn1), QStringLiteral("0"));
+    QCOMPARE(grid.text(0, nx_file_size), QString());
+}
+
+void TestProbeParser::terminateFindsMovedRow()
+{
+    VideoGridModel grid;
+    VideoList list;
+    list.createEntry(grid, QStringLiteral("/nowhere/a.avi"));
+    list.createEntry(grid, QStringLiteral("/nowhere/b.mkv"));
+    QVERIFY(grid.moveRows({}, 1, 1, {}, 0));
+
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("1");
+    probe.SourceExt = QStringLiteral("avi");
+    QVERIFY(VideoInfoTerminate(grid, probe, QStringLiteral("/nowhere/snap1.jpg"), QImage()).rowFound);
+    QCOMPARE(grid.text(1, nx_download_image), StateWord::Convert);
+    QVERIFY(grid.text(1, nx_quality).startsWith(QLatin1String("Format: AVI   Duration: ")));
+    QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
+    QVERIFY(grid.picture(1, nx_poza_yt).isNull());
+}
+
+void TestProbeParser::terminateAfterRowRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    VideoGridModel grid;
+    VideoList list;
+    list.createEntry(grid, dir.filePath(QStringLiteral("a.avi")));
+    list.createEntry(grid, dir.filePath(QStringLiteral("b.avi")));
+    QVERIFY(grid.removeRows(0, 1));
+    const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
+    QVERIFY(tinyJpeg().save(snap, "JPEG"));
+
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("1");
+    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, QImage());
+    QVERIFY(!outcome.rowFound);
+    QCOMPARE(grid.text(0, nx_quality), QStringLiteral("Getting file details..."));
+    QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
+    QVERIFY(QFile::exists(snap));
+}
+
+void TestProbeParser::terminateWithoutDefaultPicture()
+{
+    // The default picture may be missing from the resources: the slide then shows none.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    VideoGridModel grid;
+    VideoList list;
+    list.createEntry(grid, dir.filePath(QStringLiteral("a.wav")));
+    const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
+    QFile file(snap);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("tiny");
+    file.close();
+
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("1");
+    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, DefaultThumbnailPicture());
+    QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::TooSmall);
+    QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
+    QVERIFY(!QFile::exists(snap));
+}
+
+QTEST_MAIN(TestProbeParser)
+#include "tst_probeparser.moc"
