@@ -1,0 +1,30 @@
+#include "ui/label3d.h"
+
+#include <QPainter>
+
+Label3D::Label3D(const QString &text, Look look, QWidget *parent)
+    : QLabel(text, parent)
+    , m_look(look)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void Label3D::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    const QColor face = palette().color(QPalette::WindowText);
+    const int flags = int(alignment());
+    if (m_look == Look::Shadowed) {
+        painter.setPen(QColor(0, 0, 0, 150));
+        painter.drawText(area.translated(2, 2), flags, text());
+    } else {
+        painter.setPen(QColor(255, 255, 255, 220));
+        painter.drawText(area.translated(-1, -1), flags, text());
+        painter.setPen(QColor(0, 0, 0, 70));
+        painter.drawText(area.translated(1, 1), flags, text());
+    }
+    painter.setPen(face);
+    painter.drawText(area, flags, text());
+}
