@@ -6,7 +6,7 @@
 // another site changes only this file. One constant per line keeps merges simple.
 
 inline const QString EncoderDownloadAddress = QStringLiteral("https://ffmpeg.org/download.html");
-inline const QString ProductWebPageAddress = QStringLiteral("https://www.orvanta.com/free-video-converter/");
+inline const QString ProductWebPageAddress = QStringLiteral("https://www.orvanta.com/converter/");
 inline const QString SupportForumAddress = QStringLiteral("https://forum.orvanta.com/");
 inline const QString ContactEmailAddress = QStringLiteral("support@orvanta.com");
 inline const QString SocialMediaPageAddress = QStringLiteral("https://www.facebook.com/orvanta");

@@ -1,5 +1,6 @@
 #include "ui/label3d.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 Label3D::Label3D(const QString &text, Look look, QWidget *parent)
@@ -12,8 +13,14 @@ Label3D::Label3D(const QString &text, Look look, QWidget *parent)
 void Label3D::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(font());
     const QRect area = contentsRect();
+    // The designed faces are often missing on Linux and the stand-ins run
+    // wider; shrink rather than cut the text off.
+    QFont fitted = font();
+    while (fitted.pixelSize() > 8
+           && QFontMetrics(fitted).horizontalAdvance(text()) > area.width() - 4)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    painter.setFont(fitted);
     const QColor face = palette().color(QPalette::WindowText);
     const int flags = int(alignment());
     if (m_look == Look::Shadowed) {

@@ -125,7 +125,7 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
     int top = 171;
     for (HotLinkLabel *link : {m_mail, m_forum, m_site}) {
         link->move(68, top);
-        link->resize(240, 17);
+        link->resize(243, 17);
         top += link == m_mail ? 19 : 18;
         connect(link, &HotLinkLabel::clicked, this, &TAboutBox::openLink);
     }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
@@ -47,7 +48,7 @@ TrayIcon::TrayIcon(QWidget *mainWindow)
     m_about = addItem(m_menu, "About1", QStringLiteral("About..."),
                       QStringLiteral(":/pictures/help.svg"));
     m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
-    m_exit = addItem(m_menu, "Exit1", QStringLiteral("Exit"));
+    m_exit = addItem(m_menu, "Exit1", QStringLiteral("Exit"), QStringLiteral(":/pictures/stop.svg"));
 
     // The default item is drawn bold by the menu; the font makes sure of it
     // under style sheets too.
@@ -66,7 +67,10 @@ TrayIcon::TrayIcon(QWidget *mainWindow)
     m_icon->setToolTip(QStringLiteral("Orvanta Free Video Converter"));
     m_icon->setContextMenu(m_menu);
     m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    if (m_trayAvailable())
+    // Shown even without a tray: the platform adds it when a tray appears
+    // later or restarts. Whether minimising hides the window is asked anew
+    // each time. A screenless platform has no tray to wait for.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         m_icon->show();
 
     mainWindow->installEventFilter(this);
@@ -86,8 +90,6 @@ void TrayIcon::setMessageFlag(std::function<bool()> read, std::function<void(boo
 void TrayIcon::setTrayAvailableCheck(std::function<bool()> check)
 {
     m_trayAvailable = std::move(check);
-    if (m_trayAvailable && m_trayAvailable())
-        m_icon->show();
 }
 
 void TrayIcon::ShowSettings1Click()

@@ -58,21 +58,21 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     // The captions stand left, the lists right, one row each.
     m_convertCountLabel = makeLabel(m_bevel, "Label1",
                                     QStringLiteral("Number of videos to convert at same time:"),
-                                    QRect(12, 10, 262, 26));
-    m_convertCount = makeList(m_bevel, "ComboBox1", QRect(280, 10, 177, 26));
+                                    QRect(12, 10, 282, 26));
+    m_convertCount = makeList(m_bevel, "ComboBox1", QRect(298, 10, 159, 26));
     m_convertCount->addItems({QStringLiteral("1 (Low CPU usage)"),
                               QStringLiteral("2 (Normal CPU usage)"),
                               QStringLiteral("3 (High CPU Usage)"),
                               QStringLiteral("4 (High CPU Usage)")});
 
     m_languageLabel = makeLabel(m_bevel, "Label3", QStringLiteral("Interface    Language :"),
-                                QRect(12, 43, 262, 26));
-    m_language = makeList(m_bevel, "lang_combo", QRect(280, 43, 177, 26));
+                                QRect(12, 43, 282, 26));
+    m_language = makeList(m_bevel, "lang_combo", QRect(298, 43, 159, 26));
     m_language->addItems({QStringLiteral("English"), QStringLiteral("German"),
                           QStringLiteral("Dutch")});
 
-    m_skinLabel = makeLabel(m_bevel, "Label2", QStringLiteral("Skin:"), QRect(12, 76, 262, 26));
-    m_skin = makeList(m_bevel, "ComboBox2", QRect(280, 76, 177, 26));
+    m_skinLabel = makeLabel(m_bevel, "Label2", QStringLiteral("Skin:"), QRect(12, 76, 282, 26));
+    m_skin = makeList(m_bevel, "ComboBox2", QRect(298, 76, 159, 26));
     m_skin->addItems(SkinLibrary::names());
     m_skin->setMaxVisibleItems(m_skin->count());
 
