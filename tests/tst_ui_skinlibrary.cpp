@@ -1,0 +1,116 @@
+#include "ui/skinlibrary.h"
+#include "ui/tsettings_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestSkinLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void positions_data();
+    void positions();
+    void everySkinIsComplete_data();
+    void everySkinIsComplete();
+    void skinsDiffer();
+    void noSkinKeepsPlatformStyle();
+    void unknownPositionKeepsLookInUse();
+};
+
+void TestSkinLibrary::positions_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("none") << -1 << "No Skin";
+    QTest::newRow("first") << 0 << "Aqua";
+    QTest::newRow("default") << int(SkinLibrary::DefaultPosition) << "Vista XP";
+    QTest::newRow("last") << 6 << "Light Silver";
+    QTest::newRow("past the last") << 7 << "";
+    QTest::newRow("below none") << -2 << "";
+}
+
+void TestSkinLibrary::positions()
+{
+    QFETCH(int, position);
+    QFETCH(QString, name);
+    QCOMPARE(SkinLibrary::nameAtPosition(position), name);
+    if (!name.isEmpty())
+        QCOMPARE(SkinLibrary::positionOf(name), position);
+}
+
+void TestSkinLibrary::everySkinIsComplete_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : SkinLibrary::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestSkinLibrary::everySkinIsComplete()
+{
+    QFETCH(QString, name);
+    const QString sheet = SkinLibrary::styleSheetFor(name);
+    QVERIFY(!sheet.isEmpty());
+    // A colour left out of a skin's table would reach Qt as a broken rule.
+    QVERIFY2(!sheet.contains(QLatin1String("{{")), qPrintable(name));
+    QVERIFY(sheet.contains(QLatin1String("QToolTip")));
+
+    // Qt reports a sheet it cannot parse as a warning while polishing.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("(?i)stylesheet")));
+    QVERIFY(SkinLibrary::apply(name));
+    QCOMPARE(qApp->styleSheet(), sheet);
+    QMainWindow window;
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    auto *combo = new QComboBox;
+    combo->addItems({"one", "two"});
+    layout->addWidget(new QPushButton(QStringLiteral("Convert Videos")));
+    layout->addWidget(new QToolButton);
+    layout->addWidget(combo);
+    layout->addWidget(new QProgressBar);
+    window.setCentralWidget(central);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Tsettings_form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grab();
+    window.grab();
+}
+
+void TestSkinLibrary::skinsDiffer()
+{
+    QSet<QString> sheets;
+    for (const QString &name : SkinLibrary::names())
+        sheets.insert(SkinLibrary::styleSheetFor(name));
+    QCOMPARE(sheets.size(), SkinLibrary::names().size());
+}
+
+void TestSkinLibrary::noSkinKeepsPlatformStyle()
+{
+    const QString sheet = SkinLibrary::styleSheetFor(QStringLiteral("No Skin"));
+    QVERIFY(!sheet.contains(QLatin1String("QPushButton")));
+    QVERIFY(!sheet.contains(QLatin1String("QMainWindow")));
+}
+
+void TestSkinLibrary::unknownPositionKeepsLookInUse()
+{
+    QVERIFY(SkinLibrary::applyPosition(0));
+    const QString aqua = qApp->styleSheet();
+    QVERIFY(!SkinLibrary::applyPosition(7));
+    QVERIFY(!SkinLibrary::apply(QStringLiteral("Purple")));
+    QCOMPARE(qApp->styleSheet(), aqua);
+    QVERIFY(SkinLibrary::applyPosition(SkinLibrary::NoSkinPosition));
+    QCOMPARE(qApp->styleSheet(), SkinLibrary::styleSheetFor(QStringLiteral("No Skin")));
+}
+
+QTEST_MAIN(TestSkinLibrary)
+#include "tst_ui_skinlibrary.moc"
