@@ -1,17 +1,13 @@
 #pragma once
 
 #include "encoder/encoderprocess.h"
+#include "engine/progressstate.h"
 
 // A conversion run and the progress parser's state for it.
-class TConverterProc : public EncoderProcess
+class TConverterProc : public EncoderProcess, public ProgressState
 {
     Q_OBJECT
 
 public:
     using EncoderProcess::EncoderProcess;
-
-    QString VideoID;
-    qint64 DurationSec = 0;
-    qint64 TotalFrames = 0;
-    bool StreamSeen = false;
 };

@@ -1,0 +1,327 @@
+#include "engine/conversionengine.h"
+
+#include "encoder/encoderlocation.h"
+#include "encoder/ffmpegprofiles.h"
+#include "encoder/tconverterproc.h"
+#include "encoder/tloadtimer.h"
+#include "engine/conversioncommand.h"
+#include "engine/outputpath.h"
+#include "engine/progressparser.h"
+#include "engine/statewords.h"
+#include "i18n/translate.h"
+#include "shell/desktop.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+const QString EmptyListMessage = QStringLiteral(
+    "There is no video to convert. Please add a video by pressing the \"Add Video\" button.");
+constexpr int TickMs = 1000;
+}
+
+ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
+    : QObject(parent)
+    , m_desktop(desktop)
+{
+    m_tick.setInterval(TickMs);
+    connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::update_progressTimer);
+    // The tick runs from the first added row until the program ends.
+    connect(&m_grid, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_tick.isActive())
+            m_tick.start();
+    });
+}
+
+ConversionEngine::~ConversionEngine()
+{
+    // Encoders still running when the program ends are left to finish on their own.
+    for (int i = 0; i < m_videos.size(); ++i) {
+        if (TConverterProc *runner = m_videos.at(i).Converter) {
+            runner->disconnect(this);
+            m_videos.at(i).Converter = nullptr;
+        }
+    }
+}
+
+bool ConversionEngine::isWaiting(int row) const
+{
+    return m_grid.text(row, nx_file_size).contains(Translate(StatusText::Waiting));
+}
+
+void ConversionEngine::convert_buttonClick()
+{
+    if (m_grid.rowCount() == 0) {
+        m_desktop.showMessage(Translate(EmptyListMessage));
+        return;
+    }
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    for (int row = 0; row < m_grid.rowCount(); ++row) {
+        if (m_grid.text(row, nx_download_image) == StateWord::Convert && !isWaiting(row))
+            QueueEntry(row);
+    }
+}
+
+void ConversionEngine::QueueEntry(int row)
+{
+    const QString videoId = m_grid.text(row, nx_video_ID);
+    if (videoId.isEmpty())
+        return;
+    m_convertQueue.push_back(videoId);
+    m_grid.setNumber(row, NxProgressColumn1, 0);
+    m_grid.setText(row, nx_file_size, Translate(StatusText::Waiting));
+}
+
+void ConversionEngine::actionIconClicked(int row)
+{
+    const QString stateWord = m_grid.text(row, nx_download_image);
+    if (stateWord == StateWord::Convert) {
+        if (!EncoderPresent()) {
+            OfferEncoderDownload(m_desktop);
+            return;
+        }
+        if (!isWaiting(row))
+            QueueEntry(row);
+    } else if (stateWord == StateWord::StopConv) {
+        StopEntry(row);
+    } else if (stateWord == StateWord::Play) {
+        OpenOutput(row);
+    }
+}
+
+void ConversionEngine::deleteIconClicked(int row)
+{
+    m_grid.removeRow(row);
+    if (m_grid.rowCount() < 4)
+        emit listEmptied();
+}
+
+void ConversionEngine::thumbnailDoubleClicked(int row)
+{
+    if (const Tconv_video *entry = m_videos.find(m_grid.text(row, nx_video_ID)))
+        m_desktop.open(entry->SourcePath);
+}
+
+void ConversionEngine::StopEntry(int row)
+{
+    const QString videoId = m_grid.text(row, nx_video_ID);
+    WriteLog(QStringLiteral("Inf - Conversion stopped for ") + videoId);
+
+    // A stop during the start delay cancels the start: no encoder is launched.
+    if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
+        pending->cancel();
+        pending->deleteLater();
+        m_grid.setNumber(row, NxProgressColumn1, 0);
+        m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
+        setRowState(row, StateWord::Convert);
+        return;
+    }
+    Tconv_video *entry = m_videos.find(videoId);
+    if (!entry || !entry->Converter)
+        return;
+    m_stopRequested.insert(videoId);
+    entry->Converter->Kill();
+}
+
+void ConversionEngine::Button6Click()
+{
+    // Running encoders end at their next progress line, queued ids when their turn comes.
+    m_grid.clear();
+    updateCounters(0, 0, 0);
+    emit listEmptied();
+}
+
+void ConversionEngine::OpenOutput(int row)
+{
+    if (const Tconv_video *entry = m_videos.find(m_grid.text(row, nx_video_ID)))
+        m_desktop.open(entry->OutputPath);
+}
+
+void ConversionEngine::update_progressTimer()
+{
+    const int rows = m_grid.rowCount();
+    if (rows == 0) {
+        updateCounters(0, 0, m_overallProgress);
+        return;
+    }
+
+    int toProcess = 0;
+    int idle = 0;
+    int running = 0;
+    qint64 sum = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QString stateWord = m_grid.text(row, nx_download_image);
+        sum += m_grid.number(row, NxProgressColumn1);
+        if (stateWord == StateWord::Convert) {
+            ++toProcess;
+            if (!isWaiting(row))
+                ++idle;
+        } else if (stateWord == StateWord::StopConv) {
+            ++running;
+        } else if (stateWord == StateWord::Play) {
+            sum += 100;
+        }
+    }
+
+    if (!m_convertQueue.empty() && running < m_maxConversions) {
+        const QString videoId = m_convertQueue.front();
+        m_convertQueue.pop_front();
+        if (m_grid.GetRowbyVideoID(videoId) >= 0)
+            Convert_start(videoId);
+    }
+
+    const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
+    updateCounters(running, toProcess, overall);
+}
+
+void ConversionEngine::updateCounters(int running, int toProcess, int overall)
+{
+    m_videosConverting = running;
+    m_videosToProcess = toProcess;
+    m_overallProgress = overall;
+    emit countersChanged();
+}
+
+void ConversionEngine::Convert_start(const QString &videoId)
+{
+    auto *timer = new TLoadTimer(videoId, this);
+    connect(timer, &TLoadTimer::fired, this, [this, timer] { ConvertVideoTimer(timer); });
+    m_pendingStarts.insert(videoId, timer);
+    timer->start();
+
+    const int row = m_grid.GetRowbyVideoID(videoId);
+    if (row < 0)
+        return;
+    m_maxConversions = m_convertCount() + 1;
+    setRowState(row, StateWord::StopConv);
+}
+
+void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
+{
+    const QString videoId = timer->VideoID;
+    m_pendingStarts.remove(videoId);
+    timer->deleteLater();
+
+    Tconv_video *entry = m_videos.find(videoId);
+    if (!entry)
+        return;
+    const int profileIndex = ProfileIndexByID(m_selectedProfile());
+    if (profileIndex < 0) {
+        failStart(videoId, QStringLiteral("no conversion profile is selected"));
+        return;
+    }
+    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
+    const QString params = profile.paramsText();
+    WriteLog(QStringLiteral("Inf - ") + params);
+    ConvertFile(*entry, entry->SourcePath, params, profile.extensionText());
+}
+
+void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
+                                   const QString &extension)
+{
+    WriteLog(QStringLiteral("Inf - Starting file conversion: ") + entry.VideoID);
+    const int row = m_grid.GetRowbyVideoID(entry.VideoID);
+    m_grid.setNumber(row, NxProgressColumn1, 1);
+    m_grid.setText(row, nx_file_size, Translate(StatusText::Converting));
+    setRowState(row, StateWord::StopConv);
+
+    // A relative folder means the same to us as to the encoder, which runs in the program folder.
+    const QString folder = m_outputFolder.isEmpty()
+        ? QString()
+        : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(m_outputFolder));
+    if (folder.isEmpty()) {
+        failStart(entry.VideoID, QStringLiteral("the output folder is empty"));
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        failStart(entry.VideoID, QStringLiteral("cannot create the output folder ") + folder);
+        return;
+    }
+    bool renamed = false;
+    const QString outputPath = OutputPath::freePath(folder, sourcePath, extension, &renamed);
+    if (renamed)
+        WriteLog(QStringLiteral("Inf - Filename modified: ") + outputPath);
+
+    auto *runner = new TConverterProc(this);
+    runner->VideoID = entry.VideoID;
+    runner->StreamSeen = false;
+    entry.Converter = runner;
+    entry.OutputPath = outputPath;
+
+    // Absolute paths can never be read by the encoder as an option or a protocol.
+    const ConversionCommand command = ConversionCommand::build(
+        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), params, outputPath);
+    runner->setProgram(command.program);
+    runner->setArguments(command.arguments);
+    runner->setWorkingDirectory(ProgramFolder());
+    runner->setPriority(EncoderProcess::Priority::Idle);
+    connect(runner, &EncoderProcess::lineRead, this,
+            [this, runner](const QString &line) { converterRead(runner, line); });
+    connect(runner, &EncoderProcess::terminated, this,
+            [this, runner](int exitCode) { converterTerminated(runner, exitCode); });
+
+    if (!runner->Launch()) {
+        const QString reason = runner->errorString();
+        entry.Converter = nullptr;
+        runner->deleteLater();
+        failStart(entry.VideoID, QStringLiteral("cannot start the encoder: ") + reason);
+    }
+}
+
+void ConversionEngine::failStart(const QString &videoId, const QString &reason)
+{
+    WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
+    const int row = m_grid.GetRowbyVideoID(videoId);
+    if (row < 0)
+        return;
+    m_grid.setText(row, nx_file_size, Translate(StatusText::Failed));
+    setRowState(row, StateWord::Convert);
+}
+
+void ConversionEngine::converterRead(TConverterProc *runner, const QString &line)
+{
+    if (ProgressParser::read(*runner, line, m_grid) == ProgressParser::Outcome::RowGone)
+        runner->Kill();
+}
+
+void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
+{
+    WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    const QString videoId = runner->VideoID;
+    const int row = m_grid.GetRowbyVideoID(videoId);
+
+    runner->deleteLater();
+    if (Tconv_video *entry = m_videos.find(videoId); entry && entry->Converter == runner)
+        entry->Converter = nullptr;
+    const bool stopped = m_stopRequested.remove(videoId);
+    if (row < 0)
+        return;
+
+    if (stopped) {
+        WriteLog(QStringLiteral("Inf - Conversion was stopped."));
+        m_grid.setNumber(row, NxProgressColumn1, 0);
+        m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
+        setRowState(row, StateWord::Convert);
+    } else if (exitCode != 0) {
+        WriteLog(QStringLiteral("Inf - Conversion failed."));
+        m_grid.setText(row, nx_file_size, Translate(StatusText::Failed));
+        setRowState(row, StateWord::Convert);
+    } else {
+        WriteLog(QStringLiteral("Inf - Conversion done."));
+        m_grid.setNumber(row, NxProgressColumn1, 0);
+        m_grid.setText(row, nx_file_size, Translate(StatusText::ReadyToPlay));
+        setRowState(row, StateWord::Play);
+    }
+}
+
+void ConversionEngine::setRowState(int row, const QString &stateWord)
+{
+    // The action icon is drawn from the state word, so both change in this one step.
+    m_grid.setText(row, nx_download_image, stateWord);
+}

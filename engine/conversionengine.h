@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/videogridmodel.h"
+#include "engine/videolist.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+class Desktop;
+class TConverterProc;
+class TLoadTimer;
+
+// Owns the video list, the grid rows, the start queue and every running
+// conversion, and turns user actions and encoder events into row changes.
+// The window and the command-line tool only call its operations and show the
+// values it exposes.
+class ConversionEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ConversionEngine(Desktop &desktop, QObject *parent = nullptr);
+    ~ConversionEngine() override;
+
+    VideoGridModel &grid() { return m_grid; }
+    VideoList &videos() { return m_videos; }
+
+    // Seams to the rest of the program: the stored number of simultaneous
+    // conversions (0 to 3 for one to four) and the profile chosen right now.
+    void setConvertCountReader(std::function<int()> reader) { m_convertCount = std::move(reader); }
+    void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
+    void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
+    QString outputFolder() const { return m_outputFolder; }
+
+    // The "Convert Videos" button: queue every idle row.
+    void convert_buttonClick();
+    void QueueEntry(int row);
+    void StopEntry(int row);
+    // "Empty Video List".
+    void Button6Click();
+    void OpenOutput(int row);
+
+    // Clicks on a slide: the action icon acts by the row's state word.
+    void actionIconClicked(int row);
+    void deleteIconClicked(int row);
+    void thumbnailDoubleClicked(int row);
+
+    // The once-a-second tick: counters, overall bar, and at most one start.
+    void update_progressTimer();
+    void Convert_start(const QString &videoId);
+
+    bool isWaiting(int row) const;
+    int videosConverting() const { return m_videosConverting; }
+    int videosToProcess() const { return m_videosToProcess; }
+    int overallProgress() const { return m_overallProgress; }
+    int MaxConversions() const { return m_maxConversions; }
+    const std::deque<QString> &ConvertQueue() const { return m_convertQueue; }
+    QTimer &tickTimer() { return m_tick; }
+
+signals:
+    void countersChanged();
+    // The list became empty or short: the corner panels and the drop hint show again.
+    void listEmptied();
+
+private:
+    void ConvertVideoTimer(TLoadTimer *timer);
+    void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
+                     const QString &extension);
+    void failStart(const QString &videoId, const QString &reason);
+    void converterRead(TConverterProc *runner, const QString &line);
+    void converterTerminated(TConverterProc *runner, int exitCode);
+    void setRowState(int row, const QString &stateWord);
+    void updateCounters(int running, int toProcess, int overall);
+
+    Desktop &m_desktop;
+    VideoGridModel m_grid;
+    VideoList m_videos;
+    std::deque<QString> m_convertQueue;
+    QTimer m_tick;
+    int m_maxConversions = 1;
+    QString m_outputFolder;
+    std::function<int()> m_convertCount = [] { return 0; };
+    std::function<int()> m_selectedProfile = [] { return 1; };
+    // A stop belongs to the entry whose stop icon was clicked.
+    QSet<QString> m_stopRequested;
+    // Start timers still waiting out their delay, by VideoID.
+    QHash<QString, TLoadTimer *> m_pendingStarts;
+    int m_videosConverting = 0;
+    int m_videosToProcess = 0;
+    int m_overallProgress = 0;
+};

@@ -1,0 +1,408 @@
+#include "encoder/tconverterproc.h"
+#include "engine/conversionengine.h"
+#include "engine/statewords.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+#include "support/fakeencoderruns.h"
+#include "support/recordingdesktop.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString AviParams = "-qscale 0 -ac 2 -f avi"; // profile 1
+constexpr int AviProfile = 1;
+constexpr int MkvProfile = 81;
+
+// The console of a 10 s source converted in four updates, then its end.
+const QString ProgressScript = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
+err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
+err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
+sleep 20
+err frame=  100 fps= 50 q=28.0 size=     200kB time=00:00:04.00 bitrate= 409.6kbits/s\r
+)";
+}
+
+// Runs the engine against the fake encoder placed where the program looks for its encoder.
+class TestConversionEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void convertsToDone();
+    void failureKeepsPercentage();
+    void stopBelongsToTheClickedEntry();
+    void stopDuringStartDelayCancelsStart();
+    void startThatCannotLaunchFailsAtOnce_data();
+    void startThatCannotLaunchFailsAtOnce();
+    void missingEncoderOffersDownload();
+    void emptyListShowsMessage();
+    void oneStartPerTickUpToMaxConversions();
+    void queueingTwiceQueuesOnce();
+    void doneRowsAreNeverQueued();
+    void removedWaitingRowIsDroppedAtItsTurn();
+    void emptyListDuringConversionsEndsThem();
+    void overallBar_data();
+    void overallBar();
+    void profileIsReadAtStart();
+    void outputNamesAreNumberedOnSecondConversion();
+
+private:
+    int addIdleRow(const QString &name);
+    void tickUntilStarted(int row);
+    QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
+    QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
+    QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ConversionEngine> m_engine;
+    int m_convertCount = 0;
+    int m_profile = AviProfile;
+};
+
+void TestConversionEngine::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    SetProgramFolder(m_dir->path());
+    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
+    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
+    qputenv("FAKE_SCRIPT", ProgressScript.toUtf8());
+    qputenv("FAKE_EXIT_CODE", "0");
+    LogEnabled = true;
+
+    m_desktop = RecordingDesktop();
+    m_convertCount = 0;
+    m_profile = AviProfile;
+    m_engine = std::make_unique<ConversionEngine>(m_desktop);
+    m_engine->setOutputFolder(m_dir->filePath("out"));
+    m_engine->setConvertCountReader([this] { return m_convertCount; });
+    m_engine->setSelectedProfileReader([this] { return m_profile; });
+    m_engine->tickTimer().setInterval(3600 * 1000); // the tests tick by hand
+}
+
+void TestConversionEngine::cleanup()
+{
+    // Let every encoder end before its folder goes away.
+    for (int i = 0; i < m_engine->videos().size(); ++i) {
+        if (auto *runner = m_engine->videos().at(i).Converter)
+            runner->Kill();
+    }
+    QTRY_VERIFY([this] {
+        for (int i = 0; i < m_engine->videos().size(); ++i)
+            if (m_engine->videos().at(i).Converter)
+                return false;
+        return true;
+    }());
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LogEnabled = false;
+    SetProgramFolder({});
+}
+
+int TestConversionEngine::addIdleRow(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not really a video");
+    file.close();
+    m_engine->videos().createEntry(m_engine->grid(), path);
+    const int row = m_engine->grid().rowCount() - 1;
+    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
+    return row;
+}
+
+void TestConversionEngine::tickUntilStarted(int row)
+{
+    m_engine->update_progressTimer();
+    QCOMPARE(state(row), StateWord::StopConv);
+    QTRY_COMPARE(status(row).isEmpty() || status(row) == "Waiting to be converted...", false);
+}
+
+void TestConversionEngine::convertsToDone()
+{
+    const int row = addIdleRow("clip one.mkv");
+    m_engine->convert_buttonClick();
+    QCOMPARE(status(row), QString("Waiting to be converted..."));
+    tickUntilStarted(row);
+    QTRY_COMPARE(state(row), StateWord::Play);
+    QCOMPARE(status(row), QString("File ready to play"));
+    QCOMPARE(m_engine->grid().text(row, NxProgressColumn1), QString("0"));
+    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+
+    const QList<FakeEncoderRun> seen = runs();
+    QCOMPARE(seen.size(), 1);
+    const QString output = QDir::toNativeSeparators(m_dir->filePath("out/clip one.avi"));
+    QCOMPARE(seen[0].arguments, QStringList({"-y", "-i", m_dir->filePath("clip one.mkv"), "-qscale", "0", "-ac", "2",
+                                             "-f", "avi", output}));
+    QCOMPARE(seen[0].workingDirectory + "/", ProgramFolder());
+    QCOMPARE(seen[0].nice, 19);
+    QCOMPARE(seen[0].policy, QString("idle"));
+    QCOMPARE(m_engine->videos().at(0).OutputPath, output);
+
+    m_engine->actionIconClicked(row);
+    QCOMPARE(m_desktop.opened, QStringList{output});
+
+    QFile log(m_dir->filePath("OrvantaConverter.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    QVERIFY(text.contains("Inf - " + AviParams + "\r\n"));
+    QVERIFY(text.contains("Inf - Starting file conversion: 1\r\n"));
+    QVERIFY(text.contains("Video 1 - Details: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\r\n"));
+    QVERIFY(text.contains("Inf - Conversion ProcessTerminate.\r\nInf - Conversion done.\r\n")
+            || text.contains("Inf - Conversion done."));
+}
+
+void TestConversionEngine::failureKeepsPercentage()
+{
+    qputenv("FAKE_SCRIPT", "err   Duration: 00:01:40.00, start: 0\\n\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:37.00 bitrate= 1\\r\n");
+    qputenv("FAKE_EXIT_CODE", "1");
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    tickUntilStarted(row);
+    QTRY_COMPARE(state(row), StateWord::Convert);
+    QCOMPARE(status(row), QString("Conversion failed."));
+    QCOMPARE(m_engine->grid().text(row, NxProgressColumn1), QString("37"));
+
+    // A failed row can be queued again.
+    m_engine->actionIconClicked(row);
+    QCOMPARE(status(row), QString("Waiting to be converted..."));
+}
+
+void TestConversionEngine::stopBelongsToTheClickedEntry()
+{
+    m_convertCount = 1;
+    // The first file converts slowly; the second ends by itself with code 0.
+    qputenv("FAKE_SCRIPT", "only a.mkv\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 20000\nonly\n");
+    const int first = addIdleRow("a.mkv");
+    const int second = addIdleRow("b.mkv");
+    m_engine->convert_buttonClick();
+    tickUntilStarted(first);
+    m_engine->update_progressTimer();
+    QTRY_COMPARE(state(second), StateWord::StopConv);
+
+    m_engine->StopEntry(first);
+    QTRY_COMPARE(state(second), StateWord::Play);
+    QTRY_COMPARE(state(first), StateWord::Convert);
+    QCOMPARE(status(first), QString("Conversion stopped."));
+    QCOMPARE(status(second), QString("File ready to play"));
+    QCOMPARE(m_engine->grid().text(first, NxProgressColumn1), QString("0"));
+}
+
+void TestConversionEngine::stopDuringStartDelayCancelsStart()
+{
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    QCOMPARE(state(row), StateWord::StopConv);
+    m_engine->actionIconClicked(row); // the stop icon
+    QCOMPARE(state(row), StateWord::Convert);
+    QCOMPARE(status(row), QString("Conversion stopped."));
+    QTest::qWait(300);
+    QVERIFY(runs().isEmpty());
+    QCOMPARE(state(row), StateWord::Convert);
+}
+
+void TestConversionEngine::startThatCannotLaunchFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty output folder") << "empty folder";
+    QTest::newRow("output folder is a file") << "folder is file";
+    QTest::newRow("encoder not executable") << "not executable";
+}
+
+void TestConversionEngine::startThatCannotLaunchFailsAtOnce()
+{
+    QFETCH(QString, problem);
+    if (problem == "empty folder") {
+        m_engine->setOutputFolder("");
+    } else if (problem == "folder is file") {
+        QFile blocker(m_dir->filePath("out"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QFile::remove(m_dir->filePath("files/ffmpeg"));
+        QFile plain(m_dir->filePath("files/ffmpeg"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("not a program");
+        plain.close();
+        QFile::setPermissions(plain.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    QTRY_COMPARE(state(row), StateWord::Convert);
+    QCOMPARE(status(row), QString("Conversion failed."));
+    m_engine->update_progressTimer();
+    QCOMPARE(m_engine->videosConverting(), 0);
+
+    QFile log(m_dir->filePath("OrvantaConverter.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Err - "));
+}
+
+void TestConversionEngine::missingEncoderOffersDownload()
+{
+    QVERIFY(QFile::remove(m_dir->filePath("files/ffmpeg")));
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    QCOMPARE(m_desktop.questions.size(), 1);
+    QVERIFY(m_engine->ConvertQueue().empty());
+    m_engine->actionIconClicked(row);
+    QCOMPARE(m_desktop.questions.size(), 2);
+    QVERIFY(status(row).isEmpty());
+}
+
+void TestConversionEngine::emptyListShowsMessage()
+{
+    m_engine->convert_buttonClick();
+    QCOMPARE(m_desktop.messages,
+             QStringList{"There is no video to convert. Please add a video by pressing the \"Add Video\" button."});
+}
+
+void TestConversionEngine::oneStartPerTickUpToMaxConversions()
+{
+    m_convertCount = 1;
+    qputenv("FAKE_SCRIPT", "sleep 20000\n");
+    for (int i = 0; i < 5; ++i)
+        addIdleRow(QString("clip%1.mkv").arg(i));
+    m_engine->convert_buttonClick();
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(5));
+
+    QCOMPARE(m_engine->MaxConversions(), 1);
+    m_engine->update_progressTimer();
+    QCOMPARE(state(0), StateWord::StopConv);
+    QCOMPARE(state(1), StateWord::Convert);
+    QCOMPARE(m_engine->MaxConversions(), 2);
+    m_engine->update_progressTimer();
+    QCOMPARE(state(1), StateWord::StopConv);
+    m_engine->update_progressTimer();
+    QCOMPARE(state(2), StateWord::Convert);
+    QCOMPARE(m_engine->videosConverting(), 2);
+    QCOMPARE(m_engine->videosToProcess(), 3);
+
+    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    m_engine->StopEntry(0);
+    QTRY_COMPARE(state(0), StateWord::Convert);
+    m_engine->update_progressTimer();
+    QCOMPARE(state(2), StateWord::StopConv);
+}
+
+void TestConversionEngine::queueingTwiceQueuesOnce()
+{
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->convert_buttonClick();
+    m_engine->actionIconClicked(row);
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
+}
+
+void TestConversionEngine::doneRowsAreNeverQueued()
+{
+    const int row = addIdleRow("a.mkv");
+    m_engine->grid().setText(row, nx_download_image, StateWord::Play);
+    m_engine->convert_buttonClick();
+    QVERIFY(m_engine->ConvertQueue().empty());
+}
+
+void TestConversionEngine::removedWaitingRowIsDroppedAtItsTurn()
+{
+    addIdleRow("a.mkv");
+    addIdleRow("b.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->deleteIconClicked(0);
+    m_engine->update_progressTimer();
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
+    QCOMPARE(state(0), StateWord::Convert); // b waits for the next tick
+    m_engine->update_progressTimer();
+    QCOMPARE(state(0), StateWord::StopConv);
+}
+
+void TestConversionEngine::emptyListDuringConversionsEndsThem()
+{
+    m_convertCount = 1;
+    QString script = "err   Duration: 00:01:40.00, start: 0\\n\n";
+    for (int i = 0; i < 400; ++i)
+        script += "err frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 50\n";
+    qputenv("FAKE_SCRIPT", script.toUtf8());
+    addIdleRow("a.mkv");
+    addIdleRow("b.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    m_engine->update_progressTimer();
+    QTRY_VERIFY(m_engine->videos().at(0).Converter && m_engine->videos().at(1).Converter);
+
+    QSignalSpy emptied(m_engine.get(), &ConversionEngine::listEmptied);
+    m_engine->Button6Click();
+    QCOMPARE(m_engine->grid().rowCount(), 0);
+    QCOMPARE(m_engine->videosConverting(), 0);
+    QCOMPARE(m_engine->videosToProcess(), 0);
+    QCOMPARE(m_engine->overallProgress(), 0);
+    QCOMPARE(emptied.size(), 1);
+    // Both encoders end when their next progress line finds no row.
+    QTRY_VERIFY(!m_engine->videos().at(0).Converter && !m_engine->videos().at(1).Converter);
+    QCOMPARE(m_engine->videos().size(), 2);
+}
+
+void TestConversionEngine::overallBar_data()
+{
+    QTest::addColumn<QStringList>("states");   // state word and percentage, "waiting" for a queued row
+    QTest::addColumn<int>("expected");
+    QTest::newRow("done, converting at 40, waiting") << QStringList{"play:0", "stopconv:40", "waiting:0"} << 46;
+    QTest::newRow("every row idle") << QStringList{"convert:0", "convert:0"} << 0;
+    // A failed row keeps its percentage, which counts in the sum but not in the divisor.
+    QTest::newRow("failed row at 37 while another runs at 50") << QStringList{"convert:37", "stopconv:50"} << 87;
+}
+
+void TestConversionEngine::overallBar()
+{
+    QFETCH(QStringList, states);
+    QFETCH(int, expected);
+    for (const QString &spec : states) {
+        const int row = addIdleRow("x.mkv");
+        const QString word = spec.section(':', 0, 0);
+        m_engine->grid().setText(row, NxProgressColumn1, spec.section(':', 1, 1));
+        if (word == "waiting")
+            m_engine->grid().setText(row, nx_file_size, "Waiting to be converted...");
+        else
+            m_engine->grid().setText(row, nx_download_image, word);
+    }
+    m_engine->update_progressTimer();
+    QCOMPARE(m_engine->overallProgress(), expected);
+}
+
+void TestConversionEngine::profileIsReadAtStart()
+{
+    const int row = addIdleRow("a.avi");
+    m_engine->convert_buttonClick();
+    m_profile = MkvProfile; // changed while the entry waits
+    tickUntilStarted(row);
+    QTRY_COMPARE(state(row), StateWord::Play);
+    const QStringList args = runs().value(0).arguments;
+    QCOMPARE(args.mid(0, 4), QStringList({"-y", "-fflags", "genpts", "-i"}));
+    QVERIFY(args.last().endsWith("a.mkv"));
+}
+
+void TestConversionEngine::outputNamesAreNumberedOnSecondConversion()
+{
+    qputenv("FAKE_SCRIPT", "write converted\n");
+    qputenv("FAKE_EXIT_CODE", "1");
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    tickUntilStarted(row);
+    QTRY_COMPARE(state(row), StateWord::Convert);
+    m_engine->actionIconClicked(row);
+    tickUntilStarted(row);
+    QTRY_COMPARE(state(row), StateWord::Convert);
+    QCOMPARE(runs().size(), 2);
+    QVERIFY(runs().at(1).arguments.last().endsWith("a_1.avi"));
+    QVERIFY(QFile::exists(m_dir->filePath("out/a.avi")));
+}
+
+QTEST_GUILESS_MAIN(TestConversionEngine)
+#include "tst_conversionengine.moc"
