@@ -1,14 +1,13 @@
 #pragma once
 
 #include "encoder/encoderprocess.h"
+#include "intake/probeparser.h"
 
-// A probe run of a newly added file.
-class TVideoInfoProc : public EncoderProcess
+// A probe run of a newly added file, carrying what the probe has read so far.
+class TVideoInfoProc : public EncoderProcess, public ProbeDetails
 {
     Q_OBJECT
 
 public:
     using EncoderProcess::EncoderProcess;
-
-    QString VideoID;
 };

@@ -1,0 +1,107 @@
+#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
+#include "engine/videolist.h"
+#include "intake/mediaprobe.h"
+#include "shell/programfolder.h"
+#include "support/fakeencoderruns.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Probes run through the real runner against the fake encoder.
+class TestMediaProbeRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void probeFillsSlide();
+    void probesBeyondTheBoundWait();
+    void encoderThatCannotStartStillFreesTheSlide();
+
+private:
+    void addFile(const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    VideoGridModel m_grid;
+    VideoList m_list;
+};
+
+void TestMediaProbeRuns::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    SetProgramFolder(m_dir->path());
+    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
+    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    QImage picture(143, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(m_dir->filePath("picture.jpg")));
+    qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
+    qputenv("FAKE_EXIT_CODE", "1"); // the probe has no output file and the encoder says so
+    qputenv("FAKE_SCRIPT", QByteArray("err   Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s\\n\n"
+                                      "err     Stream #0:0(und): Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr\\n\n"
+                                      "copy ") + m_dir->filePath("picture.jpg").toLocal8Bit() + "\n");
+}
+
+void TestMediaProbeRuns::cleanup()
+{
+    m_grid.clear();
+    SetProgramFolder({});
+}
+
+void TestMediaProbeRuns::addFile(const QString &name)
+{
+    QFile file(m_dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("some bytes");
+    file.close();
+    m_list.createEntry(m_grid, file.fileName());
+}
+
+void TestMediaProbeRuns::probeFillsSlide()
+{
+    MediaProbe probe(m_grid);
+    addFile("clip.mp4");
+    const Tconv_video &entry = m_list.at(m_list.size() - 1);
+    const int row = m_grid.GetRowbyVideoID(entry.VideoID);
+    probe.start(entry);
+    QTRY_COMPARE(m_grid.text(row, nx_download_image), StateWord::Convert);
+    QVERIFY(m_grid.text(row, nx_quality).startsWith("Format: MP4 H264 - 320x240   Duration: 00:01:23"));
+    QCOMPARE(m_grid.picture(row, nx_poza_yt).size(), QSize(143, 90));
+    QVERIFY(!QFile::exists(m_dir->filePath("snap" + entry.VideoID + ".jpg")));
+
+    const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(m_dir->filePath("runs"));
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].policy, QString("other")); // probes run at normal priority
+    QCOMPARE(runs[0].arguments.mid(0, 4), QStringList({"-y", "-ss", "00:00:00", "-i"}));
+}
+
+void TestMediaProbeRuns::probesBeyondTheBoundWait()
+{
+    MediaProbe probe(m_grid);
+    probe.setMaxRunning(2);
+    for (int i = 0; i < 5; ++i) {
+        addFile(QString("clip%1.mp4").arg(i));
+        probe.start(m_list.at(m_list.size() - 1));
+    }
+    QCOMPARE(probe.running(), 2);
+    QCOMPARE(probe.waiting(), 3);
+    QTRY_COMPARE(probe.running() + probe.waiting(), 0);
+    for (int row = 0; row < m_grid.rowCount(); ++row)
+        QCOMPARE(m_grid.text(row, nx_download_image), StateWord::Convert);
+}
+
+void TestMediaProbeRuns::encoderThatCannotStartStillFreesTheSlide()
+{
+    QVERIFY(QFile::remove(m_dir->filePath("files/ffmpeg")));
+    MediaProbe probe(m_grid);
+    addFile("clip.mp4");
+    probe.start(m_list.at(m_list.size() - 1));
+    QCOMPARE(m_grid.text(0, nx_download_image), StateWord::Convert);
+    QCOMPARE(probe.running(), 0);
+}
+
+QTEST_MAIN(TestMediaProbeRuns)
+#include "tst_mediaproberuns.moc"
