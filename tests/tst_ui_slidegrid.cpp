@@ -180,8 +180,16 @@ void TestSlideGrid::removingRowsRenumbers()
     QSignalSpy counted(&grid.view, &SlideGridView::rowCountChanged);
     QVERIFY(grid.model.removeRows(1, 2));
     QCOMPARE(grid.idsTopDown(), (QStringList{"11", "14", "15"}));
-    QCOMPARE(grid.numbersTopDown(), sequence(1, 3));
     QCOMPARE(counted.last().at(0).toInt(), 3);
+    QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
+    // Emptying from the top, one row at a time, and a move in between.
+    grid.addRow(QStringLiteral("20"), StateWord::Convert);
+    grid.addRow(QStringLiteral("21"), StateWord::Convert);
+    grid.model.removeRows(0, 1);
+    grid.view.moveRow(3, 0);
+    grid.model.removeRows(1, 1);
+    QCOMPARE(grid.idsTopDown(), (QStringList{"21", "15", "20"}));
+    QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     grid.model.clear();
     QCOMPARE(counted.last().at(0).toInt(), 0);
     grid.addRow(QStringLiteral("16"), StateWord::Probing);

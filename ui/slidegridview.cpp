@@ -51,7 +51,7 @@ void SlideGridView::setGridModel(VideoGridModel *model)
         emit rowCountChanged(m_model->rowCount());
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
-        renumber(first);
+        renumberLater(first);
         emit rowCountChanged(m_model->rowCount());
     });
     connect(model, &QAbstractItemModel::rowsMoved, this,
@@ -71,6 +71,21 @@ void SlideGridView::renumber(int fromRow)
         return;
     for (int row = std::max(0, fromRow); row < m_model->rowCount(); ++row)
         m_model->setNumber(row, nx_count, row + 1);
+}
+
+void SlideGridView::renumberLater(int fromRow)
+{
+    // Emptying a list removes its rows one at a time from the top; renumbering after
+    // each removal would cost time quadratic in the length of the list.
+    const bool scheduled = m_renumberFrom >= 0;
+    m_renumberFrom = scheduled ? std::min(m_renumberFrom, fromRow) : fromRow;
+    if (scheduled)
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        const int from = m_renumberFrom;
+        m_renumberFrom = -1;
+        renumber(from);
+    }, Qt::QueuedConnection);
 }
 
 QString SlideGridView::videoIdOf(int row) const

@@ -74,6 +74,7 @@ protected:
 
 private:
     void renumber(int fromRow);
+    void renumberLater(int fromRow);
     void emitClick(int row, int column);
     int gapAt(int viewportY) const;
     void updateCursor(const QPoint &viewportPos);
@@ -89,4 +90,7 @@ private:
     int m_pressColumn = -1;
     bool m_dragging = false;
     int m_dropGap = -1;
+
+    // Rows from here on wait to be renumbered once control returns to the event loop.
+    int m_renumberFrom = -1;
 };

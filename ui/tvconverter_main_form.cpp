@@ -33,7 +33,10 @@ namespace {
 constexpr int kDesignWidth = 888;
 constexpr int kDesignListHeight = 385;
 
+// The window's font is given here too: with a style sheet in place, a font set on
+// the window alone does not reach the controls.
 const char *const kStyleSheet = R"(
+QWidget { font-family: Carlito; font-size: 16px; }
 #Image3 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a6fc9, stop:0.55 #124f9f, stop:1 #0b386f); }
 #Image1 { background: transparent; }
 QToolButton#JvSpeedButton1, QToolButton#JvSpeedButton2 { color: white; background: transparent; border: none; padding: 2px 6px; }
@@ -49,7 +52,6 @@ QToolButton#add_video:pressed, QToolButton#convert_button:pressed {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c4d5ee, stop:1 #e6eefa); }
 QToolButton#add_video { padding-right: 26px; }
 QToolButton#add_video::menu-button { width: 22px; border-left: 1px solid #9fb1cc; border-top-right-radius: 7px; border-bottom-right-radius: 7px; }
-QToolButton#add_video::menu-arrow { image: none; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
@@ -232,7 +234,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_profiles = new QComboBox(area);
     m_profiles->setObjectName(QStringLiteral("convert_combo"));
     m_profiles->setMaxVisibleItems(20);
-    m_profiles->setGeometry(324, 28, 364, 30);
+    m_profiles->setGeometry(324, 28, 348, 30);
     m_anchors->keep(m_profiles, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     connect(m_profiles, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_profileLine->setText(index >= 0 ? QStringLiteral(" ") + m_profiles->itemText(index) : QString());
@@ -246,10 +248,10 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_convert->setToolTip(QStringLiteral("Convert all files"));
     if (const QString glyph = QStringLiteral(":/pictures/convert.svg"); QFile::exists(glyph))
         m_convert->setIcon(QIcon(glyph));
-    m_convert->setIconSize({32, 32});
+    m_convert->setIconSize({28, 28});
     m_convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_convert->setCursor(Qt::PointingHandCursor);
-    m_convert->setGeometry(700, 8, 180, 50);
+    m_convert->setGeometry(684, 8, 196, 50);
     connect(m_convert, &QToolButton::clicked, this, &TVConverter_Main_Form::convertClicked);
     m_anchors->keep(m_convert, Qt::RightEdge | Qt::TopEdge);
 
@@ -286,7 +288,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_social->setToolTip(QStringLiteral("Follow Orvanta Software for news and updates"));
     m_social->setCursor(Qt::PointingHandCursor);
     m_social->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_social->setGeometry(0, 4, 200, 32);
+    m_social->setGeometry(0, 4, m_social->sizeHint().width(), 32);
     connect(m_social, &QToolButton::clicked, this, &TVConverter_Main_Form::socialPageRequested);
     m_anchors->keep(m_socialPanel, Qt::LeftEdge | Qt::BottomEdge);
 
@@ -527,6 +529,7 @@ void TVConverter_Main_Form::setSocialPicture(const QPixmap &picture)
     m_social->setIcon(QIcon(picture));
     m_social->setIconSize(picture.deviceIndependentSize().toSize().boundedTo({200, 32}));
     m_social->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_social->resize(m_social->sizeHint().boundedTo(m_socialPanel->size()));
 }
 
 void TVConverter_Main_Form::centreOnScreen()
