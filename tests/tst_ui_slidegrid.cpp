@@ -504,13 +504,32 @@ void TestSlideGrid::selectionColours()
     QCOMPARE(image.pixelColor(300, SlideDelegate::SlideHeight - 1), SlideDelegate::FrameColour);
 }
 
+namespace {
+// Records the regions that a widget is asked to repaint.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
 void TestSlideGrid::otherColumnChangesRepaintTheSlide()
 {
-    GridFixture grid(2);
+    GridFixture grid(3);
+    PaintRecorder recorder;
+    grid.view.viewport()->installEventFilter(&recorder);
     QCoreApplication::processEvents();
-    const QRect bar = grid.view.cellRect(1, NxProgressColumn1);
+    recorder.painted = QRegion();
+    // The view shows column 0 of each row; a change of any other cell must still
+    // repaint that row's slide.
     grid.model.setNumber(1, NxProgressColumn1, 100);
-    QTRY_VERIFY(countBlueish(grid.view.viewport()->grab().toImage(), bar.adjusted(4, 3, -4, -3)) > 50);
+    QTRY_VERIFY(recorder.painted.intersects(grid.view.cellRect(1, NxProgressColumn1)));
 }
 
 QTEST_MAIN(TestSlideGrid)

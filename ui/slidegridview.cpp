@@ -43,7 +43,11 @@ void SlideGridView::setGridModel(VideoGridModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    QItemSelectionModel *oldSelection = selectionModel();
     setModel(model);
+    // The view makes a new selection model for every model and leaves the old one to us.
+    if (oldSelection && oldSelection != selectionModel())
+        oldSelection->deleteLater();
     if (!model)
         return;
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) {
