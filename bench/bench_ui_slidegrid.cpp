@@ -1,0 +1,139 @@
+// Painting and row bookkeeping of the slide grid with 1,000 slides. The baseline is a
+// plain list view with Qt's own delegate over the same rows at the same height.
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
+#include "ui/slidedelegate.h"
+#include "ui/slidegridview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 1000;
+
+void fill(VideoGridModel &model, int rows)
+{
+    const QString states[] = {StateWord::Probing, StateWord::Convert, StateWord::StopConv, StateWord::Play};
+    QImage thumbnail(160, 90, QImage::Format_RGB32);
+    thumbnail.fill(QColor(40, 90, 150));
+    for (int i = 0; i < rows; ++i) {
+        const int row = model.appendRow();
+        model.setText(row, nx_nume_video, QStringLiteral("holiday clip number %1 from the beach.mp4").arg(i));
+        model.setText(row, nx_quality, QStringLiteral("Format: mp4 | Duration: 00:01:00 | Filesize: 10.0 MB"));
+        model.setText(row, nx_download_image, states[i % 4]);
+        model.setNumber(row, NxProgressColumn1, i % 4 == 2 ? 40 : 0);
+        model.setText(row, nx_file_size, i % 4 == 2 ? QStringLiteral("Ready in: 00:00:12") : QString());
+        model.setNumber(row, nx_video_ID, i + 1);
+        // Each thumbnail is a picture of its own, as the probe gives them.
+        QImage own = thumbnail.copy();
+        own.setPixel(0, 0, qRgb(i % 256, 0, 0));
+        model.setPicture(row, nx_poza_yt, own);
+    }
+}
+
+// Paints the whole viewport once per iteration, scrolling a screen further each time.
+template <typename View>
+void paintViewport(benchmark::State &state, View &view)
+{
+    view.resize(900, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    QImage canvas(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar *bar = view.verticalScrollBar();
+    int position = 0;
+    for (auto _ : state) {
+        position = (position + 600) % std::max(1, bar->maximum());
+        bar->setValue(position);
+        view.viewport()->render(&canvas);
+        benchmark::DoNotOptimize(canvas.bits());
+    }
+    state.counters["slides_per_screen"] = 600.0 / SlideDelegate::SlideHeight;
+}
+
+void BM_PaintScreen_SlideGrid(benchmark::State &state)
+{
+    VideoGridModel model;
+    fill(model, kRows);
+    SlideGridView view;
+    view.setGridModel(&model);
+    paintViewport(state, view);
+}
+BENCHMARK(BM_PaintScreen_SlideGrid)->Unit(benchmark::kMicrosecond);
+
+class FixedHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        return {QStyledItemDelegate::sizeHint(o, i).width(), SlideDelegate::SlideHeight};
+    }
+};
+
+void BM_PaintScreen_PlainListBaseline(benchmark::State &state)
+{
+    VideoGridModel model;
+    fill(model, kRows);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.setModelColumn(nx_nume_video);
+    view.setItemDelegate(new FixedHeightDelegate(&view));
+    paintViewport(state, view);
+}
+BENCHMARK(BM_PaintScreen_PlainListBaseline)->Unit(benchmark::kMicrosecond);
+
+// Adding 1,000 rows to a shown grid: layout, numbering and repaint requests.
+void BM_Append1000Rows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        VideoGridModel model;
+        SlideGridView view;
+        view.setGridModel(&model);
+        view.resize(900, 600);
+        view.show();
+        fill(model, kRows);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Append1000Rows)->Unit(benchmark::kMillisecond);
+
+// Removing 1,000 rows one at a time from the top, as emptying the list does;
+// every removal renumbers the rows below it.
+void BM_RemoveRowsOneByOneFromTop(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        VideoGridModel model;
+        fill(model, kRows);
+        SlideGridView view;
+        view.setGridModel(&model);
+        view.resize(900, 600);
+        view.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        while (model.rowCount() > 0)
+            model.removeRows(0, 1);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RemoveRowsOneByOneFromTop)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

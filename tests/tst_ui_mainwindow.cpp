@@ -1,0 +1,538 @@
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
+#include "ui/blockprogressbar.h"
+#include "ui/directoryedit.h"
+#include "ui/flathint.h"
+#include "ui/slidegridview.h"
+#include "ui/tvconverter_main_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+using Form = TVConverter_Main_Form;
+using Signal = void (Form::*)();
+
+// The text a control shows: a label's, a button's or a menu item's.
+QString captionOf(const QObject *object)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(object))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
+        return button->text();
+    if (const auto *action = qobject_cast<const QAction *>(object))
+        return action->text();
+    return {};
+}
+
+struct WindowFixture
+{
+    VideoGridModel model;
+    Form form;
+
+    WindowFixture()
+    {
+        form.setGridModel(&model);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+
+    template <typename T = QWidget>
+    T *child(const QString &name) const { return form.findChild<T *>(name); }
+
+    // Geometry within the region (title strip, list area or bottom panel) that holds it.
+    QRect geometryInRegion(const QString &name) const
+    {
+        QWidget *w = child(name);
+        QWidget *region = w;
+        while (region->parentWidget() != form.centralWidget())
+            region = region->parentWidget();
+        return QRect(w->mapTo(region, QPoint(0, 0)), w->size());
+    }
+
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int row = model.appendRow();
+            model.setText(row, nx_video_ID, QString::number(row + 1));
+            model.setText(row, nx_download_image, StateWord::Convert);
+        }
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controlsCarryTheirNamesAndCaptions_data();
+    void controlsCarryTheirNamesAndCaptions();
+    void regionsAndMinimumSize();
+    void resizingKeepsAnchors_data();
+    void resizingKeepsAnchors();
+    void cornerPanelsOverShortListsOnly();
+    void dropHintStaysHiddenAndCentred();
+    void dragAreasMoveTheWindow_data();
+    void dragAreasMoveTheWindow();
+    void noMoveWhenMaximised();
+    void controlsReportTheirSignals_data();
+    void controlsReportTheirSignals();
+    void choosersReportIdsAndProfileLine();
+    void folderEditReportsEveryChange();
+    void browseButtonPutsTheChosenFolder_data();
+    void browseButtonPutsTheChosenFolder();
+    void showOutputFolderCarriesTheEditText();
+    void countersAndOverallBar_data();
+    void countersAndOverallBar();
+    void bannerGrowsTheBottomPanelOnce();
+    void logSwitchKey();
+    void hintsUseTheFlatHintStyle();
+};
+
+void TestMainWindow::controlsCarryTheirNamesAndCaptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");   // null: the control has no caption to check
+
+    const QString none;
+    const QList<QPair<const char *, QString>> controls{
+        // Regions.
+        {"Panel6", none}, {"videolist_panel", none}, {"settings_panel", none},
+        // Title strip.
+        {"Image3", none}, {"Image1", none},
+        {"JvSpeedButton1", "Settings"}, {"JvSpeedButton2", "Help"},
+        // List area.
+        {"add_video", "Add Video"}, {"Label4", "Convert to:"}, {"format_combo", none},
+        {"Label3", "Profile Settings:"}, {"convert_combo", none},
+        {"convert_button", "Convert Videos"}, {"NextGrid1", none},
+        {"dragdrop_panel", "Drag and Drop your file here"},
+        {"Panel3", none}, {"JvLabel1", none}, {"Panel4", none}, {"JvImage2", none},
+        // Bottom panel.
+        {"Panel2", none}, {"Label6", "Video Output Settings:"}, {"JvPanel1", none},
+        {"video_details", none}, {"Label1", "Video Output Folder:"}, {"JvDirectoryEdit1", none},
+        {"Button3", "Show Output Folder"}, {"Panel1", none},
+        {"Label2", "Videos to process:"}, {"Label10", "0"},
+        {"Label5", "Videos converting:"}, {"Label8", "0"},
+        {"JvSpecialProgress1", none}, {"Button6", "Empty Video List"},
+        {"Button1", "Stop Adding Files"}, {"JvPanel2", none}, {"promo_label", none},
+        {"JvImage1", none}, {"FlatHint1", none},
+        // Menus and their items.
+        {"PopupMenu3", none}, {"AddVideo1", "   Add video file ..."},
+        {"AddFolder1", "   Add files from folder..."}, {"Video1", "Video files"},
+        {"Audio1", "Audio files"},
+        {"PopupMenu4", none}, {"VisitourWebsite1", "Visit our Website"},
+        {"SupportForum1", "Support Forum"}, {"MenuItem5", none}, {"MenuItem6", "About"},
+    };
+    for (const auto &[name, caption] : controls)
+        QTest::newRow(name) << QString::fromLatin1(name) << caption;
+}
+
+void TestMainWindow::controlsCarryTheirNamesAndCaptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    Form form;
+    const QList<QObject *> found = form.findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    if (!caption.isNull())
+        QCOMPARE(captionOf(found.first()), caption);
+}
+
+void TestMainWindow::regionsAndMinimumSize()
+{
+    WindowFixture w;
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("Orvanta Free Video Converter"));
+    QCOMPARE(w.form.minimumSize(), QSize(880, 600));
+    QCOMPARE(w.child("Panel6")->height(), 71);
+    QCOMPARE(w.child("settings_panel")->height(), 144);
+    QCOMPARE(w.child("Panel6")->width(), w.form.width());
+    QCOMPARE(w.child("videolist_panel")->height(), w.form.height() - 71 - 144);
+    QCOMPARE(w.child("Image1")->size(), QSize(480, 58));
+    QCOMPARE(w.child("Image1")->pos(), QPoint(7, 8));
+    QCOMPARE(w.child("Panel2")->width(), 632);
+    QCOMPARE(w.child("Panel1")->width(), 199);
+    QCOMPARE(w.child<QComboBox>("format_combo")->maxVisibleItems(), 10);
+    QCOMPARE(w.child<QComboBox>("convert_combo")->maxVisibleItems(), 20);
+    QVERIFY(w.child("Button1")->isHidden());
+    QVERIFY(w.child("JvPanel2")->isHidden());
+    QVERIFY(w.child("JvImage1")->isHidden());
+    QVERIFY(!w.child("JvDirectoryEdit1")->acceptDrops());
+    w.form.resize(500, 300);
+    QCOMPARE(w.form.size(), QSize(880, 600));
+}
+
+void TestMainWindow::resizingKeepsAnchors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("grows");     // 0 fixed, 1 width, 2 width and height
+    QTest::addColumn<bool>("keepsRight");
+
+    QTest::newRow("grid") << "NextGrid1" << 2 << true;
+    QTest::newRow("profile chooser") << "convert_combo" << 1 << true;
+    QTest::newRow("profile box") << "JvPanel1" << 1 << true;
+    QTest::newRow("folder edit") << "JvDirectoryEdit1" << 1 << true;
+    QTest::newRow("output panel") << "Panel2" << 1 << true;
+    QTest::newRow("convert button") << "convert_button" << 0 << true;
+    QTest::newRow("show folder") << "Button3" << 0 << true;
+    QTest::newRow("counters panel") << "Panel1" << 0 << true;
+    QTest::newRow("settings") << "JvSpeedButton1" << 0 << true;
+    QTest::newRow("help") << "JvSpeedButton2" << 0 << true;
+    QTest::newRow("add video") << "add_video" << 0 << false;
+    QTest::newRow("format chooser") << "format_combo" << 0 << false;
+    QTest::newRow("logo") << "Image1" << 0 << false;
+}
+
+void TestMainWindow::resizingKeepsAnchors()
+{
+    QFETCH(QString, name);
+    QFETCH(int, grows);
+    QFETCH(bool, keepsRight);
+
+    WindowFixture w;
+    const QRect before = w.geometryInRegion(name);
+    const QSize formBefore = w.form.size();
+    w.form.resize(formBefore + QSize(200, 150));
+    QTRY_COMPARE(w.form.size(), formBefore + QSize(200, 150));
+    const QRect after = w.geometryInRegion(name);
+
+    QCOMPARE(after.width() - before.width(), grows >= 1 ? 200 : 0);
+    QCOMPARE(after.height() - before.height(), grows == 2 ? 150 : 0);
+    QCOMPARE(after.left() - before.left(), keepsRight && grows == 0 ? 200 : 0);
+    QCOMPARE(after.top() - before.top(), 0);
+}
+
+void TestMainWindow::cornerPanelsOverShortListsOnly()
+{
+    WindowFixture w;
+    QWidget *version = w.child("Panel3");
+    QWidget *social = w.child("Panel4");
+    QVERIFY(version->isVisible() && social->isVisible());
+    w.addRows(3);
+    QVERIFY(version->isVisible() && social->isVisible());
+    w.addRows(1);
+    QVERIFY(!version->isVisible() && !social->isVisible());
+    w.model.removeRows(0, 1);
+    QVERIFY(version->isVisible() && social->isVisible());
+    w.addRows(1);
+    QVERIFY(!version->isVisible());
+    w.model.clear();
+    QVERIFY(version->isVisible() && social->isVisible());
+
+    // A model that already holds rows when it is attached.
+    VideoGridModel full;
+    for (int i = 0; i < 5; ++i)
+        full.appendRow();
+    w.form.setGridModel(&full);
+    QVERIFY(!version->isVisible());
+    w.form.setGridModel(&w.model);
+}
+
+void TestMainWindow::dropHintStaysHiddenAndCentred()
+{
+    WindowFixture w;
+    QWidget *hint = w.child("dragdrop_panel");
+    QWidget *grid = w.child("NextGrid1");
+    for (const QSize &size : {QSize(888, 600), QSize(1000, 777), QSize(880, 600)}) {
+        w.form.resize(size);
+        QTRY_COMPARE(w.form.size(), size);
+        QVERIFY(hint->isHidden());
+        QCOMPARE(hint->y(), grid->y() + (grid->height() - hint->height()) / 2);
+    }
+}
+
+void TestMainWindow::dragAreasMoveTheWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("moves");
+
+    for (const QString &area : Form::dragAreaNames())
+        QTest::newRow(area.toLatin1()) << area << true;
+    QTest::newRow("Button6") << "Button6" << false;
+    QTest::newRow("Label2") << "Label2" << false;
+    QTest::newRow("folder edit") << "JvDirectoryEdit1" << false;
+    QTest::newRow("convert button") << "convert_button" << false;
+    QTest::newRow("Settings") << "JvSpeedButton1" << false;
+}
+
+void TestMainWindow::dragAreasMoveTheWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, moves);
+
+    WindowFixture w;
+    w.form.setDropHintVisible(name == QStringLiteral("dragdrop_panel"));
+    QWidget *target = w.child(name);
+    QVERIFY(target);
+    QSignalSpy moved(&w.form, &Form::windowMoveStarted);
+    // A spot of the control that no child covers.
+    QPoint spot(-1, -1);
+    for (int y = 1; y < target->height() && spot.x() < 0; y += 3)
+        for (int x = 1; x < target->width() && spot.x() < 0; x += 3)
+            if (!target->childAt(x, y))
+                spot = {x, y};
+    QVERIFY2(spot.x() >= 0, "the control is covered by its children");
+    QTest::mousePress(target, Qt::RightButton, {}, spot);
+    QTest::mouseRelease(target, Qt::RightButton, {}, spot);
+    QCOMPARE(moved.size(), moves ? 1 : 0);
+}
+
+void TestMainWindow::noMoveWhenMaximised()
+{
+    WindowFixture w;
+    w.form.showMaximized();
+    QTRY_VERIFY(w.form.isMaximized());
+    QSignalSpy moved(&w.form, &Form::windowMoveStarted);
+    QTest::mousePress(w.child("settings_panel"), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(moved.size(), 0);
+}
+
+void TestMainWindow::controlsReportTheirSignals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("signal");
+
+    QTest::newRow("add video button") << "add_video" << "addFiles";
+    QTest::newRow("add video item") << "AddVideo1" << "addFiles";
+    QTest::newRow("video folder") << "Video1" << "videoFolder";
+    QTest::newRow("audio folder") << "Audio1" << "audioFolder";
+    QTest::newRow("convert") << "convert_button" << "convert";
+    QTest::newRow("empty list") << "Button6" << "emptyList";
+    QTest::newRow("stop adding") << "Button1" << "stopAdding";
+    QTest::newRow("settings") << "JvSpeedButton1" << "settings";
+    QTest::newRow("website") << "VisitourWebsite1" << "website";
+    QTest::newRow("forum") << "SupportForum1" << "forum";
+    QTest::newRow("about") << "MenuItem6" << "about";
+    QTest::newRow("social") << "JvImage2" << "social";
+}
+
+void TestMainWindow::controlsReportTheirSignals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, signal);
+
+    WindowFixture w;
+    w.form.setStopAddingVisible(true);
+    const QHash<QString, Signal> expectedSignals{
+        {"addFiles", &Form::addFilesRequested}, {"videoFolder", &Form::addVideoFolderRequested},
+        {"audioFolder", &Form::addAudioFolderRequested}, {"convert", &Form::convertClicked},
+        {"emptyList", &Form::emptyListRequested}, {"stopAdding", &Form::stopAddingRequested},
+        {"settings", &Form::settingsRequested}, {"website", &Form::websiteRequested},
+        {"forum", &Form::forumRequested}, {"about", &Form::aboutRequested},
+        {"social", &Form::socialPageRequested}};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (auto it = expectedSignals.cbegin(); it != expectedSignals.cend(); ++it)
+        spies.push_back(std::make_unique<QSignalSpy>(&w.form, it.value()));
+
+    QObject *control = w.form.findChild<QObject *>(name);
+    QVERIFY(control);
+    if (auto *action = qobject_cast<QAction *>(control)) {
+        action->trigger();
+    } else {
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        QVERIFY(button);
+        // Click the main part; a drop-down part would open a menu.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    }
+    int index = 0;
+    for (auto it = expectedSignals.cbegin(); it != expectedSignals.cend(); ++it, ++index)
+        QCOMPARE(spies[size_t(index)]->size(), it.key() == signal ? 1 : 0);
+}
+
+void TestMainWindow::choosersReportIdsAndProfileLine()
+{
+    WindowFixture w;
+    QSignalSpy formats(&w.form, &Form::formatChosen);
+    QSignalSpy profiles(&w.form, &Form::profileChosen);
+    w.form.setFormats({{1, "AVI"}, {4, "iPad"}, {8, "MP4"}});
+    QCOMPARE(formats.size(), 1);
+    QCOMPARE(formats.last().at(0).toInt(), 1);
+    QCOMPARE(w.form.selectedFormatId(), 1);
+    QCOMPARE(w.child<QComboBox>("format_combo")->currentText(), QStringLiteral("AVI"));
+
+    w.child<QComboBox>("format_combo")->setCurrentIndex(2);
+    QCOMPARE(formats.last().at(0).toInt(), 8);
+    QCOMPARE(w.form.selectedFormatId(), 8);
+
+    w.form.setProfiles({{880, "MP4 H.264 Video [Same Quality and frame size]"}, {71, "MP4 other"}});
+    QCOMPARE(profiles.size(), 1);
+    QCOMPARE(profiles.last().at(0).toInt(), 880);
+    QCOMPARE(w.child<QLabel>("video_details")->text(),
+             QStringLiteral(" MP4 H.264 Video [Same Quality and frame size]"));
+    w.child<QComboBox>("convert_combo")->setCurrentIndex(1);
+    QCOMPARE(profiles.last().at(0).toInt(), 71);
+    QCOMPARE(w.form.selectedProfileId(), 71);
+    QCOMPARE(w.child<QLabel>("video_details")->text(), QStringLiteral(" MP4 other"));
+
+    // Refilling with the same list selects the first profile again.
+    w.form.setProfiles({{880, "MP4 H.264 Video [Same Quality and frame size]"}, {71, "MP4 other"}});
+    QCOMPARE(w.form.selectedProfileId(), 880);
+    w.form.setProfiles({});
+    QCOMPARE(w.form.selectedProfileId(), -1);
+    QCOMPARE(w.child<QLabel>("video_details")->text(), QString());
+}
+
+void TestMainWindow::folderEditReportsEveryChange()
+{
+    WindowFixture w;
+    QSignalSpy edited(&w.form, &Form::outputFolderEdited);
+    w.form.setOutputFolder(QStringLiteral("/tmp/Converted Videos"));
+    QCOMPARE(edited.size(), 1);
+    // The same text again is still reported, as start-up relies on it being stored.
+    w.form.setOutputFolder(QStringLiteral("/tmp/Converted Videos"));
+    QCOMPARE(edited.size(), 2);
+
+    auto *edit = w.child<QLineEdit>("JvDirectoryEdit1");
+    edit->clear();
+    QCOMPARE(edited.last().at(0).toString(), QString());
+    edited.clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("/x y"));
+    QCOMPARE(edited.size(), 4);
+    QCOMPARE(edited.last().at(0).toString(), QStringLiteral("/x y"));
+    QCOMPARE(w.form.outputFolder(), QStringLiteral("/x y"));
+}
+
+void TestMainWindow::browseButtonPutsTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("chosen") << "/home/user/My Videos" << "/home/user/My Videos";
+    QTest::newRow("cancelled") << "" << "/start";
+}
+
+void TestMainWindow::browseButtonPutsTheChosenFolder()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
+
+    WindowFixture w;
+    w.form.setOutputFolder(QStringLiteral("/start"));
+    w.form.setFolderPrompt(QStringLiteral("Pick one:"));
+    QString askedPrompt, askedStart;
+    w.form.setFolderChooser([&](QWidget *, const QString &prompt, const QString &start) {
+        askedPrompt = prompt;
+        askedStart = start;
+        return chosen;
+    });
+    QSignalSpy edited(&w.form, &Form::outputFolderEdited);
+    w.child<DirectoryEdit>("JvDirectoryEdit1")->browseAction()->trigger();
+    QCOMPARE(askedPrompt, QStringLiteral("Pick one:"));
+    QCOMPARE(askedStart, QStringLiteral("/start"));
+    QCOMPARE(w.form.outputFolder(), expected);
+    QCOMPARE(edited.size(), chosen.isEmpty() ? 0 : 1);
+}
+
+void TestMainWindow::showOutputFolderCarriesTheEditText()
+{
+    WindowFixture w;
+    w.form.setOutputFolder(QStringLiteral("/data/with space/out"));
+    QSignalSpy shown(&w.form, &Form::showOutputFolderRequested);
+    QTest::mouseClick(w.child("Button3"), Qt::LeftButton);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().at(0).toString(), QStringLiteral("/data/with space/out"));
+}
+
+void TestMainWindow::countersAndOverallBar_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("46") << 46 << 46;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("over") << 150 << 100;
+    QTest::newRow("under") << -3 << 0;
+}
+
+void TestMainWindow::countersAndOverallBar()
+{
+    QFETCH(int, percent);
+    QFETCH(int, shown);
+
+    WindowFixture w;
+    w.form.setVideosToProcess(12);
+    w.form.setVideosConverting(3);
+    w.form.setOverallProgress(percent);
+    QCOMPARE(w.child<QLabel>("Label10")->text(), QStringLiteral("12"));
+    QCOMPARE(w.child<QLabel>("Label8")->text(), QStringLiteral("3"));
+    QCOMPARE(w.child<BlockProgressBar>("JvSpecialProgress1")->value(), shown);
+    QCOMPARE(w.form.overallProgress(), shown);
+
+    w.form.setStopAddingVisible(true);
+    QVERIFY(w.child("Button1")->isVisible());
+    // It stands over the "Videos to process:" row.
+    QVERIFY(w.child("Button1")->geometry().intersects(w.child("Label2")->geometry()));
+    w.form.setStopAddingVisible(false);
+    QVERIFY(!w.child("Button1")->isVisible());
+}
+
+void TestMainWindow::bannerGrowsTheBottomPanelOnce()
+{
+    WindowFixture w;
+    QWidget *bottom = w.child("settings_panel");
+    QWidget *list = w.child("videolist_panel");
+    const int listHeight = list->height();
+    const QRect outputPanel = w.child("Panel2")->geometry();
+
+    w.form.showBanner(QStringLiteral("Try our other product"));
+    QTRY_COMPARE(bottom->height(), 144 + 21);
+    QVERIFY(w.child("JvPanel2")->isVisible());
+    QCOMPARE(w.child<QLabel>("promo_label")->text(), QStringLiteral("Try our other product"));
+    w.form.showBanner(QStringLiteral("Another text"));
+    QTRY_COMPARE(list->height(), listHeight - 21);
+    QCOMPARE(bottom->height(), 144 + 21);
+    QCOMPARE(w.child("Panel2")->geometry(), outputPanel);
+    QCOMPARE(w.child("JvPanel2")->geometry().bottom(), bottom->height() - 1);
+
+    QSignalSpy clicked(&w.form, &Form::bannerClicked);
+    QTest::mouseClick(w.child("promo_label"), Qt::LeftButton);
+    QCOMPARE(clicked.size(), 1);
+    w.form.hideBanner();
+    w.form.hideBanner();
+    QTRY_COMPARE(bottom->height(), 144);
+    QVERIFY(!w.form.bannerShown());
+}
+
+void TestMainWindow::logSwitchKey()
+{
+    WindowFixture w;
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    auto *edit = w.child<QLineEdit>("JvDirectoryEdit1");
+    edit->setFocus();
+    QSignalSpy pressed(&w.form, &Form::logSwitchKeyPressed);
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(pressed.size(), 0);
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(pressed.size(), 1);
+}
+
+void TestMainWindow::hintsUseTheFlatHintStyle()
+{
+    WindowFixture w;
+    QWidget *button = w.child("convert_button");
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+    QVERIFY(FlatHint::isVisible());
+    QCOMPARE(FlatHint::text(), QStringLiteral("Convert all files"));
+    QTest::mousePress(w.child("Panel1"), Qt::LeftButton, {}, QPoint(1, 1));
+    QVERIFY(!FlatHint::isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_ui_mainwindow.moc"

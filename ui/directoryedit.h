@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+class QAction;
+
+// A folder edit with a browse button at its right end. The browse button asks the
+// folder chooser (the system's folder dialog unless replaced) and puts the chosen
+// folder into the edit; a cancelled choice changes nothing.
+class DirectoryEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    using Chooser = std::function<QString(QWidget *parent, const QString &prompt,
+                                          const QString &startFolder)>;
+
+    explicit DirectoryEdit(QWidget *parent = nullptr);
+
+    void setPrompt(const QString &prompt);
+    QString prompt() const { return m_prompt; }
+    void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    QAction *browseAction() const { return m_browse; }
+
+public slots:
+    void browse();
+
+private:
+    QString m_prompt = QStringLiteral("Choose the path for saving converted videos:");
+    Chooser m_chooser;
+    QAction *m_browse = nullptr;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCache>
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+// Draws one grid row as a slide: thumbnail with the row number on the left, file
+// name and details line in the middle, progress bar and status line to their
+// right, action and delete icons at the right edge. Each cell has a box of its
+// own inside the slide; boxes anchored to the right keep their distance to the
+// slide's right edge, boxes anchored to both sides stretch. The delegate only
+// paints: everything it shows comes from the row's cells and its own pictures.
+class SlideDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SlideHeight = 60;
+    // The slide width the boxes are designed for.
+    static constexpr int DesignSlideWidth = 826;
+
+    inline static const QColor SelectedColour{214, 226, 248};
+    inline static const QColor UnfocusedSelectedColour{181, 181, 181};
+    inline static const QColor FrameColour{220, 217, 211};
+    inline static const QColor ProgressColour{21, 117, 223};
+
+    explicit SlideDelegate(const QString &fontFamily = QStringLiteral("Carlito"),
+                           QObject *parent = nullptr);
+
+    // The box of a grid column inside a slide; empty for hidden columns.
+    static QRect cellRect(int column, const QRect &slide);
+
+    // The font a text column is drawn with, for the row's selection state.
+    QFont cellFont(int column, bool selected = false) const;
+
+    // The width that text needs in the column's font, to tell whether it fits its box.
+    bool textFits(int column, const QString &text, const QRect &slide, bool selected) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Icons are drawn from these pictures; a picture that cannot be loaded draws nothing.
+    struct Pictures {
+        QString convert = QStringLiteral(":/pictures/convert.svg");
+        QString stop = QStringLiteral(":/pictures/stop.svg");
+        QString play = QStringLiteral(":/pictures/play.svg");
+        QString remove = QStringLiteral(":/pictures/delete.svg");
+        QString thumbnail = QStringLiteral(":/pictures/default_thumbnail.svg");
+    };
+    void setPictures(const Pictures &pictures);
+
+    // The action icon for a state word, or a null pixmap ("-1" and unknown words).
+    QPixmap actionIcon(const QString &stateWord, qreal devicePixelRatio = 1.0) const;
+
+private:
+    struct RenderedIcons {
+        QPixmap convert, stop, play, remove, thumbnail;
+    };
+
+    const RenderedIcons &icons(qreal dpr) const;
+    QPixmap thumbnailPixmap(const QImage &image, const QSize &box, qreal dpr) const;
+    void paintProgress(QPainter *painter, const QRect &box, int value) const;
+    static void drawCentred(QPainter *painter, const QRect &box, const QPixmap &pixmap);
+
+    QString m_family;
+    QFont m_nameFont, m_detailsFont, m_detailsBoldFont, m_countFont;
+    Pictures m_pictures;
+    mutable QHash<int, RenderedIcons> m_icons;   // by device pixel ratio * 100
+    mutable QCache<QString, QPixmap> m_thumbnails{400};
+};

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <functional>
+
+class AnchorKeeper;
+class BlockProgressBar;
+class DirectoryEdit;
+class FlatHint;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class SlideGridView;
+class VideoGridModel;
+class WindowDragFilter;
+
+// The main window: the title strip, the list area with the slide grid and the
+// bottom panel with the output settings and the counters. It only lays out its
+// controls, reports what the user does and shows what it is given; the engine
+// behind it is wired by its owner. Every control carries its design name as its
+// object name, so captions can be replaced by name.
+class TVConverter_Main_Form : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TitleStripHeight = 71;
+    static constexpr int BottomPanelHeight = 144;
+    static constexpr int BannerHeight = 21;
+
+    explicit TVConverter_Main_Form(QWidget *parent = nullptr);
+
+    SlideGridView *grid() const { return m_grid; }
+    void setGridModel(VideoGridModel *model);
+
+    // The format and profile choosers, as (id, label) pairs in display order.
+    // Filling selects the first item and reports it as chosen.
+    void setFormats(const QList<QPair<int, QString>> &formats);
+    void setProfiles(const QList<QPair<int, QString>> &profiles);
+    int selectedFormatId() const;   // -1 when the chooser is empty
+    int selectedProfileId() const;  // -1 when the chooser is empty
+
+    // The output folder edit. Setting the text reports it like a user's edit.
+    void setOutputFolder(const QString &folder);
+    QString outputFolder() const;
+    void setFolderPrompt(const QString &prompt);
+    // Replaces the folder dialog of the browse button (tests use this).
+    void setFolderChooser(std::function<QString(QWidget *, const QString &, const QString &)> chooser);
+
+    void setVideosToProcess(int count);
+    void setVideosConverting(int count);
+    void setOverallProgress(int percent);
+    int overallProgress() const;
+    void setStopAddingVisible(bool visible);
+
+    // The promotional strip along the bottom; showing it makes the bottom panel taller
+    // by the strip's height once, hiding it gives that height back.
+    void showBanner(const QString &text);
+    void hideBanner();
+    bool bannerShown() const;
+
+    // The drop hint over the grid stays hidden: files cannot be dropped on the window.
+    void setDropHintVisible(bool visible);
+
+    // Pictures of the title strip; without them the strip draws its own.
+    void setTitlePictures(const QPixmap &background, const QPixmap &logo);
+    void setSocialPicture(const QPixmap &picture);
+
+    void centreOnScreen();
+
+    // Names of the controls that move the window when pressed.
+    static QStringList dragAreaNames();
+
+signals:
+    void addFilesRequested();
+    void addVideoFolderRequested();
+    void addAudioFolderRequested();
+    void stopAddingRequested();
+    void convertClicked();
+    void emptyListRequested();
+    void formatChosen(int formatId);
+    void profileChosen(int profileId);
+    void outputFolderEdited(const QString &folder);
+    void showOutputFolderRequested(const QString &folder);
+    void settingsRequested();
+    void websiteRequested();
+    void forumRequested();
+    void aboutRequested();
+    void socialPageRequested();
+    void bannerClicked();
+    // Ctrl+Alt+D went down anywhere in the window.
+    void logSwitchKeyPressed();
+    void windowMoveStarted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildTitleStrip();
+    QWidget *buildListArea();
+    QWidget *buildBottomPanel();
+    void buildMenus();
+    void updateCornerPanels(int rows);
+    void centreDropHint();
+
+    AnchorKeeper *m_anchors = nullptr;
+    WindowDragFilter *m_drag = nullptr;
+    FlatHint *m_hint = nullptr;
+
+    QLabel *m_titleBackground = nullptr;
+    QLabel *m_logo = nullptr;
+    QToolButton *m_settingsButton = nullptr;
+    QToolButton *m_helpButton = nullptr;
+
+    QToolButton *m_addVideo = nullptr;
+    QComboBox *m_formats = nullptr;
+    QComboBox *m_profiles = nullptr;
+    QToolButton *m_convert = nullptr;
+    SlideGridView *m_grid = nullptr;
+    QLabel *m_dropHint = nullptr;
+    QFrame *m_versionPanel = nullptr;
+    QFrame *m_socialPanel = nullptr;
+    QToolButton *m_social = nullptr;
+
+    QWidget *m_bottom = nullptr;
+    QLabel *m_profileLine = nullptr;
+    DirectoryEdit *m_folder = nullptr;
+    QLabel *m_toProcess = nullptr;
+    QLabel *m_converting = nullptr;
+    BlockProgressBar *m_overall = nullptr;
+    QPushButton *m_stopAdding = nullptr;
+    QFrame *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+
+    QMenu *m_addMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+};
