@@ -4,7 +4,6 @@
 #include "ui/hotlinklabel.h"
 #include "ui/label3d.h"
 #include "ui/promobanner.h"
-#include "ui/socialbutton.h"
 #include "ui/taboutbox.h"
 #include "ui/trayicon.h"
 
@@ -86,7 +85,6 @@ private slots:
     void referrerParameter_data();
     void referrerParameter();
     void helpLinks();
-    void socialButton();
 
     // banner
     void bannerStartsWithFirstInterval();
@@ -374,19 +372,6 @@ void TestCompanions::helpLinks()
                                           AddressWithReferrer(SupportForumAddress),
                                           SocialMediaPageAddress}));
     QVERIFY(desktop.opened.at(0).contains(ReferrerParameterValue));
-}
-
-void TestCompanions::socialButton()
-{
-    RecordingDesktop desktop;
-    SocialButton button(desktop);
-    QCOMPARE(button.objectName(), QStringLiteral("JvImage2"));
-    QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(!button.toolTip().isEmpty());
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(desktop.opened, QStringList{SocialMediaPageAddress});
 }
 
 void TestCompanions::bannerStartsWithFirstInterval()

@@ -5,6 +5,8 @@
 #include "ui/directoryedit.h"
 #include "ui/flathint.h"
 #include "ui/slidegridview.h"
+#include "support/recordingdesktop.h"
+#include "ui/promobanner.h"
 #include "ui/tvconverter_main_form.h"
 
 #include <QAbstractButton>
@@ -39,6 +41,8 @@ struct WindowFixture
 {
     VideoGridModel model;
     Form form;
+    RecordingDesktop desktop;
+    PromoBanner banner{form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop};
 
     WindowFixture()
     {
@@ -126,7 +130,7 @@ void TestMainWindow::controlsCarryTheirNamesAndCaptions_data()
         {"Label2", "Videos to process:"}, {"Label10", "0"},
         {"Label5", "Videos converting:"}, {"Label8", "0"},
         {"JvSpecialProgress1", none}, {"Button6", "Empty Video List"},
-        {"Button1", "Stop Adding Files"}, {"JvPanel2", none}, {"promo_label", none},
+        {"Button1", "Stop Adding Files"},
         {"JvImage1", none}, {"FlatHint1", none},
         // Menus and their items.
         {"PopupMenu3", none}, {"AddVideo1", "   Add video file ..."},
@@ -488,23 +492,21 @@ void TestMainWindow::bannerGrowsTheBottomPanelOnce()
     const int listHeight = list->height();
     const QRect outputPanel = w.child("Panel2")->geometry();
 
-    w.form.showBanner(QStringLiteral("Try our other product"));
+    w.banner.setDraw([] { return 0; });
+    w.banner.Timer1Timer();
     QTRY_COMPARE(bottom->height(), 144 + 21);
     QVERIFY(w.child("JvPanel2")->isVisible());
-    QCOMPARE(w.child<QLabel>("promo_label")->text(), QStringLiteral("Try our other product"));
-    w.form.showBanner(QStringLiteral("Another text"));
+    QCOMPARE(w.child<QLabel>("promo_label")->text(), PromoBanner::Texts().at(0));
+    w.banner.Timer1Timer();
     QTRY_COMPARE(list->height(), listHeight - 21);
     QCOMPARE(bottom->height(), 144 + 21);
     QCOMPARE(w.child("Panel2")->geometry(), outputPanel);
     QCOMPARE(w.child("JvPanel2")->geometry().bottom(), bottom->height() - 1);
 
-    QSignalSpy clicked(&w.form, &Form::bannerClicked);
     QTest::mouseClick(w.child("promo_label"), Qt::LeftButton);
-    QCOMPARE(clicked.size(), 1);
-    w.form.hideBanner();
-    w.form.hideBanner();
+    QCOMPARE(w.desktop.opened.size(), 1);
     QTRY_COMPARE(bottom->height(), 144);
-    QVERIFY(!w.form.bannerShown());
+    QVERIFY(!w.banner.isShown());
 }
 
 void TestMainWindow::logSwitchKey()

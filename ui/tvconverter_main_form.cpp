@@ -349,18 +349,6 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     m_stopAdding->hide();
     connect(m_stopAdding, &QPushButton::clicked, this, &TVConverter_Main_Form::stopAddingRequested);
 
-    m_banner = new QFrame(m_bottom);
-    m_banner->setObjectName(QStringLiteral("JvPanel2"));
-    m_banner->setGeometry(0, BottomPanelHeight - BannerHeight, kDesignWidth, BannerHeight);
-    m_anchors->keep(m_banner, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
-    m_bannerText = makeLabel(m_banner, "promo_label", {}, {0, 0, kDesignWidth, BannerHeight});
-    m_bannerText->setAlignment(Qt::AlignCenter);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setCursor(Qt::PointingHandCursor);
-    m_bannerText->setToolTip(QStringLiteral("Click here for more details"));
-    m_bannerText->installEventFilter(this);
-    m_anchors->keep(m_bannerText, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
-    m_banner->hide();
 
     m_drag->addArea(m_bottom);
     m_drag->addArea(output);
@@ -494,27 +482,6 @@ void TVConverter_Main_Form::setStopAddingVisible(bool visible)
         m_stopAdding->raise();
 }
 
-void TVConverter_Main_Form::showBanner(const QString &text)
-{
-    if (!m_banner->isVisible())
-        m_bottom->setFixedHeight(m_bottom->height() + BannerHeight);
-    m_bannerText->setText(text);
-    m_banner->show();
-}
-
-void TVConverter_Main_Form::hideBanner()
-{
-    if (!m_banner->isVisible())
-        return;
-    m_banner->hide();
-    m_bottom->setFixedHeight(m_bottom->height() - BannerHeight);
-}
-
-bool TVConverter_Main_Form::bannerShown() const
-{
-    return !m_banner->isHidden();
-}
-
 void TVConverter_Main_Form::setTitlePictures(const QPixmap &background, const QPixmap &logo)
 {
     if (!background.isNull())
@@ -536,14 +503,4 @@ void TVConverter_Main_Form::centreOnScreen()
 {
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-}
-
-bool TVConverter_Main_Form::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_bannerText && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        emit bannerClicked();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

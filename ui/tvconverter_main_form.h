@@ -31,7 +31,6 @@ class TVConverter_Main_Form : public QMainWindow
 public:
     static constexpr int TitleStripHeight = 71;
     static constexpr int BottomPanelHeight = 144;
-    static constexpr int BannerHeight = 21;
 
     explicit TVConverter_Main_Form(QWidget *parent = nullptr);
 
@@ -57,12 +56,6 @@ public:
     void setOverallProgress(int percent);
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
-
-    // The promotional strip along the bottom; showing it makes the bottom panel taller
-    // by the strip's height once, hiding it gives that height back.
-    void showBanner(const QString &text);
-    void hideBanner();
-    bool bannerShown() const;
 
     // The drop hint over the grid stays hidden: files cannot be dropped on the window.
     void setDropHintVisible(bool visible);
@@ -92,13 +85,11 @@ signals:
     void forumRequested();
     void aboutRequested();
     void socialPageRequested();
-    void bannerClicked();
     // Ctrl+Alt+D went down anywhere in the window.
     void logSwitchKeyPressed();
     void windowMoveStarted();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTitleStrip();
@@ -134,8 +125,6 @@ private:
     QLabel *m_converting = nullptr;
     BlockProgressBar *m_overall = nullptr;
     QPushButton *m_stopAdding = nullptr;
-    QFrame *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
 
     QMenu *m_addMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
