@@ -7,6 +7,7 @@
 #include "ui/flathint.h"
 #include "ui/linkbutton.h"
 #include "ui/slidegridview.h"
+#include "ui/uiresources.h"
 #include "ui/windowdragfilter.h"
 
 #include <QComboBox>
@@ -127,6 +128,28 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     setMinimumSize(880, 600);
     resize(kDesignWidth, 600);
     updateCornerPanels(0);
+    loadPictures();
+}
+
+void TVConverter_Main_Form::loadPictures()
+{
+    InitUiResources();
+    setTitlePictures(QPixmap(QStringLiteral(":/pictures/title_background.svg")),
+                     QPixmap(QStringLiteral(":/pictures/logo.svg")));
+    setSocialPicture(QPixmap(QStringLiteral(":/pictures/social.svg")));
+    const QList<QPair<const char *, const char *>> glyphs{
+        {"add_video", "add.svg"}, {"convert_button", "convert_button.svg"},
+        {"JvSpeedButton1", "settings.svg"}, {"JvSpeedButton2", "help.svg"}};
+    for (const auto &[name, file] : glyphs) {
+        if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
+            button->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
+    }
+    for (const auto &[name, file] : {QPair{"AddVideo1", "add.svg"}, QPair{"AddFolder1", "folder.svg"}}) {
+        if (auto *action = findChild<QAction *>(QLatin1String(name)))
+            action->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
+        else if (auto *menu = findChild<QMenu *>(QLatin1String(name)))
+            menu->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
+    }
 }
 
 void TVConverter_Main_Form::buildMenus()
@@ -246,8 +269,6 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_convert->setObjectName(QStringLiteral("convert_button"));
     m_convert->setText(QStringLiteral("Convert Videos"));
     m_convert->setToolTip(QStringLiteral("Convert all files"));
-    if (const QString glyph = QStringLiteral(":/pictures/convert.svg"); QFile::exists(glyph))
-        m_convert->setIcon(QIcon(glyph));
     m_convert->setIconSize({28, 28});
     m_convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_convert->setCursor(Qt::PointingHandCursor);

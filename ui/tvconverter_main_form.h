@@ -96,6 +96,7 @@ private:
     QWidget *buildListArea();
     QWidget *buildBottomPanel();
     void buildMenus();
+    void loadPictures();
     void updateCornerPanels(int rows);
     void centreDropHint();
 

@@ -1,0 +1,270 @@
+#include "ui/mainformcontroller.h"
+
+#include "encoder/encoderlocation.h"
+#include "encoder/outputformats.h"
+#include "encoder/profilechooser.h"
+#include "engine/videolist.h"
+#include "i18n/interfacetexts.h"
+#include "i18n/language.h"
+#include "i18n/loadlanguage.h"
+#include "i18n/translate.h"
+#include "intake/addvideo.h"
+#include "intake/intakefilters.h"
+#include "shell/configkeys.h"
+#include "shell/configstore.h"
+#include "shell/debugswitch.h"
+#include "shell/desktop.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+#include "shell/winver.h"
+#include "ui/helplinks.h"
+#include "ui/promobanner.h"
+#include "ui/skinlibrary.h"
+#include "ui/slidegridview.h"
+#include "ui/taboutbox.h"
+#include "ui/trayicon.h"
+#include "ui/tsettings_form.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileDialog>
+#include <QMenu>
+
+namespace {
+QList<QPair<int, QString>> chooserPairs(const QList<ChooserItem> &items)
+{
+    QList<QPair<int, QString>> pairs;
+    pairs.reserve(items.size());
+    for (const ChooserItem &item : items)
+        pairs.append({item.key, item.label});
+    return pairs;
+}
+
+QString operatingSystemLine()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("--- Operating System Found :  Windows ") + WinVer();
+#else
+    return QStringLiteral("--- Operating System Found :  ") + WinVer();
+#endif
+}
+}
+
+MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, QObject *parent)
+    : QObject(parent)
+    , m_inifile(inifile)
+    , m_desktop(desktop)
+    , m_engine(desktop)
+    , m_probe(m_engine.grid())
+    , m_tray(new TrayIcon(&m_form))
+    , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
+{
+    m_form.setGridModel(&m_engine.grid());
+    m_chooseFile = [this] {
+        const QStringList filters = OpenDialogNameFilters();
+        QString selected = filters.value(OpenDialogSelectedFilter);
+        return QFileDialog::getOpenFileName(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                            &selected);
+    };
+    m_chooseFolder = [this](const QString &prompt) { return QFileDialog::getExistingDirectory(&m_form, prompt); };
+    wireWindow();
+    wireGrid();
+    m_form.installEventFilter(this);
+}
+
+MainFormController::~MainFormController() = default;
+
+void MainFormController::wireWindow()
+{
+    m_engine.setConvertCountReader([this] { return m_inifile.ReadInteger(ConfigKeys::ConvertCount); });
+    m_engine.setSelectedProfileReader([this] { return m_form.selectedProfileId(); });
+    connect(&m_engine, &ConversionEngine::countersChanged, this, &MainFormController::showCounters);
+
+    connect(&m_form, &TVConverter_Main_Form::addFilesRequested, this, &MainFormController::add_videoClick);
+    connect(&m_form, &TVConverter_Main_Form::addVideoFolderRequested, this, &MainFormController::Video1Click);
+    connect(&m_form, &TVConverter_Main_Form::addAudioFolderRequested, this, &MainFormController::Audio1Click);
+    connect(&m_form, &TVConverter_Main_Form::stopAddingRequested, &m_intake, &BatchIntake::stop);
+    connect(&m_intake, &BatchIntake::addingChanged, &m_form, &TVConverter_Main_Form::setStopAddingVisible);
+    m_intake.setAddFile([this](const QString &path) { AddVideoFile(path); });
+
+    connect(&m_form, &TVConverter_Main_Form::convertClicked, &m_engine, &ConversionEngine::convert_buttonClick);
+    connect(&m_form, &TVConverter_Main_Form::emptyListRequested, &m_engine, &ConversionEngine::Button6Click);
+    connect(&m_form, &TVConverter_Main_Form::formatChosen, this, &MainFormController::fillProfiles);
+    connect(&m_form, &TVConverter_Main_Form::outputFolderEdited, this, &MainFormController::JvDirectoryEdit1Change);
+    connect(&m_form, &TVConverter_Main_Form::showOutputFolderRequested, this,
+            [this](const QString &folder) { m_desktop.open(folder); });
+
+    connect(&m_form, &TVConverter_Main_Form::settingsRequested, this, &MainFormController::AdvancedSettings1Click);
+    connect(&m_form, &TVConverter_Main_Form::aboutRequested, this, &MainFormController::showAbout);
+    connect(&m_form, &TVConverter_Main_Form::websiteRequested, this, [this] { OpenProductPage(m_desktop); });
+    connect(&m_form, &TVConverter_Main_Form::forumRequested, this, [this] { OpenSupportForum(m_desktop); });
+    connect(&m_form, &TVConverter_Main_Form::socialPageRequested, this, [this] { OpenSocialPage(m_desktop); });
+    connect(&m_form, &TVConverter_Main_Form::logSwitchKeyPressed, this,
+            [this] { SwitchOnDebugLog(m_inifile, m_desktop); });
+
+    connect(m_tray, &TrayIcon::settingsRequested, this, &MainFormController::AdvancedSettings1Click);
+    connect(m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
+    m_tray->setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
+                           [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
+}
+
+void MainFormController::wireGrid()
+{
+    SlideGridView *grid = m_form.grid();
+    connect(grid, &SlideGridView::convertIconClicked, this,
+            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
+    connect(grid, &SlideGridView::stopIconClicked, this,
+            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
+    connect(grid, &SlideGridView::playIconClicked, this,
+            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
+    connect(grid, &SlideGridView::deleteIconClicked, this,
+            [this](const QString &id) { m_engine.deleteIconClicked(rowOf(id)); });
+    connect(grid, &SlideGridView::thumbnailDoubleClicked, this,
+            [this](const QString &id) { m_engine.thumbnailDoubleClicked(rowOf(id)); });
+}
+
+void MainFormController::FormCreate()
+{
+    LogEnabled = m_inifile.ReadBoolean(ConfigKeys::LogFile);
+    WriteLog(QStringLiteral("--- Orvanta Free Viodeo Converter - version 4.00 ---"));
+    WriteLog(QStringLiteral("--- Checking System ... ---"));
+    WriteLog(operatingSystemLine());
+    // Newer systems minimise to the task bar; the tray icon also refuses to hide
+    // the window where no tray exists to bring it back.
+    m_tray->setMinimizeToTray(!IsVistaOrLater());
+
+    // -1 is the plain platform look; a position past the last skin changes nothing.
+    SkinLibrary::applyPosition(m_inifile.ReadInteger(ConfigKeys::UsedSkin));
+
+    // Putting the stored folder into the edit stores it again, as a user's edit would.
+    m_form.setOutputFolder(m_inifile.ReadString(ConfigKeys::OutputFolder));
+    m_form.setFormats(chooserPairs(FormatChooserItems()));
+}
+
+void MainFormController::FormShow()
+{
+    SetCurrentLanguage(m_inifile.ReadString(ConfigKeys::Language));
+    LoadLanguage(&m_form, QStringLiteral("MainWindow"), CurrentLanguage(), m_captions);
+    applyInterfaceTexts();
+
+    for (const char *name : {"AddVideo1", "AddFolder1"}) {
+        QObject *item = m_form.findChild<QObject *>(QLatin1String(name));
+        if (const auto caption = item ? m_captions.caption(item) : std::nullopt)
+            m_captions.setCaption(item, QStringLiteral("   ") + *caption);
+    }
+    LogEncoderPresence();
+}
+
+bool MainFormController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_form && event->type() == QEvent::Show)
+        FormShow();
+    return QObject::eventFilter(watched, event);
+}
+
+void MainFormController::fillProfiles(int formatId)
+{
+    m_form.setProfiles(chooserPairs(ProfileChooserItems(formatId)));
+}
+
+void MainFormController::JvDirectoryEdit1Change(const QString &folder)
+{
+    // A folder that cannot be stored is not used either.
+    if (m_inifile.WriteString(ConfigKeys::OutputFolder, folder))
+        m_engine.setOutputFolder(folder);
+}
+
+void MainFormController::showCounters()
+{
+    m_form.setVideosToProcess(m_engine.videosToProcess());
+    m_form.setVideosConverting(m_engine.videosConverting());
+    m_form.setOverallProgress(m_engine.overallProgress());
+}
+
+void MainFormController::add_videoClick()
+{
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    const QString path = m_chooseFile();
+    if (!path.isEmpty())
+        AddVideoFile(path);
+}
+
+void MainFormController::Video1Click()
+{
+    addFolder(VideoMasks(), QStringLiteral("Please select the folder with your video files:"));
+}
+
+void MainFormController::Audio1Click()
+{
+    addFolder(AudioMasks(), QStringLiteral("Please select the folder with your audio files:"));
+}
+
+void MainFormController::addFolder(const QStringList &masks, const QString &prompt)
+{
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    m_intake.prepare();
+    const QString folder = m_chooseFolder(Translate(prompt));
+    if (!folder.isEmpty())
+        m_intake.addFolder(folder, masks);
+}
+
+void MainFormController::AddVideoFile(const QString &path)
+{
+    const Tconv_video *entry = AddVideo(path, m_engine.grid(), m_engine.videos(), m_desktop,
+                                        [this](const Tconv_video &added) { m_probe.start(added); });
+    if (entry)
+        m_form.grid()->selectRow(rowOf(entry->VideoID));
+}
+
+void MainFormController::AdvancedSettings1Click()
+{
+    Tsettings_form window(&m_form);
+    connectSettingsWindow(window);
+    window.FormShow(m_inifile.ReadInteger(ConfigKeys::ConvertCount), m_inifile.ReadInteger(ConfigKeys::UsedSkin),
+                    ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
+    LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
+    window.exec();
+}
+
+void MainFormController::connectSettingsWindow(Tsettings_form &window)
+{
+    connect(&window, &Tsettings_form::convertCountChosen, this,
+            [this](int index) { m_inifile.WriteInteger(ConfigKeys::ConvertCount, index); });
+    connect(&window, &Tsettings_form::skinChosen, this, [this](int position) {
+        m_inifile.WriteInteger(ConfigKeys::UsedSkin, position);
+        SkinLibrary::applyPosition(position);
+    });
+    connect(&window, &Tsettings_form::languageChosen, this, [this, &window](const QString &language) {
+        SetCurrentLanguage(language);
+        LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
+        m_inifile.WriteString(ConfigKeys::Language, language);
+        applyInterfaceTexts();
+    });
+}
+
+void MainFormController::applyInterfaceTexts()
+{
+    ApplyInterfaceTexts(&m_form, m_captions);
+    const InterfaceTexts &texts = CurrentInterfaceTexts();
+    SlideHintTexts hints;
+    hints.convert = texts.convertFile;
+    hints.stop = texts.stopFileConversion;
+    hints.play = texts.playFile;
+    hints.remove = texts.removeVideo;
+    hints.thumbnail = texts.doubleClickToPlay;
+    m_form.grid()->setHintTexts(hints);
+    m_form.setFolderPrompt(texts.folderPrompt);
+}
+
+void MainFormController::showAbout()
+{
+    TAboutBox about(m_desktop, &m_form);
+    about.exec();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/conversionengine.h"
+#include "intake/batchintake.h"
+#include "intake/mediaprobe.h"
+#include "ui/tvconverter_main_form.h"
+#include "ui/widgetcaptionaccess.h"
+
+#include <QObject>
+#include <functional>
+
+class ConfigStore;
+class Desktop;
+class PromoBanner;
+class TrayIcon;
+class Tsettings_form;
+
+// Runs the main window: its start-up and show steps, and the wiring of every
+// control to the engine, the intake, the settings and the companions. The
+// window itself only lays out widgets and announces what the user did.
+class MainFormController : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainFormController(ConfigStore &inifile, Desktop &desktop, QObject *parent = nullptr);
+    ~MainFormController() override;
+
+    TVConverter_Main_Form &form() { return m_form; }
+    ConversionEngine &engine() { return m_engine; }
+    BatchIntake &intake() { return m_intake; }
+    MediaProbe &probe() { return m_probe; }
+    TrayIcon &tray() { return *m_tray; }
+    PromoBanner &banner() { return *m_banner; }
+
+    // The start-up steps once the settings file has been read.
+    void FormCreate();
+    // Runs each time the window becomes visible: language, texts, encoder line.
+    void FormShow();
+
+    // The file and folder dialogs; tests put their own answers in.
+    void setFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
+    void setFolderChooser(std::function<QString(const QString &prompt)> chooser) { m_chooseFolder = std::move(chooser); }
+
+    void add_videoClick();
+    void Video1Click();
+    void Audio1Click();
+    void AddVideoFile(const QString &path);
+    // Opens the settings window modally; its choices take effect at once.
+    void AdvancedSettings1Click();
+    // Connects a settings window's choices to the store and the program.
+    void connectSettingsWindow(Tsettings_form &window);
+    void showAbout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wireWindow();
+    void wireGrid();
+    void addFolder(const QStringList &masks, const QString &prompt);
+    void fillProfiles(int formatId);
+    void JvDirectoryEdit1Change(const QString &folder);
+    void showCounters();
+    // The held texts of the language: hints, prompts, the grid's hints.
+    void applyInterfaceTexts();
+    int rowOf(const QString &videoId) { return m_engine.grid().GetRowbyVideoID(videoId); }
+
+    ConfigStore &m_inifile;
+    Desktop &m_desktop;
+    ConversionEngine m_engine;
+    MediaProbe m_probe;
+    BatchIntake m_intake;
+    TVConverter_Main_Form m_form;
+    WidgetCaptionAccess m_captions;
+    TrayIcon *m_tray;
+    PromoBanner *m_banner;
+    std::function<QString()> m_chooseFile;
+    std::function<QString(const QString &)> m_chooseFolder;
+};
