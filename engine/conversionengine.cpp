@@ -98,8 +98,6 @@ void ConversionEngine::actionIconClicked(int row)
 void ConversionEngine::deleteIconClicked(int row)
 {
     m_grid.removeRow(row);
-    if (m_grid.rowCount() < 4)
-        emit listEmptied();
 }
 
 void ConversionEngine::thumbnailDoubleClicked(int row)
@@ -134,7 +132,6 @@ void ConversionEngine::Button6Click()
     // Running encoders end at their next progress line, queued ids when their turn comes.
     m_grid.clear();
     updateCounters(0, 0, 0);
-    emit listEmptied();
 }
 
 void ConversionEngine::OpenOutput(int row)

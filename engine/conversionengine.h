@@ -63,8 +63,6 @@ public:
 
 signals:
     void countersChanged();
-    // The list became empty or short: the corner panels and the drop hint show again.
-    void listEmptied();
 
 private:
     void ConvertVideoTimer(TLoadTimer *timer);

@@ -337,13 +337,11 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     m_engine->update_progressTimer();
     QTRY_VERIFY(m_engine->videos().at(0).Converter && m_engine->videos().at(1).Converter);
 
-    QSignalSpy emptied(m_engine.get(), &ConversionEngine::listEmptied);
     m_engine->Button6Click();
     QCOMPARE(m_engine->grid().rowCount(), 0);
     QCOMPARE(m_engine->videosConverting(), 0);
     QCOMPARE(m_engine->videosToProcess(), 0);
     QCOMPARE(m_engine->overallProgress(), 0);
-    QCOMPARE(emptied.size(), 1);
     // Both encoders end when their next progress line finds no row.
     QTRY_VERIFY(!m_engine->videos().at(0).Converter && !m_engine->videos().at(1).Converter);
     QCOMPARE(m_engine->videos().size(), 2);
