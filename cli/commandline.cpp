@@ -10,11 +10,43 @@ CommandLine::CommandLine()
                      QStringLiteral("Print the conversion profiles in table order, one a line: "
                                     "ProfileID, FormatID, name, encoder arguments and extension, "
                                     "tab-separated."))
+    , m_profile(QStringLiteral("profile"),
+                QStringLiteral("Convert with the profile of this ProfileID (see --list-profiles)."),
+                QStringLiteral("ID"))
+    , m_format(QStringLiteral("format"),
+               QStringLiteral("Convert with the default profile of this FormatID (see --list-formats)."),
+               QStringLiteral("ID"))
+    , m_output(QStringLiteral("output"),
+               QStringLiteral("Write the converted files into this folder "
+                              "(default: \"Converted Videos\" in the current folder)."),
+               QStringLiteral("DIR"))
+    , m_parallel(QStringLiteral("parallel"),
+                 QStringLiteral("Run up to N conversions at a time, 1 to 4 (default: 1)."),
+                 QStringLiteral("N"))
+    , m_encoder(QStringLiteral("encoder"),
+                QStringLiteral("Use this ffmpeg program (default: files/ffmpeg beside this program)."),
+                QStringLiteral("PATH"))
+    , m_log(QStringLiteral("log"),
+            QStringLiteral("Append the diagnostic log, with the encoder's output, to FILE."),
+            QStringLiteral("FILE"))
 {
     m_parser.setApplicationDescription(
-        QStringLiteral("Orvanta Free Video Converter on the command line."));
+        QStringLiteral("Orvanta Free Video Converter on the command line.\n"
+                       "Converts each file, and the video and audio files of each folder, "
+                       "with one profile.\n"
+                       "Exit status: 0 every file done, 1 a file failed or was skipped, "
+                       "2 wrong usage, 130 interrupted."));
     m_parser.addOption(m_listFormats);
     m_parser.addOption(m_listProfiles);
+    m_parser.addOption(m_profile);
+    m_parser.addOption(m_format);
+    m_parser.addOption(m_output);
+    m_parser.addOption(m_parallel);
+    m_parser.addOption(m_encoder);
+    m_parser.addOption(m_log);
+    m_parser.addPositionalArgument(QStringLiteral("PATH"),
+                                   QStringLiteral("A file, or a folder to walk for video and audio files."),
+                                   QStringLiteral("PATH..."));
 }
 
 bool CommandLine::parse(const QStringList &arguments)
@@ -24,8 +56,9 @@ bool CommandLine::parse(const QStringList &arguments)
         m_errorText = m_parser.errorText();
         return false;
     }
+    // A listing prints the catalogue and converts nothing, so a path beside it is a mistake.
     const QStringList stray = m_parser.positionalArguments();
-    if (!stray.isEmpty()) {
+    if (anyActionRequested() && !stray.isEmpty()) {
         m_errorText = QStringLiteral("Unexpected argument '%1'.").arg(stray.first());
         return false;
     }

@@ -22,11 +22,33 @@ public:
     bool listProfilesRequested() const { return m_parser.isSet(m_listProfiles); }
     bool anyActionRequested() const;
 
+    // The values of a conversion, as typed; empty when the option is not given.
+    QString profile() const { return m_parser.value(m_profile); }
+    QString format() const { return m_parser.value(m_format); }
+    QString output() const { return m_parser.value(m_output); }
+    QString parallel() const { return m_parser.value(m_parallel); }
+    QString encoder() const { return m_parser.value(m_encoder); }
+    QString log() const { return m_parser.value(m_log); }
+    bool profileGiven() const { return m_parser.isSet(m_profile); }
+    bool formatGiven() const { return m_parser.isSet(m_format); }
+    bool outputGiven() const { return m_parser.isSet(m_output); }
+    bool parallelGiven() const { return m_parser.isSet(m_parallel); }
+    bool encoderGiven() const { return m_parser.isSet(m_encoder); }
+    bool logGiven() const { return m_parser.isSet(m_log); }
+    // The files and folders to convert.
+    QStringList paths() const { return m_parser.positionalArguments(); }
+
 private:
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
     QCommandLineOption m_listFormats;
     QCommandLineOption m_listProfiles;
+    QCommandLineOption m_profile;
+    QCommandLineOption m_format;
+    QCommandLineOption m_output;
+    QCommandLineOption m_parallel;
+    QCommandLineOption m_encoder;
+    QCommandLineOption m_log;
     QString m_errorText;
 };

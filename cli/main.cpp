@@ -1,8 +1,11 @@
 #include "cli/cataloguelisting.h"
 #include "cli/commandline.h"
 #include "cli/consoleoutput.h"
+#include "cli/conversionrequest.h"
+#include "cli/conversionrun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 enum ExitCode { Success = 0, WriteFailed = 1, UsageError = 2 };
@@ -12,20 +15,9 @@ int Fail(const QString &message)
     WriteToStderr(QStringLiteral("orvanta-convert: %1\nTry 'orvanta-convert --help'.\n").arg(message));
     return UsageError;
 }
-}
 
-int main(int argc, char *argv[])
+int PrintListings(const CommandLine &commandLine)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("orvanta-convert"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
-
-    CommandLine commandLine;
-    if (!commandLine.parse(QCoreApplication::arguments()))
-        return Fail(commandLine.errorText());
-    if (!commandLine.anyActionRequested())
-        return Fail(QStringLiteral("Nothing to do."));
-
     QByteArray output;
     if (commandLine.helpRequested())
         output = commandLine.helpText().toUtf8();
@@ -43,4 +35,26 @@ int main(int argc, char *argv[])
         return WriteFailed;
     }
     return Success;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanta-convert"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+
+    CommandLine commandLine;
+    if (!commandLine.parse(QCoreApplication::arguments()))
+        return Fail(commandLine.errorText());
+    if (commandLine.anyActionRequested())
+        return PrintListings(commandLine);
+    if (QCoreApplication::arguments().size() == 1)
+        return Fail(QStringLiteral("Nothing to do."));
+
+    QString error;
+    const std::optional<ConversionRequest> request = ResolveRequest(commandLine, QDir::currentPath(), &error);
+    if (!request)
+        return Fail(error);
+    return RunConversion(*request);
 }

@@ -8,13 +8,28 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+QString &encoderOverride()
+{
+    static QString program;
+    return program;
+}
+}
+
 QString EncoderFolder()
 {
     return ProgramFolder() + QStringLiteral("files");
 }
 
+void SetEncoderPathOverride(const QString &program)
+{
+    encoderOverride() = program;
+}
+
 QString EncoderPath()
 {
+    if (!encoderOverride().isEmpty())
+        return encoderOverride();
 #if defined(Q_OS_WIN)
     const QString program = QStringLiteral("ffmpeg.exe");
 #else

@@ -8,8 +8,13 @@ class Desktop;
 // a trailing separator. Computed afresh on each call.
 QString EncoderFolder();
 
-// The encoder program: files/ffmpeg (files\ffmpeg.exe on Windows).
+// The encoder program: files/ffmpeg (files\ffmpeg.exe on Windows), or the
+// program set with SetEncoderPathOverride.
 QString EncoderPath();
+
+// Points every later run at another encoder program (the command-line tool's
+// --encoder); an empty text returns to the one beside the program.
+void SetEncoderPathOverride(const QString &program);
 
 // True when EncoderPath() names an existing file (a folder of that name does
 // not count). Looks at the file system on every call, so an encoder installed

@@ -11,6 +11,12 @@ bool LogFreshStart = true;
 namespace {
 LogClock currentClock = nullptr;
 
+QString &logPathOverride()
+{
+    static QString path;
+    return path;
+}
+
 QTime timeOfDay()
 {
     return currentClock ? currentClock() : QTime::currentTime();
@@ -24,8 +30,15 @@ bool markedReadOnly(const QString &path)
 }
 }  // namespace
 
+void SetLogFilePath(const QString &path)
+{
+    logPathOverride() = path;
+}
+
 QString LogFilePath()
 {
+    if (!logPathOverride().isEmpty())
+        return logPathOverride();
     return ProgramFolder() + QStringLiteral("OrvantaConverter.log");
 }
 

@@ -19,6 +19,7 @@ private slots:
     void presence_data();
     void presence();
     void presenceIsNeverCached();
+    void overriddenEncoderAndBack();
     void offerDownload_data();
     void offerDownload();
     void presenceLogLine_data();
@@ -39,6 +40,7 @@ void TestEncoderLocation::init()
 void TestEncoderLocation::cleanup()
 {
     SetProgramFolder(QString());
+    SetEncoderPathOverride(QString());
     LogEnabled = false;
     m_dir.reset();
 }
@@ -97,6 +99,23 @@ void TestEncoderLocation::presenceIsNeverCached()
     encoder.close();
     QVERIFY(EncoderPresent());
     QVERIFY(encoder.remove());
+    QVERIFY(!EncoderPresent());
+}
+
+void TestEncoderLocation::overriddenEncoderAndBack()
+{
+    const QString other = m_dir->filePath("bin/encoder");
+    SetEncoderPathOverride(other);
+    QCOMPARE(EncoderPath(), other);
+    QVERIFY(!EncoderPresent());
+    QVERIFY(QDir().mkpath(m_dir->filePath("bin")));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(EncoderPresent());
+
+    SetEncoderPathOverride(QString());
+    QCOMPARE(EncoderPath(), programFolder() + "files/ffmpeg");
     QVERIFY(!EncoderPresent());
 }
 

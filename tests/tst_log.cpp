@@ -45,6 +45,7 @@ private slots:
     void linesAppendWithinARun();
     void firstLineOfARunEmptiesTheFile();
     void logOffWritesNothing();
+    void namedLogFileAndBack();
     void unwritableLogLosesOnlyThatLine_data();
     void unwritableLogLosesOnlyThatLine();
     void windowsVersionText_data();
@@ -74,6 +75,7 @@ void TestLog::cleanup()
     LogEnabled = false;
     LogFreshStart = true;
     SetLogClock(nullptr);
+    SetLogFilePath(QString());
     SetProgramFolder(QString());
     QFile::setPermissions(logPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_dir.reset();
@@ -130,6 +132,21 @@ void TestLog::logOffWritesNothing()
     WriteLog(QStringLiteral("Inf - Done."));
     QVERIFY(!QFile::exists(logPath()));
     QCOMPARE(LogFreshStart, true);
+}
+
+void TestLog::namedLogFileAndBack()
+{
+    const QString named = m_dir->filePath(QStringLiteral("elsewhere/run.log"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("elsewhere"))));
+    SetLogFilePath(named);
+    WriteLog(QStringLiteral("Inf - Done."));
+    QCOMPARE(readBytes(named), QByteArray("9:05:03.007: Inf - Done.\r\n"));
+    QVERIFY(!QFile::exists(logPath()));
+
+    SetLogFilePath(QString());
+    QCOMPARE(LogFilePath(), logPath());
+    WriteLog(QStringLiteral("Inf - Back."));
+    QCOMPARE(readBytes(logPath()), QByteArray("9:05:03.007: Inf - Back.\r\n"));
 }
 
 void TestLog::unwritableLogLosesOnlyThatLine_data()

@@ -1,0 +1,222 @@
+#include "cli/batchconverter.h"
+
+#include "cli/conversionrequest.h"
+#include "engine/conversionengine.h"
+#include "engine/statewords.h"
+#include "i18n/translate.h"
+#include "intake/addvideo.h"
+#include "intake/intakefilters.h"
+#include "shell/desktop.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
+                               const ConversionRequest &request, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_desktop(desktop)
+    , m_sources(request.sources)
+    , m_outputFolder(request.outputFolder)
+{
+    const int profileID = request.profileID;
+    const int parallel = request.parallel;
+    m_engine.setSelectedProfileReader([profileID] { return profileID; });
+    m_engine.setConvertCountReader([parallel] { return parallel - 1; });
+    m_engine.setOutputFolder(request.outputFolder);
+
+    m_intake.setPauseMs(0);
+    m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
+    connect(&m_engine.grid(), &QAbstractItemModel::dataChanged, this, &BatchConverter::rowsChanged);
+}
+
+int BatchConverter::count(BatchFile::Outcome outcome) const
+{
+    return int(std::count_if(m_files.cbegin(), m_files.cend(),
+                             [outcome](const BatchFile &file) { return file.outcome == outcome; }));
+}
+
+int BatchConverter::exitCode() const
+{
+    if (m_interruptSignal != 0)
+        return 128 + m_interruptSignal;
+    if (count(BatchFile::Outcome::Failed) > 0 || count(BatchFile::Outcome::Skipped) > 0)
+        return 1;
+    return 0;
+}
+
+void BatchConverter::start()
+{
+    for (const QString &source : std::as_const(m_sources)) {
+        if (m_interruptSignal != 0)
+            break;
+        if (QFileInfo(source).isDir()) {
+            QStringList masks = VideoMasks();
+            masks += AudioMasks();
+            m_intake.prepare();
+            m_intake.addFolder(source, masks);
+        } else {
+            addFile(source);
+        }
+    }
+    if (m_interruptSignal != 0) {
+        endUnstarted();
+        finishIfAllEnded();
+        return;
+    }
+    if (m_engine.grid().rowCount() == 0) {
+        finishIfAllEnded();
+        return;
+    }
+    m_converting = true;
+    m_engine.convert_buttonClick();
+    // The first file starts now rather than at the first tick a second later.
+    m_engine.update_progressTimer();
+}
+
+void BatchConverter::addFile(const QString &path)
+{
+    // The probe would run the encoder once per file for a thumbnail and details that only
+    // the window shows; the conversion reads the duration from its own encoder output. So
+    // the entry is made ready to convert at once.
+    const LaunchProbe readyToConvert = [this](const Tconv_video &entry) {
+        const int row = m_engine.grid().GetRowbyVideoID(entry.VideoID);
+        m_engine.grid().setText(row, nx_download_image, StateWord::Convert);
+    };
+    BatchFile file;
+    file.sourcePath = path;
+    if (const Tconv_video *entry = AddVideo(path, m_engine.grid(), m_engine.videos(), m_desktop,
+                                            readyToConvert)) {
+        file.videoId = entry->VideoID;
+        m_indexByVideoId.insert(file.videoId, int(m_files.size()));
+    } else {
+        file.outcome = BatchFile::Outcome::Skipped;
+    }
+    m_files.push_back(file);
+}
+
+void BatchConverter::addFoundFile(const QString &path)
+{
+    // Files converted by an earlier run into an output folder inside the walked one
+    // would be converted again, and again at each run.
+    const QString outputFolder = QFileInfo(m_outputFolder).canonicalFilePath();
+    const QString folder = QFileInfo(path).canonicalPath();
+    if (!outputFolder.isEmpty()
+        && (folder == outputFolder || folder.startsWith(outputFolder + QLatin1Char('/'))))
+        return;
+    addFile(path);
+}
+
+void BatchConverter::interrupt(int signalNumber)
+{
+    if (m_interruptSignal != 0 || m_finished)
+        return;
+    m_interruptSignal = signalNumber;
+    m_intake.stop();
+    if (!m_converting)
+        return; // start() ends the run once the walk has returned
+
+    // No queued file may start from now on.
+    m_engine.tickTimer().stop();
+    m_stopping = true;
+    endUnstarted();
+    for (const BatchFile &file : m_files) {
+        if (file.outcome != BatchFile::Outcome::Running)
+            continue;
+        const int row = m_engine.grid().GetRowbyVideoID(file.videoId);
+        if (row >= 0)
+            m_engine.StopEntry(row);
+    }
+    m_stopping = false;
+    finishIfAllEnded();
+}
+
+void BatchConverter::endUnstarted()
+{
+    for (int index = 0; index < int(m_files.size()); ++index) {
+        BatchFile &file = m_files[size_t(index)];
+        if (file.outcome == BatchFile::Outcome::Idle || file.outcome == BatchFile::Outcome::Queued) {
+            file.outcome = BatchFile::Outcome::NotStarted;
+            emit fileEnded(index);
+        }
+    }
+}
+
+void BatchConverter::rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        readRow(row);
+}
+
+BatchFile::Outcome BatchConverter::rowOutcome(int row) const
+{
+    const VideoGridModel &grid = m_engine.grid();
+    const QString state = grid.text(row, nx_download_image);
+    if (state == StateWord::StopConv)
+        return BatchFile::Outcome::Running;
+    if (state == StateWord::Play)
+        return BatchFile::Outcome::Done;
+    if (state != StateWord::Convert)
+        return BatchFile::Outcome::Idle;
+    // The engine writes the status line before it changes the state word, so an
+    // end is complete when the state word says so.
+    if (m_engine.isWaiting(row))
+        return BatchFile::Outcome::Queued;
+    const QString status = grid.text(row, nx_file_size);
+    if (status == Translate(StatusText::Failed))
+        return BatchFile::Outcome::Failed;
+    if (status == Translate(StatusText::Stopped))
+        return BatchFile::Outcome::Stopped;
+    return BatchFile::Outcome::Idle;
+}
+
+void BatchConverter::readRow(int row)
+{
+    const auto found = m_indexByVideoId.constFind(m_engine.grid().text(row, nx_video_ID));
+    if (found == m_indexByVideoId.cend())
+        return;
+    const int index = *found;
+    BatchFile &file = m_files[size_t(index)];
+    if (file.ended())
+        return;
+
+    const BatchFile::Outcome outcome = rowOutcome(row);
+    if (outcome == BatchFile::Outcome::Running) {
+        const bool starting = file.outcome != BatchFile::Outcome::Running;
+        const int percent = std::clamp(m_engine.grid().number(row, NxProgressColumn1), 0, 100);
+        const QString status = m_engine.grid().text(row, nx_file_size);
+        const QString estimate = status.startsWith(Translate(StatusText::ReadyIn)) ? status : QString();
+        const bool changed = percent != file.percent || estimate != file.estimate;
+        file.outcome = outcome;
+        file.percent = percent;
+        file.estimate = estimate;
+        if (starting)
+            emit fileStarted(index);
+        else if (changed)
+            emit fileProgressed(index);
+        return;
+    }
+    if (outcome == file.outcome)
+        return;
+    file.outcome = outcome;
+    if (!file.ended())
+        return;
+    if (outcome == BatchFile::Outcome::Done) {
+        if (const Tconv_video *entry = m_engine.videos().find(file.videoId))
+            file.outputPath = entry->OutputPath;
+    }
+    emit fileEnded(index);
+    finishIfAllEnded();
+}
+
+void BatchConverter::finishIfAllEnded()
+{
+    if (m_finished || m_stopping)
+        return;
+    if (!std::all_of(m_files.cbegin(), m_files.cend(), [](const BatchFile &file) { return file.ended(); }))
+        return;
+    m_finished = true;
+    m_engine.tickTimer().stop();
+    emit finished();
+}

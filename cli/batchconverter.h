@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cli/batchfile.h"
+#include "intake/batchintake.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class ConversionEngine;
+class Desktop;
+class QModelIndex;
+struct ConversionRequest;
+
+// Drives the conversion engine for one command-line run: adds the named files and
+// the media files of the named folders, converts them all with one profile, and
+// follows each file through the engine's grid rows until every one has ended.
+class BatchConverter : public QObject
+{
+    Q_OBJECT
+
+public:
+    BatchConverter(ConversionEngine &engine, Desktop &desktop, const ConversionRequest &request,
+                   QObject *parent = nullptr);
+
+    // Adds every source, then converts; finished() follows, also when nothing could be added.
+    void start();
+    // Stops every running conversion and starts no more; later calls do nothing.
+    void interrupt(int signalNumber);
+
+    const std::vector<BatchFile> &files() const { return m_files; }
+    int count(BatchFile::Outcome outcome) const;
+    // 0 every file done, 1 any failed or skipped, 128 + the signal after an interrupt.
+    int exitCode() const;
+    bool isFinished() const { return m_finished; }
+
+signals:
+    void fileStarted(int index);
+    void fileProgressed(int index);
+    void fileEnded(int index);
+    void finished();
+
+private:
+    void addFile(const QString &path);
+    void addFoundFile(const QString &path);
+    void rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void readRow(int row);
+    BatchFile::Outcome rowOutcome(int row) const;
+    void endUnstarted();
+    void finishIfAllEnded();
+
+    ConversionEngine &m_engine;
+    Desktop &m_desktop;
+    BatchIntake m_intake;
+    QStringList m_sources;
+    QString m_outputFolder;
+    std::vector<BatchFile> m_files;
+    QHash<QString, int> m_indexByVideoId;
+    int m_interruptSignal = 0;
+    bool m_converting = false;
+    bool m_stopping = false;
+    bool m_finished = false;
+};

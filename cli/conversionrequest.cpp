@@ -1,0 +1,133 @@
+#include "cli/conversionrequest.h"
+
+#include "cli/commandline.h"
+#include "encoder/encoderlocation.h"
+#include "encoder/ffmpegprofiles.h"
+#include "encoder/outputformats.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+constexpr int MaxParallel = 4;
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<int> chooseProfile(const CommandLine &commandLine, QString *error)
+{
+    std::optional<int> formatID;
+    if (commandLine.formatGiven()) {
+        formatID = wholeNumber(commandLine.format());
+        if (!formatID || OutputFormatIndexByID(*formatID) < 0) {
+            *error = QStringLiteral("Unknown format '%1'; --list-formats shows them.").arg(commandLine.format());
+            return std::nullopt;
+        }
+    }
+    if (!commandLine.profileGiven()) {
+        if (!formatID) {
+            *error = QStringLiteral("Choose a profile with --profile ID or a format with --format ID.");
+            return std::nullopt;
+        }
+        return OutputFormats[size_t(OutputFormatIndexByID(*formatID))].DefaultProfileID;
+    }
+
+    const std::optional<int> profileID = wholeNumber(commandLine.profile());
+    const int index = profileID ? ProfileIndexByID(*profileID) : -1;
+    if (index < 0) {
+        *error = QStringLiteral("Unknown profile '%1'; --list-profiles shows them.").arg(commandLine.profile());
+        return std::nullopt;
+    }
+    if (formatID && FFMPEG_Profiles[size_t(index)].FormatID != *formatID) {
+        *error = QStringLiteral("Profile %1 is not a profile of format %2.").arg(*profileID).arg(*formatID);
+        return std::nullopt;
+    }
+    return profileID;
+}
+
+// A name without a folder is looked up on PATH, as a shell would run it.
+QString resolveEncoder(const QString &given, const QDir &current)
+{
+    if (!given.contains(QLatin1Char('/')) && !given.contains(QDir::separator())) {
+        const QString found = QStandardPaths::findExecutable(given);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QDir::cleanPath(current.absoluteFilePath(given));
+}
+}
+
+std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
+                                                const QString &currentFolder, QString *error)
+{
+    const QDir current(currentFolder);
+    ConversionRequest request;
+
+    const std::optional<int> profileID = chooseProfile(commandLine, error);
+    if (!profileID)
+        return std::nullopt;
+    request.profileID = *profileID;
+
+    if (commandLine.parallelGiven()) {
+        const std::optional<int> parallel = wholeNumber(commandLine.parallel());
+        if (!parallel || *parallel < 1 || *parallel > MaxParallel) {
+            *error = QStringLiteral("--parallel takes a number from 1 to %1, not '%2'.")
+                         .arg(MaxParallel)
+                         .arg(commandLine.parallel());
+            return std::nullopt;
+        }
+        request.parallel = *parallel;
+    }
+
+    const QStringList paths = commandLine.paths();
+    if (paths.isEmpty()) {
+        *error = QStringLiteral("No file or folder to convert.");
+        return std::nullopt;
+    }
+    for (const QString &path : paths) {
+        const QString absolute = QDir::cleanPath(current.absoluteFilePath(path));
+        if (path.isEmpty() || !QFileInfo::exists(absolute)) {
+            *error = QStringLiteral("No such file or folder: '%1'.").arg(path);
+            return std::nullopt;
+        }
+        request.sources << absolute;
+    }
+
+    const QString output = commandLine.outputGiven() ? commandLine.output()
+                                                     : QStringLiteral("Converted Videos");
+    request.outputFolder = QDir::cleanPath(current.absoluteFilePath(output));
+    const QFileInfo outputInfo(request.outputFolder);
+    if (output.isEmpty() || (outputInfo.exists() && !outputInfo.isDir())) {
+        *error = QStringLiteral("The output '%1' is not a folder.").arg(output);
+        return std::nullopt;
+    }
+
+    request.encoderPath = commandLine.encoderGiven() ? resolveEncoder(commandLine.encoder(), current)
+                                                     : EncoderPath();
+    const QFileInfo encoder(request.encoderPath);
+    if (!encoder.isFile() || !encoder.isExecutable()) {
+        *error = commandLine.encoderGiven()
+            ? QStringLiteral("No encoder program at '%1'.").arg(commandLine.encoder())
+            : QStringLiteral("No encoder at '%1'; install ffmpeg there or name one with --encoder PATH.")
+                  .arg(request.encoderPath);
+        return std::nullopt;
+    }
+
+    if (commandLine.logGiven()) {
+        if (commandLine.log().isEmpty()) {
+            *error = QStringLiteral("--log needs a file name.");
+            return std::nullopt;
+        }
+        request.logFile = QDir::cleanPath(current.absoluteFilePath(commandLine.log()));
+        if (QFileInfo(request.logFile).isDir()) {
+            *error = QStringLiteral("The log '%1' is a folder.").arg(commandLine.log());
+            return std::nullopt;
+        }
+    }
+    return request;
+}

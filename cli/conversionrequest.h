@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class CommandLine;
+
+// What one run of orvanta-convert converts, checked and with every path absolute.
+struct ConversionRequest
+{
+    int profileID = 0;
+    // Files and folders in the order given.
+    QStringList sources;
+    QString outputFolder;
+    // 1 to 4 conversions at a time.
+    int parallel = 1;
+    QString encoderPath;
+    // Empty: no log is written.
+    QString logFile;
+};
+
+// The conversion asked for on commandLine, relative paths taken from currentFolder.
+// Nothing, with *error saying why, when the values are wrong: an unknown profile or
+// format, a path that does not exist, a bad --parallel, no encoder at the named place.
+std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
+                                                const QString &currentFolder, QString *error);

@@ -1,0 +1,80 @@
+#include "cli/conversionrun.h"
+
+#include "cli/batchconverter.h"
+#include "cli/consoledesktop.h"
+#include "cli/consoleoutput.h"
+#include "cli/conversionrequest.h"
+#include "cli/interruptwatcher.h"
+#include "cli/liveprogressprinter.h"
+#include "cli/plainprogressprinter.h"
+#include "cli/reportlines.h"
+#include "encoder/encoderlocation.h"
+#include "engine/conversionengine.h"
+#include "shell/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+constexpr int FailedExit = 1;
+
+void startLog(const QString &logFile)
+{
+    if (logFile.isEmpty())
+        return;
+    SetLogFilePath(logFile);
+    // A file named by the user may hold more than our log: lines are added, never replaced.
+    LogFreshStart = false;
+    LogEnabled = true;
+    WriteLog(QStringLiteral("Inf - orvanta-convert " ORVANTA_VERSION " started: ")
+             + QCoreApplication::arguments().join(QLatin1Char(' ')));
+    LogEncoderPresence();
+}
+
+bool liveTerminal()
+{
+    return ::isatty(STDOUT_FILENO) && qgetenv("TERM") != "dumb";
+}
+}
+
+int RunConversion(const ConversionRequest &request)
+{
+    // A reader that goes away (a pipe into head) makes our writes fail instead of ending
+    // the program with its encoders still running.
+    std::signal(SIGPIPE, SIG_IGN);
+    SetEncoderPathOverride(request.encoderPath);
+    startLog(request.logFile);
+
+    if (!QDir().mkpath(request.outputFolder)) {
+        WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
+                          .arg(PrintableText(request.outputFolder)));
+        return FailedExit;
+    }
+
+    ConsoleDesktop desktop;
+    ConversionEngine engine(desktop);
+    BatchConverter batch(engine, desktop, request);
+    std::unique_ptr<ProgressPrinter> printer;
+    if (liveTerminal())
+        printer = std::make_unique<LiveProgressPrinter>(batch, engine);
+    else
+        printer = std::make_unique<PlainProgressPrinter>(batch);
+
+    InterruptWatcher watcher;
+    QObject::connect(&watcher, &InterruptWatcher::interrupted, &batch, &BatchConverter::interrupt);
+    QObject::connect(&batch, &BatchConverter::finished, &batch, [&] {
+        printer->clear();
+        if (batch.files().empty())
+            desktop.showMessage(QStringLiteral("No video or audio file was found."));
+        WriteToStdout(SummaryText(batch.files(), request.logFile.isEmpty()).toUtf8());
+        QCoreApplication::exit(batch.exitCode());
+    });
+    QTimer::singleShot(0, &batch, &BatchConverter::start);
+    const int status = QCoreApplication::exec();
+    WriteLog(QStringLiteral("Inf - orvanta-convert ended with status ") + QString::number(status));
+    return status;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+struct ConversionRequest;
+
+// Converts what request names, showing the progress on the standard output and
+// a summary at the end, and returns the exit status of the program.
+int RunConversion(const ConversionRequest &request);

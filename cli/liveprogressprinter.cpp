@@ -1,0 +1,86 @@
+#include "cli/liveprogressprinter.h"
+
+#include "cli/batchconverter.h"
+#include "cli/consoleoutput.h"
+#include "cli/reportlines.h"
+#include "engine/conversionengine.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+// Progress lines come several times a second per file; the block is redrawn at most this often.
+constexpr int RedrawMs = 100;
+
+int terminalWidth()
+{
+    winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+}
+
+LiveProgressPrinter::LiveProgressPrinter(const BatchConverter &batch, const ConversionEngine &engine,
+                                         QObject *parent)
+    : ProgressPrinter(parent)
+    , m_batch(batch)
+    , m_engine(engine)
+{
+    m_redraw.setSingleShot(true);
+    m_redraw.setInterval(RedrawMs);
+    connect(&m_redraw, &QTimer::timeout, this, &LiveProgressPrinter::redraw);
+    connect(&batch, &BatchConverter::fileStarted, this, &LiveProgressPrinter::scheduleRedraw);
+    connect(&batch, &BatchConverter::fileProgressed, this, &LiveProgressPrinter::scheduleRedraw);
+    connect(&batch, &BatchConverter::fileEnded, this, &LiveProgressPrinter::ended);
+    connect(&engine, &ConversionEngine::countersChanged, this, &LiveProgressPrinter::scheduleRedraw);
+}
+
+void LiveProgressPrinter::scheduleRedraw()
+{
+    if (!m_redraw.isActive())
+        m_redraw.start();
+}
+
+QByteArray LiveProgressPrinter::eraseBlock()
+{
+    QByteArray bytes;
+    if (m_linesDrawn > 0)
+        bytes += "\x1b[" + QByteArray::number(m_linesDrawn) + 'A';
+    bytes += "\r\x1b[J";
+    m_linesDrawn = 0;
+    return bytes;
+}
+
+void LiveProgressPrinter::redraw()
+{
+    // The last column stays free: a line that fills it moves some terminals to the next line.
+    const int width = qMax(10, terminalWidth() - 1);
+    QStringList lines;
+    for (const BatchFile &file : m_batch.files()) {
+        if (file.outcome == BatchFile::Outcome::Running)
+            lines << LiveLine(file);
+    }
+    lines << QStringLiteral("Overall: %1%  (%2 converting, %3 waiting)")
+                 .arg(m_engine.overallProgress())
+                 .arg(m_batch.count(BatchFile::Outcome::Running))
+                 .arg(m_batch.count(BatchFile::Outcome::Queued));
+
+    QByteArray bytes = eraseBlock();
+    for (const QString &line : std::as_const(lines))
+        bytes += line.left(width).toUtf8() + '\n';
+    m_linesDrawn = int(lines.size());
+    WriteToStdout(bytes);
+}
+
+void LiveProgressPrinter::ended(int index)
+{
+    WriteToStdout(eraseBlock() + EndedLine(m_batch.files().at(size_t(index))).toUtf8());
+    redraw();
+}
+
+void LiveProgressPrinter::clear()
+{
+    m_redraw.stop();
+    WriteToStdout(eraseBlock());
+}

@@ -1,0 +1,440 @@
+#include "support/fakeencoderruns.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
+const QString RealEncoder = QStringLiteral("/usr/bin/ffmpeg");
+
+// The console of a 10 s source: 20 %, 50 %, a repeated 50 % and the final summary line.
+// Lines ending in a carriage return overwrite each other when they arrive in one read,
+// as on a console; the pauses give each progress line a read of its own.
+const QString ProgressScript = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
+err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
+err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
+sleep 100
+err frame=  125 fps= 50 q=28.0 size=     250kB time=00:00:05.00 bitrate= 409.6kbits/s\r
+sleep 100
+err frame=  130 fps= 50 q=28.0 size=     260kB time=00:00:05.20 bitrate= 409.6kbits/s\r
+sleep 100
+write converted
+err frame=  250 fps= 50 q=28.0 Lsize=     500kB time=00:00:10.00 bitrate= 409.6kbits/s\n
+)";
+
+// Like ProgressScript, but a run whose arguments name b.avi fails before its end.
+const QString FailsOnBAtTheEnd = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
+err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
+sleep 100
+err frame=  125 fps= 50 q=28.0 size=     250kB time=00:00:05.00 bitrate= 409.6kbits/s\r
+sleep 100
+err frame=  130 fps= 50 q=28.0 size=     260kB time=00:00:05.20 bitrate= 409.6kbits/s\r
+sleep 100
+only b.avi
+exit 1
+only
+write converted
+err frame=  250 fps= 50 q=28.0 Lsize=     500kB time=00:00:10.00 bitrate= 409.6kbits/s\n
+)";
+
+// Fails any run whose arguments name b.avi, after its first progress line.
+const QString FailsOnB = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
+err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
+only b.avi
+exit 1
+only
+write converted
+)";
+
+const QString SleepsLong = QStringLiteral("err frame=   1 fps= 1 q=1 size= 1kB time=00:00:00.00 bitrate= 1k\\r\n"
+                                          "sleep 30000\n");
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Processes whose command line mentions text; the test's folder names only its own encoders.
+QStringList processesMentioning(const QString &text)
+{
+    QStringList found;
+    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        const QString dir = proc.next();
+        QFile cmdline(dir + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = cmdline.readAll();
+        if (arguments.contains(text.toLocal8Bit()))
+            found << dir;
+    }
+    return found;
+}
+}
+
+// Runs the built orvanta-convert against the fake encoder (and once against the real one).
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exitStatus_data();
+    void exitStatus();
+    void plainOutputOfARun();
+    void interrupt_data();
+    void interrupt();
+    void emptyFileIsSkipped();
+    void folderIsWalked();
+    void formatChoosesItsDefaultProfile_data();
+    void formatChoosesItsDefaultProfile();
+    void logOnlyWhenAsked();
+    void realEncoder_data();
+    void realEncoder();
+
+private:
+    void makeFile(const QString &name, const QByteArray &content = "not really a video");
+    QProcess *startTool(const QStringList &arguments, const QString &workingDirectory = {});
+    ToolRun runTool(const QStringList &arguments);
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(path("runs")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_tool;
+};
+
+void TestCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert("FAKE_ARGS_FILE", path("runs"));
+    m_environment.insert("FAKE_SCRIPT", ProgressScript);
+    m_environment.insert("FAKE_EXIT_CODE", "0");
+}
+
+void TestCli::cleanup()
+{
+    if (m_tool && m_tool->state() != QProcess::NotRunning) {
+        m_tool->kill();
+        m_tool->waitForFinished();
+    }
+    m_tool.reset();
+    QVERIFY2(processesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
+    m_dir.reset();
+}
+
+void TestCli::makeFile(const QString &name, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QProcess *TestCli::startTool(const QStringList &arguments, const QString &workingDirectory)
+{
+    m_tool = std::make_unique<QProcess>();
+    m_tool->setProcessEnvironment(m_environment);
+    m_tool->setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
+    m_tool->start(Tool, arguments);
+    return m_tool.get();
+}
+
+ToolRun TestCli::runTool(const QStringList &arguments)
+{
+    QProcess *tool = startTool(arguments);
+    ToolRun run;
+    if (!tool->waitForFinished(60000) || tool->exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = tool->exitCode();
+    run.out = tool->readAllStandardOutput();
+    run.err = tool->readAllStandardError();
+    return run;
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("encoderRuns");
+    // Part of the message on the standard error; empty when there must be none.
+    QTest::addColumn<QString>("mentioned");
+
+    const QStringList fake{"--encoder", FAKE_ENCODER_PATH};
+    const QStringList both{"a.avi", "b.avi"};
+    QTest::newRow("every file done") << QStringList{"--profile", "1"} + fake + both << ProgressScript << 0 << 2 << "";
+    QTest::newRow("four at a time") << QStringList{"--profile", "1", "--parallel", "4"} + fake + both
+                                    << ProgressScript << 0 << 2 << "";
+    QTest::newRow("one of two fails") << QStringList{"--profile", "1"} + fake + both << FailsOnB << 1 << 2 << "";
+    QTest::newRow("encoder crashes") << QStringList{"--profile", "1"} + fake + QStringList{"a.avi"}
+                                     << "crash\n" << 1 << 1 << "";
+
+    QTest::newRow("unknown profile") << QStringList{"--profile", "9999"} + fake + both << "" << 2 << 0 << "9999";
+    QTest::newRow("profile is no number") << QStringList{"--profile", "mp4"} + fake + both << "" << 2 << 0 << "mp4";
+    QTest::newRow("unknown format") << QStringList{"--format", "99"} + fake + both << "" << 2 << 0 << "99";
+    QTest::newRow("profile of another format")
+        << QStringList{"--profile", "1", "--format", "8"} + fake + both << "" << 2 << 0 << "format 8";
+    QTest::newRow("neither profile nor format") << fake + both << "" << 2 << 0 << "--profile";
+    QTest::newRow("missing path") << QStringList{"--profile", "1"} + fake + QStringList{"a.avi", "nowhere.avi"}
+                                  << "" << 2 << 0 << "nowhere.avi";
+    QTest::newRow("no path") << QStringList{"--profile", "1"} + fake << "" << 2 << 0 << "No file";
+    QTest::newRow("parallel 0") << QStringList{"--profile", "1", "--parallel", "0"} + fake + both
+                                << "" << 2 << 0 << "--parallel";
+    QTest::newRow("parallel 5") << QStringList{"--profile", "1", "--parallel", "5"} + fake + both
+                                << "" << 2 << 0 << "--parallel";
+    QTest::newRow("parallel is no number") << QStringList{"--profile", "1", "--parallel", "two"} + fake + both
+                                           << "" << 2 << 0 << "two";
+    QTest::newRow("no encoder there") << QStringList{"--profile", "1", "--encoder", "missing/ffmpeg"} + both
+                                      << "" << 2 << 0 << "missing/ffmpeg";
+    QTest::newRow("output is a file") << QStringList{"--profile", "1", "--output", "a.avi"} + fake + both
+                                      << "" << 2 << 0 << "not a folder";
+    QTest::newRow("unknown option") << QStringList{"--profiles", "1"} + fake + both << "" << 2 << 0 << "profiles";
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, script);
+    QFETCH(int, encoderRuns);
+    QFETCH(QString, mentioned);
+    makeFile("a.avi");
+    makeFile("b.avi");
+    m_environment.insert("FAKE_SCRIPT", script);
+
+    const ToolRun run = runTool(arguments);
+    QTEST(run.exitCode, "status");
+    QCOMPARE(runs().size(), encoderRuns);
+    if (mentioned.isEmpty()) {
+        QCOMPARE(run.err, QByteArray());
+        QVERIFY(run.out.contains("Summary: "));
+    } else {
+        // Wrong usage converts nothing and leaves nothing behind.
+        QVERIFY2(run.err.contains(mentioned.toUtf8()), run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!QFileInfo::exists(path("Converted Videos")));
+    }
+}
+
+void TestCli::plainOutputOfARun()
+{
+    makeFile("a.avi");
+    makeFile("b.avi");
+    m_environment.insert("FAKE_SCRIPT", FailsOnBAtTheEnd);
+
+    const ToolRun run = runTool({"--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH,
+                                 "a.avi", "b.avi"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = path("out");
+    const QStringList expected{
+        "Started: a.avi",
+        "a.avi: 20%",
+        "a.avi: 50%",
+        "a.avi: 100%",
+        "Done: a.avi -> " + out + "/a.mp4",
+        "Started: b.avi",
+        "b.avi: 20%",
+        "b.avi: 50%",
+        "Failed: b.avi",
+        "Summary: 1 done, 1 failed, 0 stopped",
+        "  done: " + path("a.avi") + " -> " + out + "/a.mp4",
+        "  failed: " + path("b.avi"),
+        "Run again with --log FILE to read the encoder's output.",
+    };
+    QCOMPARE(QString::fromUtf8(run.out).split('\n'), expected + QStringList{""});
+
+    QFile converted(out + "/a.mp4");
+    QVERIFY(converted.open(QIODevice::ReadOnly));
+    QCOMPARE(converted.readAll(), QByteArray("converted"));
+    // The paths reach the encoder absolute, as arguments of their own.
+    const QList<FakeEncoderRun> recorded = runs();
+    QCOMPARE(recorded.size(), 2);
+    QVERIFY(recorded.first().arguments.contains(path("a.avi")));
+    QCOMPARE(recorded.first().arguments.last(), out + "/a.mp4");
+}
+
+void TestCli::interrupt_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("parallel");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("summary");
+
+    QTest::newRow("Ctrl+C, one at a time")
+        << int(SIGINT) << "1" << 130
+        << QStringList{"Summary: 0 done, 0 failed, 1 stopped, 1 not started", "  stopped: a.avi",
+                       "  not started: b.avi"};
+    QTest::newRow("Ctrl+C, both running")
+        << int(SIGINT) << "2" << 130
+        << QStringList{"Summary: 0 done, 0 failed, 2 stopped", "  stopped: a.avi", "  stopped: b.avi"};
+    QTest::newRow("terminated") << int(SIGTERM) << "1" << 143
+                                << QStringList{"Summary: 0 done, 0 failed, 1 stopped, 1 not started",
+                                               "  stopped: a.avi", "  not started: b.avi"};
+}
+
+void TestCli::interrupt()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, parallel);
+    QFETCH(QStringList, summary);
+    makeFile("a.avi");
+    makeFile("b.avi");
+    m_environment.insert("FAKE_SCRIPT", SleepsLong);
+    QProcess *tool = startTool({"--profile", "1", "--parallel", parallel, "--output", "out", "--encoder",
+                                FAKE_ENCODER_PATH, "a.avi", "b.avi"});
+    QVERIFY(tool->waitForStarted());
+
+    const int running = parallel.toInt();
+    QTRY_COMPARE_WITH_TIMEOUT(runs().size(), running, 10000);
+    QVERIFY(::kill(pid_t(tool->processId()), signalNumber) == 0);
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(tool->waitForFinished(10000));
+    QVERIFY(stopping.elapsed() < 5000); // far less than the encoder's sleep
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QTEST(tool->exitCode(), "status");
+
+    // The summary names each file by its full path.
+    QStringList lines = QString::fromUtf8(tool->readAllStandardOutput()).split('\n');
+    const qsizetype summaryAt = lines.indexOf(summary.first());
+    QVERIFY2(summaryAt >= 0, qPrintable(lines.join('\n')));
+    lines = lines.mid(summaryAt, summary.size());
+    for (qsizetype i = 1; i < summary.size(); ++i)
+        summary[i].replace(QLatin1String(": "), QLatin1String(": ") + m_dir->path() + '/');
+    QCOMPARE(lines, summary);
+    QCOMPARE(runs().size(), running);
+    QVERIFY2(processesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
+}
+
+void TestCli::emptyFileIsSkipped()
+{
+    makeFile("empty.avi", "");
+    makeFile("a.avi");
+    const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "empty.avi", "a.avi"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "orvanta-convert: The following file is not a valid video or audio file:\n\""
+                 + path("empty.avi") + "\"\n");
+    QVERIFY(run.out.contains("Summary: 1 done, 0 failed, 0 stopped, 1 skipped\n"));
+    QVERIFY(run.out.contains(("  skipped: " + path("empty.avi") + "\n").toUtf8()));
+    const QList<FakeEncoderRun> recorded = runs();
+    QCOMPARE(recorded.size(), 1);
+    QVERIFY(recorded.first().arguments.contains(path("a.avi")));
+}
+
+void TestCli::folderIsWalked()
+{
+    makeFile("clips/sub/x.mp4");
+    makeFile("clips/y.mp3");
+    makeFile("clips/notes.txt");
+    // What an earlier run wrote into the default output folder, inside the walked one.
+    makeFile("clips/Converted Videos/x.avi");
+
+    QProcess *tool = startTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "."}, path("clips"));
+    QVERIFY(tool->waitForFinished(60000));
+    QCOMPARE(tool->exitCode(), 0);
+
+    QStringList inputs;
+    for (const FakeEncoderRun &run : runs())
+        inputs << run.arguments.filter(path("clips/")).first();
+    QCOMPARE(inputs, (QStringList{path("clips/sub/x.mp4"), path("clips/y.mp3")}));
+    QVERIFY(QFileInfo(path("clips/Converted Videos/x_1.avi")).size() > 0);
+    QVERIFY(QFileInfo(path("clips/Converted Videos/y.avi")).size() > 0);
+}
+
+void TestCli::formatChoosesItsDefaultProfile_data()
+{
+    QTest::addColumn<QStringList>("choice");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("format alone") << QStringList{"--format", "8"} << "out/a.mp4" << "copy";
+    QTest::newRow("profile of that format") << QStringList{"--format", "12", "--profile", "115"} << "out/a.mp3"
+                                            << "64k";
+    QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv" << "wmv2";
+}
+
+void TestCli::formatChoosesItsDefaultProfile()
+{
+    QFETCH(QStringList, choice);
+    QFETCH(QString, output);
+    QFETCH(QString, argument);
+    makeFile("a.avi");
+    const ToolRun run = runTool(choice + QStringList{"--output", "out", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(run.exitCode, 0);
+    const QList<FakeEncoderRun> recorded = runs();
+    QCOMPARE(recorded.size(), 1);
+    QCOMPARE(recorded.first().arguments.last(), path(output));
+    QVERIFY2(recorded.first().arguments.join('|').contains(argument),
+             qPrintable(recorded.first().arguments.join('|')));
+}
+
+void TestCli::logOnlyWhenAsked()
+{
+    const QStringList programFiles{"OrvantaConverter.xml", "OrvantaConverter.log"};
+    QHash<QString, QDateTime> before;
+    for (const QString &name : programFiles)
+        before.insert(name, QFileInfo(QStringLiteral(PROGRAM_DIR "/") + name).lastModified());
+    makeFile("a.avi");
+    makeFile("my.log", "kept line\n");
+
+    const ToolRun run = runTool({"--profile", "1", "--log", "my.log", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(run.exitCode, 0);
+    QFile log(path("my.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.startsWith("kept line\n"));
+    QVERIFY(text.contains("Inf - Conversion done."));
+    QVERIFY(text.contains("time=00:00:05.00"));
+
+    const ToolRun quiet = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(quiet.exitCode, 0);
+    for (const QString &name : programFiles)
+        QCOMPARE(QFileInfo(QStringLiteral(PROGRAM_DIR "/") + name).lastModified(), before.value(name));
+    QDir folder(m_dir->path());
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), (QStringList{"a.avi", "my.log", "runs"}));
+}
+
+void TestCli::realEncoder_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("AVI video") << "1" << "out/clip.avi";
+    QTest::newRow("MP3 audio") << "111" << "out/clip.mp3";
+}
+
+void TestCli::realEncoder()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, output);
+    if (!QFileInfo(RealEncoder).isExecutable())
+        QSKIP("no ffmpeg installed");
+    QProcess make;
+    make.setWorkingDirectory(m_dir->path());
+    make.start(RealEncoder, {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=10",
+                             "-f", "lavfi", "-i", "sine=duration=1", "-shortest", "clip.avi"});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+
+    const ToolRun run = runTool({"--profile", profile, "--output", "out", "--encoder", RealEncoder, "clip.avi"});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    QVERIFY(run.out.contains(("  done: " + path("clip.avi") + " -> " + path(output) + "\n").toUtf8()));
+    QVERIFY(QFileInfo(path(output)).size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
