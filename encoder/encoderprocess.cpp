@@ -5,6 +5,7 @@
 #if defined(Q_OS_LINUX)
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <qt_windows.h>
 #endif
@@ -76,17 +77,19 @@ bool EncoderProcess::Launch()
     m_process->setArguments(m_arguments);
     m_process->setWorkingDirectory(m_workingDirectory);
 #if defined(Q_OS_LINUX)
-    if (m_priority == Priority::Idle) {
-        // Runs in the child between fork and exec: plain system calls only.
-        m_process->setChildProcessModifier([] {
+    // Runs in the child between fork and exec: plain system calls only. A process
+    // group of its own keeps a terminal's Ctrl+C away from the encoder, so the
+    // program alone decides which runs to stop and reports them as stopped.
+    const bool idle = m_priority == Priority::Idle;
+    m_process->setChildProcessModifier([idle] {
+        setpgid(0, 0);
+        if (idle) {
             sched_param param {};
             param.sched_priority = 0;
             sched_setscheduler(0, SCHED_IDLE, &param);
             setpriority(PRIO_PROCESS, 0, 19);
-        });
-    } else {
-        m_process->setChildProcessModifier({});
-    }
+        }
+    });
 #elif defined(Q_OS_WIN)
     const bool idle = m_priority == Priority::Idle;
     m_process->setCreateProcessArgumentsModifier([idle](QProcess::CreateProcessArguments *args) {
