@@ -1,0 +1,213 @@
+#include "encoder/tconverterproc.h"
+#include "engine/conversionengine.h"
+#include "engine/statewords.h"
+#include "shell/programfolder.h"
+#include "support/recordingdesktop.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
+constexpr int AviSameQualityProfile = 1; // "-qscale 0 -ac 2 -f avi": encoders every build has
+constexpr int RunTimeoutMs = 30000;
+
+// Runs the system encoder to completion; its console output is returned through `output`.
+int runEncoder(const QStringList &arguments, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(SystemEncoder, QStringList{"-nostdin", "-hide_banner"} + arguments);
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+}
+
+// Conversions through the engine with the real encoder, on clips made here.
+class TestEngineRealEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void convertsToPlayableOutput();
+    void stopWhileConvertingEndsTheEncoder();
+    void encoderErrorEndsInFailure_data();
+    void encoderErrorEndsInFailure();
+
+private:
+    int startConversion(const QString &sourcePath);
+    QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
+    QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
+    QString percentage(int row) const { return m_engine->grid().text(row, NxProgressColumn1); }
+
+    QTemporaryDir m_media;
+    QString m_clip;
+    QString m_longClip;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ConversionEngine> m_engine;
+};
+
+void TestEngineRealEncoder::initTestCase()
+{
+    if (!QFileInfo(SystemEncoder).isExecutable())
+        QSKIP("no encoder installed at /usr/bin/ffmpeg");
+    QVERIFY(m_media.isValid());
+    // A name a shell would split and unquote: it must reach the encoder whole.
+    m_clip = m_media.filePath("clip one's (take 2).mkv");
+    QCOMPARE(runEncoder({"-y", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10", "-f", "lavfi",
+                         "-i", "sine=duration=2", "-shortest", m_clip}),
+             0);
+
+    // A long source that costs nothing to make: the clip played a thousand times over.
+    QVERIFY(QFile::copy(m_clip, m_media.filePath("short.mkv")));
+    m_longClip = m_media.filePath("long.mkv");
+    QFile list(m_longClip);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("ffconcat version 1.0\n");
+    for (int i = 0; i < 1000; ++i)
+        list.write("file short.mkv\n");
+}
+
+void TestEngineRealEncoder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    SetProgramFolder(m_dir->path());
+    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
+    QVERIFY(QFile::link(SystemEncoder, m_dir->filePath("files/ffmpeg")));
+
+    m_desktop = RecordingDesktop();
+    m_engine = std::make_unique<ConversionEngine>(m_desktop);
+    m_engine->setOutputFolder(m_dir->filePath("out"));
+    m_engine->setConvertCountReader([] { return 0; });
+    m_engine->setSelectedProfileReader([] { return AviSameQualityProfile; });
+    m_engine->tickTimer().setInterval(3600 * 1000); // the tests tick by hand
+}
+
+void TestEngineRealEncoder::cleanup()
+{
+    // Let every encoder end before its folder goes away.
+    for (int i = 0; i < m_engine->videos().size(); ++i) {
+        if (auto *runner = m_engine->videos().at(i).Converter)
+            runner->Kill();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [this] {
+            for (int i = 0; i < m_engine->videos().size(); ++i)
+                if (m_engine->videos().at(i).Converter)
+                    return false;
+            return true;
+        }(),
+        RunTimeoutMs);
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetProgramFolder({});
+}
+
+// Adds the file as an idle row, queues it and lets the engine start it.
+int TestEngineRealEncoder::startConversion(const QString &sourcePath)
+{
+    m_engine->videos().createEntry(m_engine->grid(), sourcePath);
+    const int row = m_engine->grid().rowCount() - 1;
+    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    return row;
+}
+
+void TestEngineRealEncoder::convertsToPlayableOutput()
+{
+    // The highest percentage shown on the way: the parser must understand this encoder's lines.
+    int highest = 0;
+    connect(&m_engine->grid(), &QAbstractItemModel::dataChanged, this,
+            [this, &highest](const QModelIndex &cell) {
+                if (cell.column() == NxProgressColumn1)
+                    highest = std::max(highest, m_engine->grid().number(cell.row(), NxProgressColumn1));
+            });
+
+    const int row = startConversion(m_clip);
+    QCOMPARE(state(row), StateWord::StopConv);
+    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Play, RunTimeoutMs);
+    QCOMPARE(status(row), QString("File ready to play"));
+    QCOMPARE(percentage(row), QString("0"));
+    QCOMPARE(highest, 100);
+
+    const QString output = m_engine->videos().at(0).OutputPath;
+    QCOMPARE(QFileInfo(output).absoluteFilePath(), m_dir->filePath("out/clip one's (take 2).avi"));
+    QByteArray errors;
+    QCOMPARE(runEncoder({"-v", "error", "-i", output, "-f", "null", "-"}, &errors), 0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QByteArray probe;
+    runEncoder({"-i", output}, &probe);
+    QVERIFY2(probe.contains("Video: mpeg4") && probe.contains("Audio: mp3"), probe.constData());
+    QVERIFY2(probe.contains("Duration: 00:00:02"), probe.constData());
+}
+
+void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
+{
+    const int row = startConversion(m_longClip);
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter != nullptr, RunTimeoutMs);
+    TConverterProc *runner = m_engine->videos().at(0).Converter;
+    // Stop only once the encoder reports progress, so that it is really converting.
+    bool converting = false;
+    connect(runner, &EncoderProcess::lineRead, this, [&converting](const QString &line) {
+        if (line.contains("time="))
+            converting = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(converting, RunTimeoutMs);
+    QCOMPARE(state(row), StateWord::StopConv);
+
+    m_engine->StopEntry(row);
+    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
+    QCOMPARE(status(row), QString("Conversion stopped."));
+    QCOMPARE(percentage(row), QString("0"));
+    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+}
+
+void TestEngineRealEncoder::encoderErrorEndsInFailure_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("source is not media") << "text";
+    QTest::newRow("source removed after it was added") << "removed";
+}
+
+void TestEngineRealEncoder::encoderErrorEndsInFailure()
+{
+    QFETCH(QString, problem);
+    const QString source = m_dir->filePath("notes.mkv");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("These are notes, not a video.\n");
+    file.close();
+
+    m_engine->videos().createEntry(m_engine->grid(), source);
+    const int row = 0;
+    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
+    if (problem == "removed")
+        QVERIFY(QFile::remove(source));
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    QCOMPARE(state(row), StateWord::StopConv);
+
+    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
+    QCOMPARE(status(row), QString("Conversion failed."));
+    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    // The failed row can be queued again.
+    m_engine->actionIconClicked(row);
+    QCOMPARE(status(row), QString("Waiting to be converted..."));
+}
+
+QTEST_GUILESS_MAIN(TestEngineRealEncoder)
+#include "tst_engine_realencoder.moc"
