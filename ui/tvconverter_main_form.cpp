@@ -43,23 +43,16 @@ QWidget { font-family: Carlito; font-size: 16px; }
 QToolButton#JvSpeedButton1, QToolButton#JvSpeedButton2 { color: white; background: transparent; border: none; padding: 2px 6px; }
 QToolButton#JvSpeedButton2::menu-indicator { image: none; width: 0px; }
 #videolist_panel { background: white; }
-QToolButton#add_video, QToolButton#convert_button {
-    border: 1px solid #6f86aa; border-radius: 7px; color: #10284a; font-weight: bold; font-size: 18px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:0.48 #e4edf9, stop:0.52 #cbdaf1, stop:1 #e6eefa);
-    padding: 2px 8px; }
-QToolButton#add_video:hover, QToolButton#convert_button:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:0.48 #edf4ff, stop:0.52 #d6e6ff, stop:1 #f0f6ff); border-color: #3f74c4; }
-QToolButton#add_video:pressed, QToolButton#convert_button:pressed {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c4d5ee, stop:1 #e6eefa); }
-QToolButton#add_video { padding-right: 26px; }
-QToolButton#add_video::menu-button { width: 22px; border-left: 1px solid #9fb1cc; border-top-right-radius: 7px; border-bottom-right-radius: 7px; }
+/* Their faces come from the skin; the size of their captions is the window's own. */
+QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
 #video_details { color: rgb(0, 64, 192); font-weight: bold; background: white; }
 #JvPanel2 { background: grey; border: 1px solid #5e5e5e; }
 #promo_label { color: white; font-family: Tahoma, "DejaVu Sans"; font-weight: bold; font-size: 13px; }
-#JvLabel1 { color: #8a8a8a; font-size: 13px; }
+/* Scoped: windows opened over this one inherit this sheet and may reuse the name. */
+#Panel3 #JvLabel1 { color: #8a8a8a; font-size: 13px; }
 #Panel3, #Panel4 { background: transparent; }
 QToolButton#JvImage2 { border: none; background: transparent; color: #3a6fb9; font-size: 13px; text-decoration: underline; }
 #dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #8090a8; font-size: 20px; background: white; }
@@ -235,6 +228,9 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_addVideo->setToolTip(m_addVideo->text());
     m_addVideo->setMenu(m_addMenu);
     m_addVideo->setPopupMode(QToolButton::MenuButtonPopup);
+    // A tool button shows only its icon unless told otherwise; this one needs its caption.
+    m_addVideo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_addVideo->setIconSize({28, 28});
     m_addVideo->setCursor(Qt::PointingHandCursor);
     m_addVideo->setGeometry(8, 8, 160, 50);
     connect(m_addVideo, &QToolButton::clicked, this, &TVConverter_Main_Form::addFilesRequested);

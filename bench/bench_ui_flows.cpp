@@ -1,0 +1,253 @@
+// The window under load, as a user meets it: how long the event loop stalls while a
+// folder of 1,000 files is added and probed by the fake encoder, how much memory the
+// program holds with 1,000 slides, and the time from start to the first painted window.
+//
+//   bench_ui_flows              every figure; the start-up figure is taken in fresh
+//                               child processes (this program in "startup" mode)
+//   bench_ui_flows startup      one start, main-like; prints "painted <ms>" at the
+//                               first paint of the window and ends
+//   bench_ui_flows baseline     the same with a bare QMainWindow in place of the program
+//
+// Run with QT_QPA_PLATFORM unset under xvfb-run for a real X server; offscreen is used
+// when no platform is given. The fake encoder is found in the build tree, or given
+// as the only argument.
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "shell/configstore.h"
+#include "shell/programfolder.h"
+#include "ui/mainformcontroller.h"
+#include "ui/slidegridview.h"
+#include "ui/uiresources.h"
+#include "ui/widgetdesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QElapsedTimer g_sinceStart;
+
+long vmRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Reports the first paint of anything inside one window, then ends the loop.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == m_window) {
+                m_seen = true;
+                const double painted = g_sinceStart.nsecsElapsed() / 1e6;
+                // The rest of this paint pass runs before the queued call.
+                QTimer::singleShot(0, qApp, [painted] {
+                    std::printf("painted %.2f flushed %.2f\n", painted, g_sinceStart.nsecsElapsed() / 1e6);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
+
+int runStartup(int argc, char **argv, bool baseline)
+{
+    // main() of the program, from the application object to the first painted window.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version 5.55"));
+    if (baseline) {
+        QMainWindow window;
+        window.resize(888, 600);
+        FirstPaintWatch watch(&window);
+        window.show();
+        return app.exec();
+    }
+    InitUiResources();
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path());
+    WidgetDesktop desktop;
+    ConfigStore inifile;
+    inifile.setDesktop(&desktop);
+    inifile.load();
+    MainFormController controller(inifile, desktop);
+    desktop.setOwner(&controller.form());
+    controller.FormCreate();
+    controller.form().centreOnScreen();
+    FirstPaintWatch watch(&controller.form());
+    controller.form().show();
+    return app.exec();
+}
+
+struct StartFigures
+{
+    double toFirstPaint = 0;   // from the process start, as the parent sees it
+    double inProcess = 0;      // from main() to the first paint event
+};
+
+StartFigures medianStart(const QString &mode, int runs)
+{
+    std::vector<double> outside, inside;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {mode});
+        if (!child.waitForStarted() || !child.waitForReadyRead(20000))
+            return {};
+        const double seen = clock.nsecsElapsed() / 1e6;
+        const QList<QByteArray> words = child.readAll().trimmed().split(' ');
+        child.waitForFinished(20000);
+        outside.push_back(seen);
+        inside.push_back(words.value(1).toDouble());
+    }
+    std::sort(outside.begin(), outside.end());
+    std::sort(inside.begin(), inside.end());
+    return {outside[outside.size() / 2], inside[inside.size() / 2]};
+}
+
+int runLoad(int argc, char **argv, const QString &fakeEncoder)
+{
+    QApplication app(argc, argv);
+    constexpr int kFiles = 1000;
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path());
+    QDir().mkpath(folder.filePath(QStringLiteral("files")));
+    QFile::link(fakeEncoder, folder.filePath(QStringLiteral("files/ffmpeg")));
+    // The size the probe asks the real encoder for (scale=143:90).
+    QImage picture(143, 90, QImage::Format_RGB32);
+    picture.fill(QColor(30, 110, 60));
+    picture.save(folder.filePath(QStringLiteral("picture.jpg")));
+    qputenv("FAKE_SCRIPT", QStringLiteral("err   Duration: 00:01:00.00, start: 0.000000, bitrate: 1205 kb/s\\n\n"
+                                          "err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps\\n\n"
+                                          "copy %1\n")
+                               .arg(folder.filePath(QStringLiteral("picture.jpg")))
+                               .toUtf8());
+    const QString clips = folder.filePath(QStringLiteral("clips"));
+    QDir().mkpath(clips);
+    for (int i = 0; i < kFiles; ++i) {
+        QFile clip(QStringLiteral("%1/holiday clip %2.mp4").arg(clips).arg(i, 4, 10, QLatin1Char('0')));
+        clip.open(QIODevice::WriteOnly);
+        clip.write("not really a video");
+    }
+
+    WidgetDesktop desktop;
+    ConfigStore inifile;
+    inifile.load();
+    MainFormController controller(inifile, desktop);
+    controller.FormCreate();
+    controller.form().show();
+    QTimer::singleShot(200, &app, &QCoreApplication::quit);
+    app.exec();
+    const long emptyKb = vmRssKb();
+
+    // The longest gap between ticks of a 10 ms timer while the files go in.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    controller.intake().setPauseMs(0);
+    controller.setFolderChooser([&clips](const QString &) { return clips; });
+    QTimer done;
+    done.setInterval(20);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        VideoGridModel &grid = controller.engine().grid();
+        if (controller.intake().adding() || grid.rowCount() < kFiles)
+            return;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            if (grid.text(row, nx_download_image) != StateWord::Convert)
+                return;
+        }
+        QCoreApplication::quit();
+    });
+    clock.start();
+    beat.start();
+    done.start();
+    // Queued, so the walk runs inside the event loop as the menu click does.
+    QTimer::singleShot(0, &controller, &MainFormController::Video1Click);
+    app.exec();
+    const double total = clock.nsecsElapsed() / 1e6;
+    beat.stop();
+    // Paint once more with every slide filled before reading the memory.
+    controller.form().grid()->scrollToBottom();
+    QTimer::singleShot(200, &app, &QCoreApplication::quit);
+    app.exec();
+    const long fullKb = vmRssKb();
+
+    std::printf("rows added and probed          %d in %.0f ms\n", controller.engine().grid().rowCount(), total);
+    std::printf("longest event-loop stall       %.1f ms   (target < 100 ms; timer interval 10 ms)\n",
+                longest / 1e6);
+    std::printf("VmRSS, empty window            %.1f MB\n", emptyKb / 1024.0);
+    std::printf("VmRSS, 1,000 slides            %.1f MB   (target < 150 MB; +%.1f MB for the slides)\n",
+                fullKb / 1024.0, (fullKb - emptyKb) / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_sinceStart.start();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("startup") || mode == QLatin1String("baseline")) {
+        int one = 1;
+        return runStartup(one, argv, mode == QLatin1String("baseline"));
+    }
+
+    QString fake;
+    {
+        // The start-up runs first, in children, before this process holds any window.
+        QCoreApplication probeApp(argc, argv);
+        // The build puts the fake encoder beside the tests.
+        fake = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                        : QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/fakeencoder/fake_encoder");
+        constexpr int kRuns = 7;
+        const StartFigures program = medianStart(QStringLiteral("startup"), kRuns);
+        const StartFigures bare = medianStart(QStringLiteral("baseline"), kRuns);
+        std::printf("start to first paint (median of %d): program %.1f ms (main() to paint %.1f ms), "
+                    "bare QMainWindow %.1f ms (%.1f ms); ratio %.2f   (target < 300 ms)\n",
+                    kRuns, program.toFirstPaint, program.inProcess, bare.toFirstPaint, bare.inProcess,
+                    bare.toFirstPaint > 0 ? program.toFirstPaint / bare.toFirstPaint : 0.0);
+    }
+    if (fake.isEmpty() || !QFile::exists(fake)) {
+        std::printf("no fake encoder: give its path as the argument\n");
+        return 0;
+    }
+    int one = 1;
+    return runLoad(one, argv, fake);
+}

@@ -1,0 +1,631 @@
+#include "encoder/tconverterproc.h"
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "shell/configkeys.h"
+#include "shell/configstore.h"
+#include "shell/programfolder.h"
+#include "support/fakeencoderruns.h"
+#include "support/recordingdesktop.h"
+#include "ui/mainformcontroller.h"
+#include "ui/skinlibrary.h"
+#include "ui/slidegridview.h"
+#include "ui/tsettings_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// What a probe of a 10 s clip prints, and its picture; a conversion prints one
+// progress line, waits `sleep` ms and writes its output.
+QByteArray encoderScript(const QString &picture, int conversionSleepMs)
+{
+    return QStringLiteral(
+               "only snap\n"
+               "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\n"
+               "err     Stream #0:0(und): Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr\\n\n"
+               "copy %1\n"
+               "exit 0\n"
+               "only\n"
+               "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\n"
+               "err frame=  100 fps= 50 q=28.0 size=     200kB time=00:00:04.00 bitrate= 409.6kbits/s\\r\n"
+               "sleep %2\n"
+               "write converted\n")
+        .arg(picture)
+        .arg(conversionSleepMs)
+        .toUtf8();
+}
+
+QString captionOf(const QObject *object)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(object))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
+        return button->text();
+    if (const auto *action = qobject_cast<const QAction *>(object))
+        return action->text();
+    return {};
+}
+
+enum class QueueWay { Icon, ConvertButton };
+
+} // namespace
+
+// The main window driven the way a user does, with the fake encoder as ffmpeg.
+class TestUiFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addedFileIsProbedIntoItsSlide();
+    void rowIconQueuesAndConvertsToPlay();
+    void stopIconStopsTheConversion();
+    void playIconOpensTheOutput();
+    void queueingTwiceQueuesOnce_data();
+    void queueingTwiceQueuesOnce();
+    void movedRowsRenumberAndKeepTheirEntries();
+    void cornerPanelsFollowTheRowCount();
+    void emptyListClearsEverything();
+    void settingsChoicesAreStoredAndApplied_data();
+    void settingsChoicesAreStoredAndApplied();
+    void everySkinChangesTheMainWindow();
+    void languageChangeReplacesTheCaptions();
+    void showingAgainDoesNotGrowTheMenuIndent();
+    void startUpWritesTheOutputFolder_data();
+    void startUpWritesTheOutputFolder();
+    void aboutArgumentShowsOnlyTheAboutWindow_data();
+    void aboutArgumentShowsOnlyTheAboutWindow();
+
+private:
+    void startProgram();
+    QString addFile(const QString &name);
+    void clickIcon(int row, int column);
+    int rowOf(const QString &videoId) { return grid().GetRowbyVideoID(videoId); }
+    VideoGridModel &grid() { return m_controller->engine().grid(); }
+    QString state(int row) { return grid().text(row, nx_download_image); }
+    QString status(int row) { return grid().text(row, nx_file_size); }
+    QList<FakeEncoderRun> conversions() const;
+    void setConversionSleep(int ms);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ConfigStore> m_inifile;
+    std::unique_ptr<MainFormController> m_controller;
+};
+
+void TestUiFlows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    SetProgramFolder(m_dir->path());
+    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
+    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    const QDir languages(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
+    QVERIFY(QDir().mkpath(m_dir->filePath("Languages")));
+    for (const QString &file : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
+        QVERIFY(QFile::copy(languages.filePath(file), m_dir->filePath("Languages/" + file)));
+    QVERIFY(QFile::exists(m_dir->filePath("Languages/German.lng")));
+
+    QImage picture(143, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 0));
+    QVERIFY(picture.save(m_dir->filePath("picture.jpg")));
+    qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
+    qputenv("FAKE_EXIT_CODE", "0");
+    setConversionSleep(0);
+    m_desktop = RecordingDesktop();
+}
+
+void TestUiFlows::cleanup()
+{
+    if (m_controller) {
+        // Let every encoder end before its folder goes away.
+        VideoList &videos = m_controller->engine().videos();
+        for (int i = 0; i < videos.size(); ++i) {
+            if (auto *runner = videos.at(i).Converter)
+                runner->Kill();
+        }
+        QTRY_VERIFY([&videos] {
+            for (int i = 0; i < videos.size(); ++i)
+                if (videos.at(i).Converter)
+                    return false;
+            return true;
+        }());
+        QTRY_COMPARE(m_controller->probe().running() + m_controller->probe().waiting(), 0);
+    }
+    m_controller.reset();
+    m_inifile.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qApp->setStyleSheet(QString());
+    SetProgramFolder({});
+    m_dir.reset();
+}
+
+void TestUiFlows::setConversionSleep(int ms)
+{
+    qputenv("FAKE_SCRIPT", encoderScript(m_dir->filePath("picture.jpg"), ms));
+}
+
+void TestUiFlows::startProgram()
+{
+    m_inifile = std::make_unique<ConfigStore>();
+    m_inifile->setDesktop(&m_desktop);
+    QVERIFY(m_inifile->load());
+    m_controller = std::make_unique<MainFormController>(*m_inifile, m_desktop);
+    // The tests tick by hand instead of waiting a second per tick.
+    m_controller->engine().tickTimer().setInterval(3600 * 1000);
+    m_controller->FormCreate();
+    m_controller->form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_controller->form()));
+}
+
+// Adds a small file through the window and waits for its probe; returns its VideoID.
+QString TestUiFlows::addFile(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not really a video");
+    file.close();
+    const int before = grid().rowCount();
+    m_controller->AddVideoFile(path);
+    if (grid().rowCount() != before + 1)
+        return {};
+    const int row = grid().rowCount() - 1;
+    const QString id = grid().text(row, nx_video_ID);
+    if (!QTest::qWaitFor([&] { return state(rowOf(id)) == StateWord::Convert; }, 5000))
+        return {};
+    return id;
+}
+
+void TestUiFlows::clickIcon(int row, int column)
+{
+    SlideGridView *view = m_controller->form().grid();
+    view->scrollTo(grid().index(row, 0));
+    const QRect box = view->cellRect(row, column);
+    QVERIFY(!box.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+QList<FakeEncoderRun> TestUiFlows::conversions() const
+{
+    QList<FakeEncoderRun> result;
+    for (const FakeEncoderRun &run : ReadFakeEncoderRuns(m_dir->filePath("runs"))) {
+        if (!run.arguments.join(QLatin1Char(' ')).contains(QLatin1String("snap")))
+            result << run;
+    }
+    return result;
+}
+
+void TestUiFlows::addedFileIsProbedIntoItsSlide()
+{
+    startProgram();
+    const QString path = m_dir->filePath("clip one.mp4");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("some bytes");
+    file.close();
+
+    m_controller->AddVideoFile(path);
+    QCOMPARE(grid().rowCount(), 1);
+    // The slide is there before the probe answers.
+    QCOMPARE(state(0), StateWord::Probing);
+    QCOMPARE(grid().text(0, nx_nume_video), QStringLiteral("clip one.mp4"));
+    QCOMPARE(m_controller->form().grid()->selectedRow(), 0);
+
+    QTRY_COMPARE(state(0), StateWord::Convert);
+    QVERIFY2(grid().text(0, nx_quality).startsWith("Format: MP4 H264 - 320x240   Duration: 00:00:10"),
+             qPrintable(grid().text(0, nx_quality)));
+    const QImage thumbnail = grid().picture(0, nx_poza_yt);
+    QCOMPARE(thumbnail.size(), QSize(143, 90));
+    const QColor centre = thumbnail.pixelColor(71, 45);
+    QVERIFY2(centre.green() > 100 && centre.red() < 40 && centre.blue() < 40, qPrintable(centre.name()));
+    QVERIFY(m_desktop.messages.isEmpty());
+}
+
+void TestUiFlows::rowIconQueuesAndConvertsToPlay()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+
+    clickIcon(rowOf(id), nx_download_image);
+    QCOMPARE(status(rowOf(id)), StatusText::Waiting);
+    QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
+
+    m_controller->engine().update_progressTimer();
+    QCOMPARE(state(rowOf(id)), StateWord::StopConv);
+    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+    QCOMPARE(status(rowOf(id)), StatusText::ReadyToPlay);
+    QCOMPARE(conversions().size(), 1);
+    // The conversion writes into the folder the start-up put into the edit.
+    const QString output = conversions().first().arguments.last();
+    QVERIFY2(output.startsWith(m_dir->filePath("Converted Videos")), qPrintable(output));
+}
+
+void TestUiFlows::stopIconStopsTheConversion()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    setConversionSleep(20000);
+    clickIcon(rowOf(id), nx_download_image);
+    m_controller->engine().update_progressTimer();
+    QTRY_COMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("40"));
+    m_controller->engine().update_progressTimer();
+    QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("1"));
+
+    clickIcon(rowOf(id), nx_download_image);
+    QTRY_COMPARE(state(rowOf(id)), StateWord::Convert);
+    QCOMPARE(status(rowOf(id)), StatusText::Stopped);
+    QCOMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("0"));
+    QTRY_VERIFY(m_controller->engine().videos().find(id)->Converter == nullptr);
+    m_controller->engine().update_progressTimer();
+    QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
+}
+
+void TestUiFlows::playIconOpensTheOutput()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    clickIcon(rowOf(id), nx_download_image);
+    m_controller->engine().update_progressTimer();
+    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+
+    clickIcon(rowOf(id), nx_download_image);
+    const QString output = m_controller->engine().videos().find(id)->OutputPath;
+    QCOMPARE(m_desktop.opened, QStringList{output});
+    QCOMPARE(conversions().first().arguments.last(), output);
+    // Playing converts nothing again.
+    m_controller->engine().update_progressTimer();
+    QCOMPARE(state(rowOf(id)), StateWord::Play);
+    QCOMPARE(conversions().size(), 1);
+}
+
+void TestUiFlows::queueingTwiceQueuesOnce_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("icon, icon") << int(QueueWay::Icon) << int(QueueWay::Icon);
+    QTest::newRow("icon, convert button") << int(QueueWay::Icon) << int(QueueWay::ConvertButton);
+    QTest::newRow("convert button, icon") << int(QueueWay::ConvertButton) << int(QueueWay::Icon);
+    QTest::newRow("convert button twice") << int(QueueWay::ConvertButton) << int(QueueWay::ConvertButton);
+}
+
+void TestUiFlows::queueingTwiceQueuesOnce()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    auto *convertButton = m_controller->form().findChild<QAbstractButton *>("convert_button");
+    QVERIFY(convertButton);
+    for (int way : {first, second}) {
+        if (way == int(QueueWay::Icon))
+            clickIcon(rowOf(id), nx_download_image);
+        else
+            QTest::mouseClick(convertButton, Qt::LeftButton);
+    }
+    QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
+
+    for (int tick = 0; tick < 3; ++tick) {
+        m_controller->engine().update_progressTimer();
+        QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+    }
+    QCOMPARE(conversions().size(), 1);
+}
+
+void TestUiFlows::movedRowsRenumberAndKeepTheirEntries()
+{
+    startProgram();
+    const QStringList ids{addFile("a.mp4"), addFile("b.mp4"), addFile("c.mp4")};
+    QVERIFY(!ids.contains(QString()));
+    SlideGridView *view = m_controller->form().grid();
+
+    QVERIFY(view->moveRow(0, 2));
+    QTRY_COMPARE(grid().text(0, nx_count), QStringLiteral("1"));
+    QStringList order;
+    for (int row = 0; row < grid().rowCount(); ++row) {
+        order << grid().text(row, nx_video_ID);
+        QCOMPARE(grid().text(row, nx_count), QString::number(row + 1));
+    }
+    QCOMPARE(order, QStringList({ids[1], ids[2], ids[0]}));
+    QCOMPARE(grid().text(2, nx_nume_video), QStringLiteral("a.mp4"));
+
+    // A click on the moved slide acts on its own file, not on the one now at its old place.
+    clickIcon(rowOf(ids[0]), nx_download_image);
+    QCOMPARE(m_controller->engine().ConvertQueue().front(), ids[0]);
+    m_controller->engine().update_progressTimer();
+    QTRY_COMPARE(state(rowOf(ids[0])), StateWord::Play);
+    QCOMPARE(conversions().size(), 1);
+    QCOMPARE(conversions().first().arguments.contains(m_dir->filePath("a.mp4")), true);
+    QCOMPARE(state(rowOf(ids[1])), StateWord::Convert);
+
+    // Deleting the first slide renumbers the rest.
+    clickIcon(0, nx_delete_image);
+    QTRY_COMPARE(grid().rowCount(), 2);
+    QCOMPARE(grid().text(0, nx_video_ID), ids[2]);
+    QTRY_COMPARE(grid().text(0, nx_count), QStringLiteral("1"));
+    QCOMPARE(grid().text(1, nx_count), QStringLiteral("2"));
+}
+
+void TestUiFlows::cornerPanelsFollowTheRowCount()
+{
+    startProgram();
+    QWidget *version = m_controller->form().findChild<QWidget *>("Panel3");
+    QWidget *social = m_controller->form().findChild<QWidget *>("Panel4");
+    QVERIFY(version && social);
+    QVERIFY(version->isVisible() && social->isVisible());
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+        QVERIFY(!addFile(QLatin1String(name)).isEmpty());
+    QVERIFY(version->isVisible() && social->isVisible());
+    QVERIFY(!addFile("d.mp4").isEmpty());
+    QVERIFY(!version->isVisible() && !social->isVisible());
+    clickIcon(3, nx_delete_image);
+    QTRY_COMPARE(grid().rowCount(), 3);
+    QVERIFY(version->isVisible() && social->isVisible());
+}
+
+void TestUiFlows::emptyListClearsEverything()
+{
+    startProgram();
+    const QString idle = addFile("a.mp4");
+    const QString running = addFile("b.mp4");
+    QVERIFY(!idle.isEmpty() && !running.isEmpty());
+    for (const char *name : {"c.mp4", "d.mp4"})
+        QVERIFY(!addFile(QLatin1String(name)).isEmpty());
+    setConversionSleep(20000);
+    clickIcon(rowOf(running), nx_download_image);
+    m_controller->engine().update_progressTimer();
+    QTRY_COMPARE(grid().text(rowOf(running), NxProgressColumn1), QStringLiteral("40"));
+    clickIcon(rowOf(idle), nx_download_image);
+
+    QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("Button6"), Qt::LeftButton);
+    QCOMPARE(grid().rowCount(), 0);
+    QVERIFY(m_controller->form().findChild<QWidget *>("Panel3")->isVisible());
+    QCOMPARE(m_controller->form().findChild<QLabel *>("Label10")->text(), QStringLiteral("0"));
+    QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
+    // The encoder of the removed row ends at its next line; the queued one never starts.
+    m_controller->engine().update_progressTimer();
+    m_controller->engine().update_progressTimer();
+    QCOMPARE(conversions().size(), 1);
+    QVERIFY(m_desktop.messages.isEmpty());
+
+    // The list takes new files again.
+    QVERIFY(!addFile("e.mp4").isEmpty());
+    QCOMPARE(grid().text(0, nx_count), QStringLiteral("1"));
+}
+
+void TestUiFlows::settingsChoicesAreStoredAndApplied_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("storedKey");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("four conversions") << "ComboBox1" << int(Qt::Key_Down) << 3
+                                      << "Settings\\ConvertCount" << "3";
+    QTest::newRow("two conversions") << "ComboBox1" << int(Qt::Key_Down) << 1
+                                     << "Settings\\ConvertCount" << "1";
+    QTest::newRow("no skin") << "ComboBox2" << int(Qt::Key_Home) << 1 << "Settings\\UsedSkin" << "-1";
+    QTest::newRow("Aqua") << "ComboBox2" << int(Qt::Key_Up) << 4 << "Settings\\UsedSkin" << "0";
+    QTest::newRow("Light Silver") << "ComboBox2" << int(Qt::Key_End) << 1 << "Settings\\UsedSkin" << "6";
+    // English, then French, then German.
+    QTest::newRow("German") << "lang_combo" << int(Qt::Key_Down) << 2 << "Settings\\Language" << "German";
+}
+
+void TestUiFlows::settingsChoicesAreStoredAndApplied()
+{
+    QFETCH(QString, list);
+    QFETCH(int, key);
+    QFETCH(int, presses);
+    QFETCH(QString, storedKey);
+    QFETCH(QString, stored);
+
+    startProgram();
+    QCOMPARE(qApp->styleSheet(), SkinLibrary::styleSheetFor(QStringLiteral("Vista XP")));
+
+    Tsettings_form window(&m_controller->form());
+    m_controller->connectSettingsWindow(window);
+    window.FormShow(m_inifile->ReadInteger(ConfigKeys::ConvertCount), m_inifile->ReadInteger(ConfigKeys::UsedSkin),
+                    ProgramFolder() + QStringLiteral("Languages"), QStringLiteral("English"));
+    auto *combo = window.findChild<QComboBox *>(list);
+    QVERIFY(combo);
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(combo, Qt::Key(key));
+
+    // Stored in the file at once, while the window is still open.
+    ConfigStore reread;
+    QVERIFY(reread.load());
+    QCOMPARE(reread.ReadString(storedKey, QString()), stored);
+
+    if (list == QLatin1String("ComboBox2")) {
+        const QString name = SkinLibrary::nameAtPosition(stored.toInt());
+        QCOMPARE(qApp->styleSheet(), SkinLibrary::styleSheetFor(name));
+    } else if (list == QLatin1String("lang_combo")) {
+        QCOMPARE(window.findChild<QPushButton *>("OKBut")->text(), QStringLiteral("Schließen"));
+        QCOMPARE(captionOf(m_controller->form().findChild<QObject *>("add_video")),
+                 QStringLiteral("Video hinzufügen"));
+    } else {
+        // As many conversions run at once as were chosen.
+        setConversionSleep(20000);
+        const int running = stored.toInt() + 1;
+        QStringList ids;
+        for (int i = 0; i <= running; ++i) {
+            ids << addFile(QStringLiteral("clip%1.mp4").arg(i));
+            QVERIFY(!ids.last().isEmpty());
+        }
+        QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("convert_button"), Qt::LeftButton);
+        for (int i = 0; i <= running; ++i)
+            m_controller->engine().update_progressTimer();
+        QTRY_COMPARE(conversions().size(), running);
+        QCOMPARE(state(rowOf(ids.last())), StateWord::Convert);
+        QCOMPARE(status(rowOf(ids.last())), StatusText::Waiting);
+    }
+}
+
+void TestUiFlows::everySkinChangesTheMainWindow()
+{
+    startProgram();
+    // The window's own sheet must leave the faces of its large buttons to the skin.
+    QWidget *button = m_controller->form().findChild<QWidget *>("convert_button");
+    QVERIFY(button);
+    QHash<QRgb, QString> seen;
+    for (const QString &name : SkinLibrary::names()) {
+        QVERIFY(SkinLibrary::apply(name));
+        const QImage face = button->grab().toImage();
+        // A point of the face away from the icon and the caption.
+        const QRgb colour = face.pixel(face.width() - 8, face.height() / 2);
+        QVERIFY2(!seen.contains(colour), qPrintable(name + " looks like " + seen.value(colour)));
+        seen.insert(colour, name);
+    }
+}
+
+void TestUiFlows::languageChangeReplacesTheCaptions()
+{
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(captionOf(form.findChild<QObject *>("Label2")), QStringLiteral("Videos to process:"));
+    QCOMPARE(form.grid()->hintFor(rowOf(id), nx_download_image), QStringLiteral("Convert file"));
+
+    // The settings window is a child of the main window, as when the user opens it.
+    {
+        Tsettings_form window(&form);
+        m_controller->connectSettingsWindow(window);
+        window.FormShow(0, 4, ProgramFolder() + QStringLiteral("Languages"), QStringLiteral("English"));
+        QTest::keyClick(window.lang_combo(), Qt::Key_Down);
+        QTest::keyClick(window.lang_combo(), Qt::Key_Down);
+        QCOMPARE(window.lang_combo()->currentText(), QStringLiteral("German"));
+
+        const QList<QPair<const char *, QString>> german{
+            {"Label2", "Zu verarbeitende Videos:"},
+            {"convert_button", "Videos umwandeln"},
+            {"Button6", "Videoliste leeren"},
+            {"JvSpeedButton1", "Einstellungen"},
+            {"Video1", "Videodateien"},
+        };
+        for (const auto &[name, caption] : german)
+            QCOMPARE(captionOf(form.findChild<QObject *>(QLatin1String(name))), caption);
+        QCOMPARE(captionOf(window.findChild<QObject *>("Label2")), QStringLiteral("Design:"));
+        QCOMPARE(form.grid()->hintFor(rowOf(id), nx_download_image), QStringLiteral("Datei umwandeln"));
+    }
+
+    // A later start comes up in the chosen language.
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    QCOMPARE(captionOf(m_controller->form().findChild<QObject *>("Label2")),
+             QStringLiteral("Zu verarbeitende Videos:"));
+}
+
+void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
+{
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    for (int showing = 0; showing < 3; ++showing) {
+        form.hide();
+        form.show();
+    }
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddVideo1")), QStringLiteral("   Add video file ..."));
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddFolder1")), QStringLiteral("   Add files from folder..."));
+}
+
+void TestUiFlows::startUpWritesTheOutputFolder_data()
+{
+    QTest::addColumn<QByteArray>("file");      // empty: no settings file yet
+    QTest::addColumn<QString>("folder");       // relative to the program folder
+
+    QTest::newRow("first start") << QByteArray() << "Converted Videos";
+    QTest::newRow("stored folder")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration><Settings>"
+                      "<OutputFolder>%1/My Clips</OutputFolder></Settings></Configuration>\n")
+        << "My Clips";
+}
+
+void TestUiFlows::startUpWritesTheOutputFolder()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, folder);
+    const QString xml = ConfigStore::defaultFilePath();
+    if (!file.isEmpty()) {
+        QFile out(xml);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QString::fromUtf8(file).arg(m_dir->path()).toUtf8());
+    }
+
+    startProgram();
+    const QString expected = ProgramFolder() + folder;
+    QVERIFY(QFile::exists(xml));
+    ConfigStore reread;
+    QVERIFY(reread.load());
+    QCOMPARE(reread.ReadString(QStringLiteral("Settings\\OutputFolder"), QString()), expected);
+    QCOMPARE(m_controller->form().outputFolder(), expected);
+    QCOMPARE(m_controller->engine().outputFolder(), expected);
+}
+
+void TestUiFlows::aboutArgumentShowsOnlyTheAboutWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("aboutOnly");
+    QTest::newRow("/about") << QStringList{"/about"} << true;
+    QTest::newRow("/ABOUT") << QStringList{"/ABOUT"} << true;
+    QTest::newRow("second argument") << QStringList{"clip.mp4", "/about"} << false;
+    QTest::newRow("no argument") << QStringList{} << false;
+}
+
+void TestUiFlows::aboutArgumentShowsOnlyTheAboutWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, aboutOnly);
+
+    // A copy of the program in a folder of its own: the program writes its settings
+    // file beside itself, and its single-instance lock goes to a runtime folder of ours.
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    QVERIFY(folder.isValid() && runtime.isValid());
+    const QString program = folder.filePath("OrvantaConverter");
+    QVERIFY(QFile::copy(QStringLiteral(PROGRAM_DIR "/OrvantaConverter"), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    QVERIFY(process.waitForStarted());
+
+    const QString settingsFile = folder.filePath("OrvantaConverter.xml");
+    if (aboutOnly) {
+        // The About window waits for the user; the converter would have written its settings by now.
+        QTest::qWait(1500);
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(!QFile::exists(settingsFile));
+        QVERIFY(QDir(runtime.path()).entryList(QDir::Files).isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settingsFile), 10000);
+        QCOMPARE(process.state(), QProcess::Running);
+    }
+    process.kill();
+    QVERIFY(process.waitForFinished());
+}
+
+QTEST_MAIN(TestUiFlows)
+#include "tst_ui_flows.moc"
