@@ -197,7 +197,7 @@ QWidget *TVConverter_Main_Form::buildTitleStrip()
 
     auto *settings = new LinkButton(QStringLiteral("Settings"), strip);
     settings->setObjectName(QStringLiteral("JvSpeedButton1"));
-    settings->setGeometry(694, 22, 96, 28);
+    settings->setGeometry(674, 22, 116, 28);
     connect(settings, &QToolButton::clicked, this, &TVConverter_Main_Form::settingsRequested);
     m_anchors->keep(settings, Qt::RightEdge | Qt::TopEdge);
     m_settingsButton = settings;
