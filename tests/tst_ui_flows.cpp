@@ -461,7 +461,7 @@ void TestUiFlows::settingsChoicesAreStoredAndApplied()
     } else if (list == QLatin1String("lang_combo")) {
         QCOMPARE(window.findChild<QPushButton *>("OKBut")->text(), QStringLiteral("Schließen"));
         QCOMPARE(captionOf(m_controller->form().findChild<QObject *>("add_video")),
-                 QStringLiteral("Video hinzufügen"));
+                 QStringLiteral("Hinzufügen"));
     } else {
         // As many conversions run at once as were chosen.
         setConversionSleep(20000);
@@ -516,10 +516,10 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
         QCOMPARE(window.lang_combo()->currentText(), QStringLiteral("German"));
 
         const QList<QPair<const char *, QString>> german{
-            {"Label2", "Zu verarbeitende Videos:"},
+            {"Label2", "Zu verarbeiten:"},
             {"convert_button", "Videos umwandeln"},
             {"Button6", "Videoliste leeren"},
-            {"JvSpeedButton1", "Einstellungen"},
+            {"JvSpeedButton1", "Optionen"},
             {"Video1", "Videodateien"},
         };
         for (const auto &[name, caption] : german)
@@ -533,7 +533,7 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
     m_inifile.reset();
     startProgram();
     QCOMPARE(captionOf(m_controller->form().findChild<QObject *>("Label2")),
-             QStringLiteral("Zu verarbeitende Videos:"));
+             QStringLiteral("Zu verarbeiten:"));
 }
 
 void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
