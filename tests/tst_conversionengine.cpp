@@ -361,10 +361,10 @@ void TestConversionEngine::overallBar()
 {
     QFETCH(QStringList, states);
     QFETCH(int, expected);
-    for (const QString &spec : states) {
+    for (const QString &cell : states) {
         const int row = addIdleRow("x.mkv");
-        const QString word = spec.section(':', 0, 0);
-        m_engine->grid().setText(row, NxProgressColumn1, spec.section(':', 1, 1));
+        const QString word = cell.section(':', 0, 0);
+        m_engine->grid().setText(row, NxProgressColumn1, cell.section(':', 1, 1));
         if (word == "waiting")
             m_engine->grid().setText(row, nx_file_size, "Waiting to be converted...");
         else

@@ -4,6 +4,7 @@
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
+#include "support/captionof.h"
 #include "support/fakeencoderruns.h"
 #include "support/recordingdesktop.h"
 #include "ui/mainformcontroller.h"
@@ -45,17 +46,6 @@ QByteArray encoderScript(const QString &picture, int conversionSleepMs)
         .arg(picture)
         .arg(conversionSleepMs)
         .toUtf8();
-}
-
-QString captionOf(const QObject *object)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(object))
-        return label->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
-        return button->text();
-    if (const auto *action = qobject_cast<const QAction *>(object))
-        return action->text();
-    return {};
 }
 
 enum class QueueWay { Icon, ConvertButton };

@@ -5,6 +5,7 @@
 #include "ui/directoryedit.h"
 #include "ui/flathint.h"
 #include "ui/slidegridview.h"
+#include "support/captionof.h"
 #include "support/recordingdesktop.h"
 #include "ui/promobanner.h"
 #include "ui/tvconverter_main_form.h"
@@ -24,18 +25,6 @@ namespace {
 
 using Form = TVConverter_Main_Form;
 using Signal = void (Form::*)();
-
-// The text a control shows: a label's, a button's or a menu item's.
-QString captionOf(const QObject *object)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(object))
-        return label->text();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
-        return button->text();
-    if (const auto *action = qobject_cast<const QAction *>(object))
-        return action->text();
-    return {};
-}
 
 struct WindowFixture
 {
