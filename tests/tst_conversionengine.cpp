@@ -4,6 +4,7 @@
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "support/fakeencoderruns.h"
+#include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
 
 #include <QTemporaryDir>
@@ -68,9 +69,7 @@ void TestConversionEngine::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    SetProgramFolder(m_dir->path());
-    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
-    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
     qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
     qputenv("FAKE_SCRIPT", ProgressScript.toUtf8());
     qputenv("FAKE_EXIT_CODE", "0");

@@ -2,6 +2,7 @@
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
+#include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
 
 #include <QProcess>
@@ -84,9 +85,7 @@ void TestEngineRealEncoder::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    SetProgramFolder(m_dir->path());
-    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
-    QVERIFY(QFile::link(SystemEncoder, m_dir->filePath("files/ffmpeg")));
+    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), SystemEncoder));
 
     m_desktop = RecordingDesktop();
     m_engine = std::make_unique<ConversionEngine>(m_desktop);

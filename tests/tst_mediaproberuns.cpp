@@ -4,6 +4,7 @@
 #include "intake/mediaprobe.h"
 #include "shell/programfolder.h"
 #include "support/fakeencoderruns.h"
+#include "support/programfolderwithencoder.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -32,9 +33,7 @@ private:
 void TestMediaProbeRuns::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    SetProgramFolder(m_dir->path());
-    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
-    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
     QImage picture(143, 90, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QVERIFY(picture.save(m_dir->filePath("picture.jpg")));

@@ -6,6 +6,7 @@
 #include "shell/programfolder.h"
 #include "support/captionof.h"
 #include "support/fakeencoderruns.h"
+#include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
@@ -101,9 +102,7 @@ void TestUiFlows::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    SetProgramFolder(m_dir->path());
-    QVERIFY(QDir().mkpath(m_dir->filePath("files")));
-    QVERIFY(QFile::link(FAKE_ENCODER_PATH, m_dir->filePath("files/ffmpeg")));
+    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
     const QDir languages(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
     QVERIFY(QDir().mkpath(m_dir->filePath("Languages")));
     for (const QString &file : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
