@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}"
+# A compiler cache makes rebuilds of unchanged sources free, when one is installed.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}" "${launcher[@]}"
 cmake --build build --parallel "$(nproc)"
