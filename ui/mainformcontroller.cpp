@@ -242,10 +242,8 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
     });
     connect(&window, &Tsettings_form::languageChosen, this, [this, &window](const QString &language) {
         SetCurrentLanguage(language);
-        // The settings window is a child of the main window and shares control names
-        // with it (Label1, Label2, ...), so its own section must be loaded last.
-        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
     });
