@@ -17,6 +17,7 @@
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/winver.h"
+#include "ui/browseforfolderdialog.h"
 #include "ui/helplinks.h"
 #include "ui/promobanner.h"
 #include "ui/skinlibrary.h"
@@ -66,7 +67,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
         return QFileDialog::getOpenFileName(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
                                             &selected);
     };
-    m_chooseFolder = [this](const QString &prompt) { return QFileDialog::getExistingDirectory(&m_form, prompt); };
+    m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
     wireGrid();
     m_form.installEventFilter(this);
