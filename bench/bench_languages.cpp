@@ -137,33 +137,25 @@ void BM_LargeFileParsedPerLookup(benchmark::State &state)
 }
 BENCHMARK(BM_LargeFileParsedPerLookup)->Unit(benchmark::kMillisecond);
 
-// Loading the window's captions right after the file changed: one parse.
-void BM_LoadLanguageLargeFileChanged(benchmark::State &state)
+// Loading the window's captions from the large file: with argument 1 right after
+// the file changed (one parse), with 0 again from the unchanged file (no parse).
+void BM_LoadLanguageLargeFile(benchmark::State &state)
 {
     Fixture fixture(largeLanguageFile());
     QObject window;
     addComponents(window);
     const PropertyCaptions access;
+    const bool changed = state.range(0) != 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        fixture.touch();
-        state.ResumeTiming();
+        if (changed) {
+            state.PauseTiming();
+            fixture.touch();
+            state.ResumeTiming();
+        }
         LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
     }
 }
-BENCHMARK(BM_LoadLanguageLargeFileChanged)->Unit(benchmark::kMillisecond);
-
-// Loading them again from the unchanged file: no parse at all.
-void BM_LoadLanguageLargeFileUnchanged(benchmark::State &state)
-{
-    Fixture fixture(largeLanguageFile());
-    QObject window;
-    addComponents(window);
-    const PropertyCaptions access;
-    for (auto _ : state)
-        LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
-}
-BENCHMARK(BM_LoadLanguageLargeFileUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLanguageLargeFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)

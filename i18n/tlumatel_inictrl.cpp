@@ -214,8 +214,7 @@ const std::optional<IniText> &TLumatel_IniCtrl::iniAt(const QString &path)
         return m_parsed->text;
     m_parsed.reset();
     // A file that cannot be read throws here and leaves nothing cached.
-    ParsedFile parsed{path, size, modified, changed, exists ? IniText::load(path) : std::nullopt};
-    m_parsed = std::move(parsed);
+    m_parsed = ParsedFile{path, size, modified, changed, exists ? IniText::load(path) : std::nullopt};
     return m_parsed->text;
 }
 

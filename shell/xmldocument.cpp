@@ -386,13 +386,14 @@ void writeNode(QByteArray &out, const XmlNode &node, int depth)
     if (node.hasChildElements()) {
         out += indent + startTag + ">\r\n";
         for (const XmlNode &child : node.children) {
-            // Blank text beside elements is layout, which the indent already gives.
-            if (child.kind == XmlNode::Kind::Text && trimmedLayout(child.text).isEmpty())
-                continue;
-            if (child.kind == XmlNode::Kind::Text)
-                out += QByteArray(2 * (depth + 1), ' ') + trimmedLayout(child.text) + "\r\n";
-            else
+            if (child.kind != XmlNode::Kind::Text) {
                 writeNode(out, child, depth + 1);
+                continue;
+            }
+            // The blanks around a text beside elements are layout, which the indent gives.
+            const QByteArray text = trimmedLayout(child.text);
+            if (!text.isEmpty())
+                out += QByteArray(2 * (depth + 1), ' ') + text + "\r\n";
         }
         out += indent + "</" + node.name + ">\r\n";
     } else if (!node.children.empty()) {

@@ -127,6 +127,8 @@ private:
     // A folder holding a settings file whose folder cannot be written: by a
     // read-only mount as root, by its permissions otherwise. False when neither works.
     bool makeFolderReadOnly(const QString &folder, const QString &file, bool keepFileWritable);
+    // Makes folder (below the test's folder) with the example file in it; its path.
+    QString exampleIn(const QString &folder);
     QStringList m_mounts;
     QStringList m_lockedFolders;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -377,6 +379,15 @@ bool TestConfigStore::makeFolderReadOnly(const QString &folder, const QString &f
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
+QString TestConfigStore::exampleIn(const QString &folder)
+{
+    const QString storePath = folder + QStringLiteral("/OrvantaConverter.xml");
+    if (!QDir().mkpath(folder))
+        return {};
+    writeBytes(storePath, dataFile(QStringLiteral("example.xml")));
+    return storePath;
+}
+
 void TestConfigStore::valueEscaping_data()
 {
     QTest::addColumn<QString>("text");
@@ -547,10 +558,8 @@ void TestConfigStore::saveWhereTheFolderIsReadOnly()
 {
     QFETCH(bool, fileWritable);
     const QString folder = m_dir->filePath(QStringLiteral("shared"));
-    const QString storePath = folder + QStringLiteral("/OrvantaConverter.xml");
-    QVERIFY(QDir().mkpath(folder));
-    const QByteArray example = dataFile(QStringLiteral("example.xml"));
-    writeBytes(storePath, example);
+    const QString storePath = exampleIn(folder);
+    const QByteArray example = readBytes(storePath);
     const qint64 inode = inodeOf(storePath);
 
     RecordingDesktop desktop;
@@ -604,9 +613,7 @@ void TestConfigStore::fullFileSystemKeepsOldFile()
             QSKIP("mounting is not permitted here");
         m_mounts << root;
     }
-    QVERIFY(QDir().mkpath(folder));
-    const QByteArray example = dataFile(QStringLiteral("example.xml"));
-    writeBytes(storePath, example);
+    const QByteArray example = readBytes(exampleIn(folder));
 
     RecordingDesktop desktop;
     ConfigStore store(storePath);
@@ -650,9 +657,7 @@ void TestConfigStore::killedWhileSaving()
 {
     QFETCH(bool, inPlace);
     const QString folder = m_dir->filePath(QStringLiteral("program"));
-    const QString storePath = folder + QStringLiteral("/OrvantaConverter.xml");
-    QVERIFY(QDir().mkpath(folder));
-    writeBytes(storePath, dataFile(QStringLiteral("example.xml")));
+    const QString storePath = exampleIn(folder);
     if (inPlace && !makeFolderReadOnly(folder, storePath, true))
         QSKIP("no way to make a read-only folder here");
 
