@@ -375,8 +375,8 @@ bool TestProfilesRealEncoder::ended(int profileID) const
 
 QString TestProfilesRealEncoder::consoleTail(int profileID) const
 {
-    return m_runs.value(profileID).console.mid(std::max<qsizetype>(0, m_runs.value(profileID).console.size() - 8))
-        .join(u'\n');
+    const QStringList console = m_runs.value(profileID).console;
+    return console.mid(console.size() - 8).join(u'\n');
 }
 
 void TestProfilesRealEncoder::profileConverts_data()
@@ -398,7 +398,9 @@ void TestProfilesRealEncoder::profileConverts()
     QVERIFY2(m_engine->grid().text(row, nx_download_image) == StateWord::Play,
              qPrintable(m_engine->grid().text(row, nx_file_size) + u'\n' + consoleTail(profileID)));
     QCOMPARE(m_engine->grid().text(row, nx_file_size), StatusText::ReadyToPlay);
-    const QString unusedOption = m_runs.value(profileID).console.filter("has not been used for any stream").join(u'\n');
+    const QStringList console = m_runs.value(profileID).console;
+    QVERIFY2(!console.isEmpty(), "no line of the encoder reached the test");
+    const QString unusedOption = console.filter("has not been used for any stream").join(u'\n');
     QVERIFY2(unusedOption.isEmpty(), qPrintable(unusedOption));
 
     const QString output = m_engine->videos().find(videoId)->OutputPath;
