@@ -11,6 +11,7 @@
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
+#include "ui/trayicon.h"
 #include "ui/tsettings_form.h"
 
 #include <QAbstractButton>

@@ -76,7 +76,7 @@ void TestWidgetDesktop::question()
     QFETCH(int, answer);
     QFETCH(bool, yes);
     WidgetDesktop desktop;
-    BoxAnswerer seen(QMessageBox::StandardButton(answer));
+    BoxAnswerer seen{QMessageBox::StandardButton(answer)};
     QCOMPARE(desktop.askYesNo(QStringLiteral("Download now ?")), yes);
 
     QCOMPARE(seen.title, QStringLiteral("Confirm"));

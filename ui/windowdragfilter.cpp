@@ -61,14 +61,20 @@ bool WindowDragFilter::startMove(QWidget *area, const QMouseEvent &press)
     m_movingArea = area;
     m_movingButton = press.button();
     m_grabOffset = press.globalPosition().toPoint() - window->pos();
+    // Moves without the button reach the filter only with tracking on; one of
+    // them tells that the release went elsewhere.
+    m_areaTracked = area->hasMouseTracking();
+    area->setMouseTracking(true);
     area->grabMouse();
     return true;
 }
 
 void WindowDragFilter::endMove()
 {
-    if (m_movingArea)
+    if (m_movingArea) {
         m_movingArea->releaseMouse();
+        m_movingArea->setMouseTracking(m_areaTracked);
+    }
     m_movingArea.clear();
     m_movingButton = Qt::NoButton;
 }

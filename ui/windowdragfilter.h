@@ -42,4 +42,5 @@ private:
     QPointer<QWidget> m_movingArea;
     Qt::MouseButton m_movingButton = Qt::NoButton;
     QPoint m_grabOffset;   // from the window's corner to the mouse, in global pixels
+    bool m_areaTracked = false;
 };
