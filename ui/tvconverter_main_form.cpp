@@ -47,6 +47,8 @@ QToolButton#JvSpeedButton2::menu-indicator { image: none; width: 0px; }
 #videolist_panel { background: white; }
 /* Their faces come from the skin; the size of their captions is the window's own. */
 QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
+/* The platform style draws the drop-down part of "Add Video" a few pixels wide. */
+QToolButton#add_video::menu-button { width: 22px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
