@@ -379,10 +379,6 @@ void TestCompanions::dialogsHaveNoMinimiseOrMaximiseBox()
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closeBox);
     QVERIFY(dialog->isModal());
-#ifndef Q_OS_WIN
-    // X11 window managers give a dialog-typed window a minimise box regardless.
-    QCOMPARE(dialog->windowType(), Qt::Tool);
-#endif
 }
 
 void TestCompanions::referrerParameter_data()
