@@ -11,6 +11,7 @@
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
+#include "ui/trayicon.h"
 #include "ui/tsettings_form.h"
 
 #include <QAbstractButton>
@@ -77,6 +78,8 @@ private slots:
     void languageChangeReplacesTheCaptions();
     void partialLanguageLeavesTheSettingsWindowAlone();
     void showingAgainDoesNotGrowTheMenuIndent();
+    void showStepsRunOnlyWhenShownFromCode_data();
+    void showStepsRunOnlyWhenShownFromCode();
     void startUpWritesTheOutputFolder_data();
     void startUpWritesTheOutputFolder();
     void aboutArgumentShowsOnlyTheAboutWindow_data();
@@ -566,6 +569,39 @@ void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
     }
     QCOMPARE(captionOf(form.findChild<QObject *>("AddVideo1")), QStringLiteral("   Add video file ..."));
     QCOMPARE(captionOf(form.findChild<QObject *>("AddFolder1")), QStringLiteral("   Add files from folder..."));
+}
+
+void TestUiFlows::showStepsRunOnlyWhenShownFromCode_data()
+{
+    QTest::addColumn<bool>("fromTray");
+    QTest::addColumn<QString>("indent");   // of the Add menu's items afterwards
+
+    // Without a language file nothing resets the items, so every run of the show
+    // steps adds three spaces: six after the start.
+    QTest::newRow("restored from the task bar") << false << QString(6, QLatin1Char(' '));
+    QTest::newRow("shown again from the tray") << true << QString(9, QLatin1Char(' '));
+}
+
+void TestUiFlows::showStepsRunOnlyWhenShownFromCode()
+{
+    QFETCH(bool, fromTray);
+    QFETCH(QString, indent);
+    QVERIFY(QFile::remove(m_dir->filePath("Languages/English.lng")));
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    QVERIFY(captionOf(form.findChild<QObject *>("AddVideo1")).startsWith(QString(6, QLatin1Char(' ')) + 'A'));
+
+    form.showMinimized();
+    QTRY_VERIFY(form.isMinimized());
+    if (fromTray) {
+        form.hide();
+        m_controller->tray().ShowSettings1Click();
+    } else {
+        form.showNormal();
+    }
+    QTRY_VERIFY(form.isVisible() && !form.isMinimized());
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddVideo1")), indent + QStringLiteral("Add video file ..."));
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddFolder1")), indent + QStringLiteral("Add files from folder..."));
 }
 
 void TestUiFlows::startUpWritesTheOutputFolder_data()

@@ -13,8 +13,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +87,8 @@ private slots:
     void dragAreasMoveTheWindow_data();
     void dragAreasMoveTheWindow();
     void noMoveWhenMaximised();
+    void titleLinksLoseTheUnderlineWithTheMouse_data();
+    void titleLinksLoseTheUnderlineWithTheMouse();
     void controlsReportTheirSignals_data();
     void controlsReportTheirSignals();
     void choosersReportIdsAndProfileLine();
@@ -295,6 +301,46 @@ void TestMainWindow::noMoveWhenMaximised()
     QSignalSpy moved(&w.form, &Form::windowMoveStarted);
     QTest::mousePress(w.child("settings_panel"), Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(moved.size(), 0);
+}
+
+void TestMainWindow::titleLinksLoseTheUnderlineWithTheMouse_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("mouseLeaves");   // while its menu or window is open
+
+    QTest::newRow("Settings, its window") << "JvSpeedButton1" << true;
+    QTest::newRow("Help, its menu") << "JvSpeedButton2" << true;
+    QTest::newRow("Settings, mouse stays") << "JvSpeedButton1" << false;
+}
+
+void TestMainWindow::titleLinksLoseTheUnderlineWithTheMouse()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, mouseLeaves);
+    WindowFixture w;
+    auto *link = w.child<QAbstractButton>(name);
+    QVERIFY(link);
+    // What the settings button opens: a modal window.
+    QDialog settings(&w.form);
+    connect(&w.form, &Form::settingsRequested, &settings, &QDialog::exec);
+
+    const QPoint over = link->mapToGlobal(link->rect().center());
+    QCursor::setPos(over);
+    link->setAttribute(Qt::WA_UnderMouse);
+    QEnterEvent enter(link->rect().center(), link->rect().center(), over);
+    QCoreApplication::sendEvent(link, &enter);
+    QVERIFY(link->font().underline());
+
+    QTimer::singleShot(100, &w.form, [&] {
+        if (mouseLeaves)
+            QCursor::setPos(w.form.mapToGlobal(QPoint(400, 300)));
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+        settings.reject();
+    });
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(link->font().underline(), !mouseLeaves);
+    QCOMPARE(link->underMouse(), !mouseLeaves);
 }
 
 void TestMainWindow::controlsReportTheirSignals_data()

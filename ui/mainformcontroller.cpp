@@ -158,7 +158,10 @@ void MainFormController::FormShow()
 
 bool MainFormController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_form && event->type() == QEvent::Show)
+    // A window coming back from the task bar gets a show event from the window
+    // system (a spontaneous one); only showing it from code, at start or from the
+    // tray, runs the show steps.
+    if (watched == &m_form && event->type() == QEvent::Show && !event->spontaneous())
         FormShow();
     return QObject::eventFilter(watched, event);
 }
