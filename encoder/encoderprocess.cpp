@@ -139,7 +139,7 @@ void EncoderProcess::deliverPending()
     while (m_assembler.hasPending()) {
         const ConsoleLineAssembler::Deliveries deliveries = m_assembler.assembleNextChunk();
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
             if (!alive)
                 return;
         }
@@ -170,14 +170,14 @@ void EncoderProcess::finishRun()
     while (m_assembler.hasPending()) {
         deliveries = m_assembler.assembleNextChunk();
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
             if (!alive)
                 return;
         }
     }
     deliveries = m_assembler.finish();
     for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-        emit lineRead(delivery.line, delivery.startsOnNewLine);
+        emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
         if (!alive)
             return;
     }

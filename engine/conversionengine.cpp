@@ -195,7 +195,9 @@ void ConversionEngine::Convert_start(const QString &videoId)
     const int row = m_grid.GetRowbyVideoID(videoId);
     if (row < 0)
         return;
-    m_maxConversions = m_convertCount() + 1;
+    // The stored count is outside input (a hand-edited settings file); only
+    // 0 to 3 (one to four conversions) mean anything.
+    m_maxConversions = std::clamp(m_convertCount(), 0, 3) + 1;
     setRowState(row, StateWord::StopConv);
 }
 
@@ -259,7 +261,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     runner->setWorkingDirectory(ProgramFolder());
     runner->setPriority(EncoderProcess::Priority::Idle);
     connect(runner, &EncoderProcess::lineRead, this,
-            [this, runner](const QString &line) { converterRead(runner, line); });
+            [this, runner](const QString &line, bool, bool worthLogging) { converterRead(runner, line, worthLogging); });
     connect(runner, &EncoderProcess::terminated, this,
             [this, runner](int exitCode) { converterTerminated(runner, exitCode); });
 
@@ -281,9 +283,9 @@ void ConversionEngine::failStart(const QString &videoId, const QString &reason)
     setRowState(row, StateWord::Convert);
 }
 
-void ConversionEngine::converterRead(TConverterProc *runner, const QString &line)
+void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool worthLogging)
 {
-    if (ProgressParser::read(*runner, line, m_grid) == ProgressParser::Outcome::RowGone)
+    if (ProgressParser::read(*runner, line, m_grid, worthLogging) == ProgressParser::Outcome::RowGone)
         runner->Kill();
 }
 

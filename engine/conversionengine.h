@@ -69,7 +69,7 @@ private:
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
     void failStart(const QString &videoId, const QString &reason);
-    void converterRead(TConverterProc *runner, const QString &line);
+    void converterRead(TConverterProc *runner, const QString &line, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
     void updateCounters(int running, int toProcess, int overall);
