@@ -368,7 +368,7 @@ void TestCli::nameThatIsNoUtf8OnTheCommandLine()
     m_tool = std::make_unique<QProcess>();
     m_tool->setProcessEnvironment(m_environment);
     m_tool->setWorkingDirectory(m_dir->path());
-    m_tool->start("/bin/sh", {"-c", R"(exec "$0" --profile 1 --output out --encoder "$1" "$(printf 'bad\377\376.avi')")",
+    m_tool->start("/bin/sh", {"-c", R"sh(exec "$0" --profile 1 --output out --encoder "$1" "$(printf 'bad\377\376.avi')")sh",
                               Tool, FAKE_ENCODER_PATH});
     QVERIFY(m_tool->waitForFinished(60000));
     QCOMPARE(m_tool->exitCode(), 0);

@@ -5,6 +5,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The row of entry 7 as a conversion starts: 1 percent, "Converting file...".
+static int appendConvertingRow(VideoGridModel &grid)
+{
+    const int row = grid.appendRow();
+    grid.setText(row, nx_video_ID, "7");
+    grid.setText(row, NxProgressColumn1, "1");
+    grid.setText(row, nx_file_size, "Converting file...");
+    return row;
+}
+
 class TestProgressParser : public QObject
 {
     Q_OBJECT
@@ -137,10 +147,7 @@ void TestProgressParser::lines()
     QFETCH(QString, status);
 
     VideoGridModel grid;
-    const int row = grid.appendRow();
-    grid.setText(row, nx_video_ID, "7");
-    grid.setText(row, NxProgressColumn1, "1");
-    grid.setText(row, nx_file_size, "Converting file...");
+    const int row = appendConvertingRow(grid);
 
     ProgressState state{"7", durationBefore, framesBefore, false};
     QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
@@ -225,10 +232,7 @@ void TestProgressParser::hostileLines()
     SetLogFilePath(dir.filePath("test.log"));
     LogEnabled = true;
     VideoGridModel grid;
-    const int row = grid.appendRow();
-    grid.setText(row, nx_video_ID, "7");
-    grid.setText(row, NxProgressColumn1, "1");
-    grid.setText(row, nx_file_size, "Converting file...");
+    const int row = appendConvertingRow(grid);
 
     ProgressState state{"7", durationBefore, framesBefore, false};
     for (const QString &line : lines)
