@@ -1,4 +1,7 @@
 #include "encoder/consolelineassembler.h"
+#include "engine/progressparser.h"
+#include "engine/videogridmodel.h"
+#include "intake/probeparser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,5 +32,38 @@ static void OutputBurst(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * burst.size());
 }
 BENCHMARK(OutputBurst);
+
+// One console line of 8 MB (a tag of that size, which the encoder prints as one
+// line), taken as the runner takes output, in reads of 64 kB, with every delivery
+// read by the progress reading and the probe reading, as a conversion and a probe
+// do. The cost must grow with the bytes, not with the bytes times the deliveries.
+static void LongLineThroughTheReaders(benchmark::State &state)
+{
+    const qsizetype lineBytes = state.range(0) * 1024 * 1024;
+    QByteArray output = "    title           : ";
+    while (output.size() < lineBytes)
+        output += "frame=1 fps=1 q= size= time=1 Duration: 0:0:1, Stream Video: x, 1x1, 1 tbr ";
+    output.resize(lineBytes);
+    output += '\n';
+    for (auto _ : state) {
+        VideoGridModel grid;
+        grid.setText(grid.appendRow(), nx_video_ID, QStringLiteral("7"));
+        ProgressState conversion{QStringLiteral("7")};
+        ProbeDetails probe;
+        ConsoleLineAssembler assembler;
+        for (qsizetype from = 0; from < output.size(); from += 65536) {
+            assembler.append(output.mid(from, 65536));
+            while (assembler.hasPending()) {
+                for (const ConsoleLineAssembler::Delivery &delivery : assembler.assembleNextChunk()) {
+                    ProgressParser::read(conversion, delivery.line, grid, delivery.worthLogging);
+                    ReadProbeLine(probe, delivery.line);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(assembler.finish());
+    }
+    state.SetBytesProcessed(state.iterations() * output.size());
+}
+BENCHMARK(LongLineThroughTheReaders)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

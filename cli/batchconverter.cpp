@@ -7,6 +7,7 @@
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
 #include "shell/desktop.h"
+#include "shell/systemfilename.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ void BatchConverter::start()
     for (const QString &source : std::as_const(m_sources)) {
         if (m_interruptSignal != 0)
             break;
-        if (QFileInfo(source).isDir()) {
+        if (SystemFileName::status(source).isDir) {
             QStringList masks = VideoMasks();
             masks += AudioMasks();
             m_intake.prepare();
@@ -103,8 +104,8 @@ void BatchConverter::addFoundFile(const QString &path)
 {
     // Files converted by an earlier run into an output folder inside the walked one
     // would be converted again, and again at each run.
-    const QString outputFolder = QFileInfo(m_outputFolder).canonicalFilePath();
-    const QString folder = QFileInfo(path).canonicalPath();
+    const QString outputFolder = SystemFileName::canonicalPath(m_outputFolder);
+    const QString folder = SystemFileName::canonicalPath(QFileInfo(path).path());
     if (!outputFolder.isEmpty()
         && (folder == outputFolder || folder.startsWith(outputFolder + QLatin1Char('/'))))
         return;

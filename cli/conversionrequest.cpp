@@ -5,6 +5,8 @@
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/outputformats.h"
 
+#include "shell/systemfilename.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -91,8 +93,8 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
     }
     for (const QString &path : paths) {
         const QString absolute = QDir::cleanPath(current.absoluteFilePath(path));
-        if (path.isEmpty() || !QFileInfo::exists(absolute)) {
-            *error = QStringLiteral("No such file or folder: '%1'.").arg(path);
+        if (path.isEmpty() || !SystemFileName::status(absolute).exists) {
+            *error = QStringLiteral("No such file or folder: '%1'.").arg(SystemFileName::forDisplay(path));
             return std::nullopt;
         }
         request.sources << absolute;

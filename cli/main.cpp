@@ -3,6 +3,7 @@
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
 #include "cli/conversionrun.h"
+#include "shell/systemfilename.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,12 +45,17 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("orvanta-convert"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
 
+    // File names are taken as the system's bytes: QCoreApplication::arguments()
+    // would turn a name that is not UTF-8 into one that names no file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << SystemFileName::fromBytes(QByteArray(argv[i]));
     CommandLine commandLine;
-    if (!commandLine.parse(QCoreApplication::arguments()))
+    if (!commandLine.parse(arguments))
         return Fail(commandLine.errorText());
     if (commandLine.anyActionRequested())
         return PrintListings(commandLine);
-    if (QCoreApplication::arguments().size() == 1)
+    if (arguments.size() == 1)
         return Fail(QStringLiteral("Nothing to do."));
 
     QString error;

@@ -1,12 +1,14 @@
 #include "cli/reportlines.h"
 
+#include "shell/systemfilename.h"
+
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
 QString nameOf(const BatchFile &file)
 {
-    return PrintableText(QFileInfo(file.sourcePath).fileName());
+    return PrintableText(SystemFileName::forDisplay(QFileInfo(file.sourcePath).fileName()));
 }
 
 int countOf(const std::vector<BatchFile> &files, BatchFile::Outcome outcome)

@@ -4,8 +4,7 @@
 
 void ConsoleLineAssembler::reset()
 {
-    m_line.clear();
-    m_cursor = 0;
+    clearLine();
     m_lastEnded = true;
     m_pending.resize(0);
     m_pendingStart = 0;
@@ -77,10 +76,13 @@ ConsoleLineAssembler::Deliveries ConsoleLineAssembler::assembleChunk(const QByte
                 break;
             default: // carriage return
                 m_cursor = 0;
+                m_rewritten = true;
             }
         }
         writeRun(data + runStart, bytes.size() - runStart);
-        deliver(out, false);
+        // A full line that this chunk left as it was has nothing new to show.
+        if (m_changed || m_line.size() < LineBound)
+            deliver(out, false);
     }
     return out;
 }
@@ -97,29 +99,61 @@ ConsoleLineAssembler::Deliveries ConsoleLineAssembler::feed(const QByteArray &by
 ConsoleLineAssembler::Deliveries ConsoleLineAssembler::finish()
 {
     Deliveries out = feed(QByteArray());
-    if (!m_line.isEmpty())
+    if (!m_line.isEmpty()) {
+        // The output's end ends the line as far as the log is concerned.
+        m_rewritten = true;
         deliver(out, false);
+    }
     return out;
 }
 
 void ConsoleLineAssembler::writeRun(const char *data, qsizetype length)
 {
-    if (length == 0)
-        return;
-    const qsizetype overwrite = std::min(length, m_line.size() - m_cursor);
-    if (overwrite > 0)
-        m_line.replace(m_cursor, overwrite, data, overwrite);
-    if (overwrite < length)
-        m_line.append(data + overwrite, length - overwrite);
+    // The cursor moves on past the bound, so that a backspace or carriage
+    // return still lands where it would on an unbounded line.
+    const qsizetype kept = std::clamp(LineBound - m_cursor, qsizetype(0), length);
     m_cursor += length;
+    if (kept == 0)
+        return;
+    const qsizetype start = m_cursor - length;
+    const qsizetype overwrite = std::min(kept, m_line.size() - start);
+    if (overwrite > 0) {
+        m_line.replace(start, overwrite, data, overwrite);
+        if (start < m_decodedBytes) {
+            m_text.resize(0);
+            m_decodedBytes = 0;
+            m_decoder.resetState();
+        }
+    }
+    if (overwrite < kept)
+        m_line.append(data + overwrite, kept - overwrite);
+    m_changed = true;
+    m_unlogged = true;
 }
 
 void ConsoleLineAssembler::deliver(Deliveries &out, bool ending)
 {
-    out.append({QString::fromLocal8Bit(m_line), m_lastEnded});
+    m_text += QString(m_decoder.decode(QByteArrayView(m_line).sliced(m_decodedBytes)));
+    m_decodedBytes = m_line.size();
+    const bool worthLogging = m_unlogged && (ending || m_rewritten);
+    out.append({m_text, m_lastEnded, worthLogging});
     m_lastEnded = ending;
-    if (ending) {
-        m_line.resize(0);
-        m_cursor = 0;
-    }
+    m_changed = false;
+    m_rewritten = false;
+    if (worthLogging)
+        m_unlogged = false;
+    if (ending)
+        clearLine();
+}
+
+void ConsoleLineAssembler::clearLine()
+{
+    m_line.resize(0);
+    m_cursor = 0;
+    m_text.resize(0);
+    m_decodedBytes = 0;
+    m_decoder.resetState();
+    m_changed = false;
+    m_rewritten = false;
+    m_unlogged = false;
 }

@@ -1,5 +1,7 @@
 #include "encoder/encoderprocess.h"
 
+#include "shell/systemfilename.h"
+
 #include <QPointer>
 
 #if defined(Q_OS_LINUX)
@@ -75,8 +77,19 @@ bool EncoderProcess::Launch()
     m_childEnded = false;
     m_errorString.clear();
 
+    // A file name that Qt cannot pass on as it is reaches the encoder through a link.
+    QStringList arguments;
+    for (const QString &argument : std::as_const(m_arguments)) {
+        const std::optional<QString> passed = SystemFileName::argumentFor(argument);
+        if (!passed) {
+            m_errorString = QStringLiteral("The file name cannot be passed to the encoder: ")
+                            + SystemFileName::forDisplay(argument);
+            return false;
+        }
+        arguments << *passed;
+    }
     m_process->setProgram(m_program);
-    m_process->setArguments(m_arguments);
+    m_process->setArguments(arguments);
     m_process->setWorkingDirectory(m_workingDirectory);
 #if defined(Q_OS_LINUX)
     // Runs in the child between fork and exec: plain system calls only. A process
@@ -149,7 +162,7 @@ void EncoderProcess::deliverPending()
     while (m_assembler.hasPending()) {
         const ConsoleLineAssembler::Deliveries deliveries = m_assembler.assembleNextChunk();
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
             if (!alive)
                 return;
         }
@@ -180,14 +193,14 @@ void EncoderProcess::finishRun()
     while (m_assembler.hasPending()) {
         deliveries = m_assembler.assembleNextChunk();
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-            emit lineRead(delivery.line, delivery.startsOnNewLine);
+            emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
             if (!alive)
                 return;
         }
     }
     deliveries = m_assembler.finish();
     for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-        emit lineRead(delivery.line, delivery.startsOnNewLine);
+        emit lineRead(delivery.line, delivery.startsOnNewLine, delivery.worthLogging);
         if (!alive)
             return;
     }

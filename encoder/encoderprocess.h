@@ -64,7 +64,8 @@ public:
     QString displayLine(const QList<qsizetype> &pathIndexes = {}) const;
 
 signals:
-    void lineRead(const QString &line, bool startsOnNewLine);
+    // worthLogging: see ConsoleLineAssembler::Delivery.
+    void lineRead(const QString &line, bool startsOnNewLine, bool worthLogging);
     void terminated(int exitCode);
 
 private:

@@ -194,7 +194,9 @@ void ConversionEngine::Convert_start(const QString &videoId)
     const int row = m_grid.GetRowbyVideoID(videoId);
     if (row < 0)
         return;
-    m_maxConversions = m_convertCount() + 1;
+    // The stored count is outside input (a hand-edited settings file); only
+    // 0 to 3 (one to four conversions) mean anything.
+    m_maxConversions = std::clamp(m_convertCount(), 0, 3) + 1;
     setRowState(row, StateWord::StopConv);
 }
 
@@ -257,8 +259,8 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     runner->setPriority(EncoderProcess::Priority::Idle);
     runner->setEndsWithProgram(m_encodersEndWithProgram);
     connect(runner, &EncoderProcess::lineRead, this,
-            [this, runner](const QString &line, bool startsOnNewLine) {
-                converterRead(runner, line, startsOnNewLine);
+            [this, runner](const QString &line, bool startsOnNewLine, bool worthLogging) {
+                converterRead(runner, line, startsOnNewLine, worthLogging);
             });
     connect(runner, &EncoderProcess::terminated, this,
             [this, runner](int exitCode) { converterTerminated(runner, exitCode); });
@@ -289,10 +291,11 @@ void ConversionEngine::showFailure(int row, const QString &reason)
     setRowState(row, StateWord::Convert);
 }
 
-void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine)
+void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine,
+                                     bool worthLogging)
 {
     runner->LastMessage.read(line, startsOnNewLine);
-    if (ProgressParser::read(*runner, line, m_grid) == ProgressParser::Outcome::RowGone)
+    if (ProgressParser::read(*runner, line, m_grid, worthLogging) == ProgressParser::Outcome::RowGone)
         runner->Kill();
 }
 

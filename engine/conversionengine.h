@@ -77,7 +77,7 @@ private:
                      const QString &extension);
     void failStart(const QString &videoId, const QString &reason);
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
-    void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine);
+    void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
     void showFailure(int row, const QString &reason);

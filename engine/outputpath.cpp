@@ -1,5 +1,7 @@
 #include "engine/outputpath.h"
 
+#include "shell/systemfilename.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,6 +37,6 @@ QString OutputPath::freePath(const QString &folder, const QString &sourcePath, c
 
 bool OutputPath::fileExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return (info.exists() || info.isSymLink()) && !info.isDir();
+    const SystemFileName::Status status = SystemFileName::status(path);
+    return (status.exists || status.isLink) && !status.isDir;
 }

@@ -7,14 +7,48 @@
 #include "shell/log.h"
 #include "shell/texthelpers.h"
 
+#include <QtNumeric>
 #include <cmath>
+#include <limits>
 
+// A console line can carry any number (a crafted tag or file name is printed as
+// it stands), so no step below may trap or wrap: a result that does not fit
+// makes the value unreadable or, for the percentage, saturates.
 namespace {
+constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+constexpr qint64 Smallest = std::numeric_limits<qint64>::min();
+
 std::optional<qint64> wholeNumber(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Truncates toward zero; nothing for a zero divisor or the one quotient that does not fit.
+std::optional<qint64> quotient(qint64 dividend, qint64 divisor)
+{
+    if (divisor == 0 || (dividend == Smallest && divisor == -1))
+        return std::nullopt;
+    return dividend / divisor;
+}
+
+qint64 saturatedProduct(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (qMulOverflow(a, b, &product))
+        return (a < 0) != (b < 0) ? Smallest : Largest;
+    return product;
+}
+
+// Rounds to the nearest integer, halves to the even neighbour; nothing when out of range.
+std::optional<qint64> roundedToInteger(double value)
+{
+    const double rounded = std::nearbyint(value);
+    // 2^63 is exact as a double; every double below it and at or above -2^63 fits.
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+        return std::nullopt;
+    return qint64(rounded);
 }
 }
 
@@ -30,7 +64,13 @@ std::optional<qint64> ProgressParser::TimeToSeconds(const QString &text)
     const auto seconds = wholeNumber(pieces[2]);
     if (!hours || !minutes || !seconds)
         return std::nullopt;
-    return *hours * 3600 + *minutes * 60 + *seconds;
+    qint64 hourSeconds = 0;
+    qint64 minuteSeconds = 0;
+    qint64 total = 0;
+    if (qMulOverflow(*hours, qint64(3600), &hourSeconds) || qMulOverflow(*minutes, qint64(60), &minuteSeconds)
+        || qAddOverflow(hourSeconds, minuteSeconds, &total) || qAddOverflow(total, *seconds, &total))
+        return std::nullopt;
+    return total;
 }
 
 QString ProgressParser::estimateText(qint64 remainingSeconds)
@@ -46,9 +86,13 @@ QString ProgressParser::estimateText(qint64 remainingSeconds)
         .arg(remainingSeconds % 60);
 }
 
-ProgressParser::Outcome ProgressParser::read(ProgressState &state, const QString &line, VideoGridModel &grid)
+ProgressParser::Outcome ProgressParser::read(ProgressState &state, const QString &line, VideoGridModel &grid,
+                                             bool logLine)
 {
-    WriteLog(QStringLiteral("Inf - ") + line);
+    if (logLine)
+        WriteLog(QStringLiteral("Inf - ") + line.left(LoggedLineLength));
+    if (state.Metadata.isMetadata(line))
+        return Outcome::Continue;
     const qint64 durationBefore = state.DurationSec;
     const bool streamSeenBefore = state.StreamSeen;
 
@@ -86,7 +130,8 @@ void ProgressParser::readVideoStream(ProgressState &state, const QString &line)
     rate.replace(QLatin1String("1k"), QLatin1String("25"));
     bool ok = false;
     const double framesPerSecond = rate.toDouble(&ok); // always "." as the decimal separator
-    state.TotalFrames = ok ? qint64(std::nearbyint(framesPerSecond * double(state.DurationSec))) : -1;
+    const auto frames = ok ? roundedToInteger(framesPerSecond * double(state.DurationSec)) : std::nullopt;
+    state.TotalFrames = frames.value_or(-1);
     state.StreamSeen = true;
 }
 
@@ -101,8 +146,15 @@ ProgressParser::Outcome ProgressParser::readProgress(const ProgressState &state,
     qint64 remaining = -1;
     const auto frames = wholeNumber(frameText);
     const qint64 fps = wholeNumber(fpsText).value_or(1);
-    if (state.TotalFrames >= 0 && frames && fps != 0)
-        remaining = (state.TotalFrames - *frames) / fps;
+    if (state.TotalFrames >= 0 && frames && fps != 0) {
+        qint64 framesLeft = 0;
+        const auto seconds = qSubOverflow(state.TotalFrames, *frames, &framesLeft) ? std::nullopt
+                                                                                    : quotient(framesLeft, fps);
+        if (seconds)
+            remaining = *seconds;
+        else
+            WriteLog(QStringLiteral("Err - Error calculating remaining time"));
+    }
     const qint64 elapsed = TimeToSeconds(timeText).value_or(0);
 
     const int row = grid.GetRowbyVideoID(state.VideoID);
@@ -110,7 +162,9 @@ ProgressParser::Outcome ProgressParser::readProgress(const ProgressState &state,
         return Outcome::RowGone;
 
     // Without a known duration there is nothing to divide by; the bar keeps its value.
-    qint64 percent = durationBefore != 0 ? (100 * elapsed) / durationBefore : grid.number(row, NxProgressColumn1);
+    qint64 percent = grid.number(row, NxProgressColumn1);
+    if (durationBefore != 0)
+        percent = quotient(saturatedProduct(100, elapsed), durationBefore).value_or(Largest);
     if (percent <= 0)
         percent = 1;
     // 101 and 102 stay visible; anything further holds at 99 until the end is reported.

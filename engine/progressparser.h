@@ -15,8 +15,11 @@ public:
     enum class Outcome { Continue, RowGone };
 
     // Reads one delivered line. RowGone: the entry's row was removed and the
-    // encoder should be ended.
-    static Outcome read(ProgressState &state, const QString &line, VideoGridModel &grid);
+    // encoder should be ended. logLine: the line goes to the diagnostic log, cut
+    // to LoggedLineLength; the runner says which deliveries are worth it.
+    static Outcome read(ProgressState &state, const QString &line, VideoGridModel &grid, bool logLine = true);
+
+    static constexpr qsizetype LoggedLineLength = 4096;
 
     // "00:01:23.45" -> 83; hundredths are ignored. Nothing when fewer than three
     // pieces or a piece is not a whole number.

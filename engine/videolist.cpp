@@ -3,6 +3,7 @@
 #include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "i18n/translate.h"
+#include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
 
 #include <QFileInfo>
@@ -13,7 +14,7 @@ Tconv_video &VideoList::createEntry(VideoGridModel &grid, const QString &sourceP
 
     const int row = grid.appendRow();
     grid.setText(row, nx_poza_yt, QStringLiteral("0"));
-    grid.setText(row, nx_nume_video, fileName);
+    grid.setText(row, nx_nume_video, SystemFileName::forDisplay(fileName));
     grid.setText(row, nx_quality, Translate(StatusText::GettingDetails));
     grid.setText(row, NxProgressColumn1, QStringLiteral("0"));
     grid.setText(row, nx_file_size, QString());

@@ -4,14 +4,13 @@
 #include "i18n/translate.h"
 #include "shell/desktop.h"
 #include "shell/log.h"
+#include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
-
-#include <QFileInfo>
 
 QString NotValidFileMessage(const QString &path)
 {
     return Translate(QStringLiteral("The following file is not a valid video or audio file:"))
-           + QLatin1Char('\r') + QLatin1Char('"') + path + QLatin1Char('"');
+           + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }
 
 Tconv_video *AddVideo(const QString &path, VideoGridModel &grid, VideoList &list,
@@ -19,8 +18,8 @@ Tconv_video *AddVideo(const QString &path, VideoGridModel &grid, VideoList &list
 {
     // Opening a named pipe for reading would block until some writer appears, and a
     // folder or device is no media file either.
-    const QFileInfo info(path);
-    const bool notRegular = info.exists() && !info.isFile();
+    const SystemFileName::Status status = SystemFileName::status(path);
+    const bool notRegular = status.exists && !status.isFile;
     // A size that cannot be read is no reason to refuse: the probe tells what the file is.
     if (notRegular || ReadFileSize(path) == 0) {
         desktop.showMessage(NotValidFileMessage(path));

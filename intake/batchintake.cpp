@@ -1,10 +1,11 @@
 #include "intake/batchintake.h"
 
 #include "intake/waitwithmessages.h"
+#include "shell/systemfilename.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QRegularExpression>
 
 BatchIntake::BatchIntake(QObject *parent)
     : QObject(parent)
@@ -72,7 +73,7 @@ void BatchIntake::scan(const QString &folder, const QString &mask, bool descend,
         return;
     // A link back up the tree would lead into the same folders forever; each
     // folder is walked once per mask, under whatever name it is reached.
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = SystemFileName::canonicalPath(folder);
     if (canonical.isEmpty() || visited.contains(canonical))
         return;
     visited.insert(canonical);
@@ -83,23 +84,20 @@ void BatchIntake::scan(const QString &folder, const QString &mask, bool descend,
 
     // Masks match without regard to case, as they do on systems whose file names
     // ignore it: CLIP.MP4 is a video. Hidden files are included. Only regular files
-    // (or links to them): a named pipe or a device is never handed on.
+    // (or links to them): a named pipe or a device is never handed on. Names are
+    // listed as the system holds them, also those that are not valid UTF-8.
     // Sorting by name gives the same order on every file system.
-    QDir::Filters fileFilter = QDir::Files | QDir::Hidden;
-#ifdef Q_OS_WIN
-    // Files with the system attribute count too; elsewhere "system" means pipes and devices.
-    fileFilter |= QDir::System;
-#endif
-    const QDir listing(dir);
-    const QFileInfoList files = listing.entryInfoList({mask}, fileFilter, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &file : files) {
+    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(mask),
+                                     QRegularExpression::CaseInsensitiveOption);
+    for (const SystemFileName::Entry &file : SystemFileName::entries(dir)) {
         if (m_stopAdding)
             return;
-        if (!file.isFile())
+        // The pattern matcher takes only well-formed text, so kept bytes are matched as U+FFFD.
+        if (!file.isFile || !matcher.match(SystemFileName::forDisplay(file.name)).hasMatch())
             continue;
         QCoreApplication::processEvents();
         if (m_addFile)
-            m_addFile(dir + file.fileName());
+            m_addFile(dir + file.name);
         QCoreApplication::processEvents();
         WaitWithMessages(m_pauseMs);
     }
@@ -107,12 +105,11 @@ void BatchIntake::scan(const QString &folder, const QString &mask, bool descend,
     if (!descend)
         return;
     // Hidden folders are not entered.
-    const QStringList subfolders = listing.entryList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : subfolders) {
+    for (const SystemFileName::Entry &subfolder : SystemFileName::entries(dir)) {
         if (m_stopAdding)
             return;
-        scan(dir + name, mask, true, visited);
+        if (subfolder.isDir && !subfolder.isHidden)
+            scan(dir + subfolder.name, mask, true, visited);
     }
 }
 

@@ -4,6 +4,9 @@
 #include "shell/log.h"
 #include "shell/texthelpers.h"
 
+#include <QRegularExpression>
+#include <optional>
+
 namespace {
 // The part of item before its first stop character, trimmed; empty for a missing item.
 QString ItemHead(const QStringList &items, qsizetype index, QChar stop)
@@ -12,6 +15,27 @@ QString ItemHead(const QStringList &items, qsizetype index, QChar stop)
         return {};
     const QString &item = items.at(index);
     return Trim(item.left(item.indexOf(stop)));
+}
+
+// "00:01:23", as cut from the duration line; anything else ("N/A", a cut line) is no time.
+bool IsTime(const QString &text)
+{
+    static const QRegularExpression time(QStringLiteral("^[0-9]+:[0-9]+:[0-9]+$"));
+    return time.match(text).hasMatch();
+}
+
+// "yuv420p(tv, bt709, progressive), 1920x1080 [SAR 1:1 DAR 16:9]": the size is the
+// first item after the pixel format that reads WIDTHxHEIGHT, however many commas
+// the colour details hold. Nothing when no item does.
+std::optional<QString> FrameSize(const QStringList &items)
+{
+    static const QRegularExpression size(QStringLiteral("^[0-9]+x[0-9]+$"));
+    for (qsizetype index = 2; index < items.size(); ++index) {
+        const QString head = ItemHead(items, index, QLatin1Char('['));
+        if (size.match(head).hasMatch())
+            return head;
+    }
+    return std::nullopt;
 }
 
 QString UpperAscii(QString text)
@@ -27,6 +51,8 @@ QString UpperAscii(QString text)
 QStringList ReadProbeLine(ProbeDetails &probe, const QString &line)
 {
     QStringList log;
+    if (probe.Metadata.isMetadata(line))
+        return log;
     const bool detailsAlreadyRead = probe.DetailsRead;
 
     // "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s" gives 00:01:23.
@@ -34,7 +60,7 @@ QStringList ReadProbeLine(ProbeDetails &probe, const QString &line)
     if (line.contains(QLatin1String("Duration:"))) {
         const QString duration = Trim(TextBetween(line, QStringLiteral("Duration:"), QStringLiteral(".")));
         log << QStringLiteral("Video %1 - Duration: %2").arg(probe.VideoID, duration);
-        probe.DurationText = duration.contains(QLatin1String("N/A")) ? QStringLiteral("Unknown") : duration;
+        probe.DurationText = IsTime(duration) ? duration : QStringLiteral("Unknown");
     }
 
     // "  Stream #0:0(und): Video: h264 (High), yuv420p, 1280x720 [SAR 1:1 DAR 16:9], 25 fps"
@@ -47,11 +73,14 @@ QStringList ReadProbeLine(ProbeDetails &probe, const QString &line)
         log << QStringLiteral("Video %1 - Details: %2").arg(probe.VideoID, details);
         const QStringList items = Explode(details, QStringLiteral(","));
         probe.Codec = ItemHead(items, 0, QLatin1Char('('));
-        // A pixel format such as "yuv420p(tv, bt709)" holds a comma of its own,
-        // which pushes the size one item further.
-        probe.Resolution = ItemHead(items, 2, QLatin1Char('['));
-        if (!probe.Resolution.contains(QLatin1Char('x')))
-            probe.Resolution = ItemHead(items, 3, QLatin1Char('['));
+        if (const auto frameSize = FrameSize(items)) {
+            probe.Resolution = *frameSize;
+        } else {
+            // No plain size: the third item, or the fourth when the third holds no "x".
+            probe.Resolution = ItemHead(items, 2, QLatin1Char('['));
+            if (!probe.Resolution.contains(QLatin1Char('x')))
+                probe.Resolution = ItemHead(items, 3, QLatin1Char('['));
+        }
         probe.DetailsRead = true;
     }
     return log;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/metadatalinefilter.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,8 @@ struct ProbeDetails
     QString SourceExt;
     // Set once the first video stream line has been used; later ones are ignored.
     bool DetailsRead = false;
+    // Tag values are never read as the duration or a stream.
+    MetadataLineFilter Metadata;
 };
 
 // Reads one delivered console line into probe and returns the log lines it gives.

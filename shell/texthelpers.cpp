@@ -1,6 +1,6 @@
 #include "shell/texthelpers.h"
 
-#include <QFile>
+#include "shell/systemfilename.h"
 
 QString Trim(const QString &text)
 {
@@ -34,8 +34,5 @@ TExplodeArray Explode(const QString &text, const QString &delimiter)
 
 std::optional<qint64> ReadFileSize(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.size();
+    return SystemFileName::readableSize(path);
 }

@@ -1,5 +1,6 @@
 #include "support/fakeencoderruns.h"
 #include "support/processesmentioning.h"
+#include "support/rawfilenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
@@ -97,6 +99,7 @@ private slots:
     void interrupt();
     void emptyFileIsSkipped();
     void folderIsWalked();
+    void nameThatIsNoUtf8OnTheCommandLine();
     void formatChoosesItsDefaultProfile_data();
     void formatChoosesItsDefaultProfile();
     void logOnlyWhenAsked();
@@ -372,6 +375,27 @@ void TestCli::folderIsWalked()
     QCOMPARE(inputs, (QStringList{path("clips/sub/x.mp4"), path("clips/y.mp3")}));
     QVERIFY(QFileInfo(path("clips/Converted Videos/x_1.avi")).size() > 0);
     QVERIFY(QFileInfo(path("clips/Converted Videos/y.avi")).size() > 0);
+}
+
+void TestCli::nameThatIsNoUtf8OnTheCommandLine()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QVERIFY(MakeRawFile(folder + "/bad\xff\xfe.avi"));
+
+    // QProcess passes arguments as UTF-8; the shell's printf makes the raw bytes.
+    m_tool = std::make_unique<QProcess>();
+    m_tool->setProcessEnvironment(m_environment);
+    m_tool->setWorkingDirectory(m_dir->path());
+    m_tool->start("/bin/sh", {"-c", R"sh(exec "$0" --profile 1 --output out --encoder "$1" "$(printf 'bad\377\376.avi')")sh",
+                              Tool, FAKE_ENCODER_PATH});
+    QVERIFY(m_tool->waitForFinished(60000));
+    QCOMPARE(m_tool->exitCode(), 0);
+    QVERIFY(m_tool->readAllStandardOutput().contains("Summary: 1 done"));
+    struct stat output {};
+    QVERIFY(::stat((folder + "/out/bad\xff\xfe.avi").constData(), &output) == 0);
+    QVERIFY(output.st_size > 0);
+    RemoveRawTree(folder + "/bad\xff\xfe.avi");
+    RemoveRawTree(folder + "/out");
 }
 
 void TestCli::formatChoosesItsDefaultProfile_data()

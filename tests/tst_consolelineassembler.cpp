@@ -32,6 +32,10 @@ private slots:
     void boundedBuffer_data();
     void boundedBuffer();
     void resetStartsANewRun();
+    void logging_data();
+    void logging();
+    void longLineIsBounded();
+    void cursorPastTheBound();
 };
 
 void TestConsoleLineAssembler::chunks_data()
@@ -155,8 +159,8 @@ void TestConsoleLineAssembler::boundedBuffer()
     }
     QCOMPARE(assembler.pendingSize() + (takenBetweenReads ? total : 0), qsizetype(kept));
     keepLast(assembler.finish());
-    // No line feed anywhere: the last delivery is the whole line that got through.
-    QCOMPARE(lastLine, QString::fromLatin1(pattern(total - kept, kept)));
+    // No line feed anywhere: the last delivery is the line that got through, up to its bound.
+    QCOMPARE(lastLine, QString::fromLatin1(pattern(total - kept, std::min<qsizetype>(kept, ConsoleLineAssembler::LineBound))));
 }
 
 void TestConsoleLineAssembler::resetStartsANewRun()
@@ -167,6 +171,90 @@ void TestConsoleLineAssembler::resetStartsANewRun()
     assembler.reset();
     QVERIFY(!assembler.hasPending());
     QCOMPARE(written(assembler.assembleChunk("ab\n")), (QStringList {"+ab", "+"}));
+}
+
+// Which deliveries the log takes: each line once, when it ends or is rewritten.
+void TestConsoleLineAssembler::logging_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QStringList>("logged");
+
+    QTest::newRow("a line delivered in parts is logged once, whole")
+        << QByteArrayList{"Dura", "tion: 00", ":00:01.00\n"} << QStringList{"Duration: 00:00:01.00"};
+    QTest::newRow("each progress update once")
+        << QByteArrayList{"frame= 1 fps=0\r", "frame= 2 fps=9\r", "\n"} << QStringList{"frame= 1 fps=0", "frame= 2 fps=9"};
+    QTest::newRow("an update split over two reads: logged when complete")
+        << QByteArrayList{"frame= 1\r", "frame= 2", "2\r"} << QStringList{"frame= 1", "frame= 22"};
+    QTest::newRow("end of output logs the unfinished line once")
+        << QByteArrayList{"abc", "def"} << QStringList{"abcdef"};
+    QTest::newRow("end of output after a logged update adds nothing")
+        << QByteArrayList{"frame= 1\r"} << QStringList{"frame= 1"};
+    QTest::newRow("carriage returns alone log nothing again")
+        << QByteArrayList{"a\r", "\r", "\r\n"} << QStringList{"a"};
+    QTest::newRow("empty lines are not logged") << QByteArrayList{"\n\n", "x\n"} << QStringList{"x"};
+}
+
+void TestConsoleLineAssembler::logging()
+{
+    QFETCH(QByteArrayList, chunks);
+    ConsoleLineAssembler assembler;
+    ConsoleLineAssembler::Deliveries deliveries;
+    for (const QByteArray &chunk : chunks)
+        deliveries += assembler.assembleChunk(chunk);
+    deliveries += assembler.finish();
+    QStringList logged;
+    for (const auto &delivery : deliveries) {
+        if (delivery.worthLogging)
+            logged << delivery.line;
+    }
+    QTEST(logged, "logged");
+}
+
+// 300 kB of one line, taken as the runner takes it: the line stops growing at its
+// bound, a full line is not delivered again until it changes, and it is logged once.
+void TestConsoleLineAssembler::longLineIsBounded()
+{
+    const qsizetype bound = ConsoleLineAssembler::LineBound;
+    ConsoleLineAssembler assembler;
+    qsizetype deliveries = 0;
+    qsizetype logged = 0;
+    qsizetype longest = 0;
+    const auto count = [&](const ConsoleLineAssembler::Deliveries &taken) {
+        for (const auto &delivery : taken) {
+            ++deliveries;
+            logged += delivery.worthLogging ? 1 : 0;
+            longest = std::max(longest, delivery.line.size());
+        }
+    };
+    for (qsizetype from = 0; from < 300 * 1024; from += 4096) {
+        assembler.append(pattern(from, 4096));
+        while (assembler.hasPending())
+            count(assembler.assembleNextChunk());
+    }
+    QCOMPARE(longest, bound);
+    QCOMPARE(deliveries, bound / ConsoleLineAssembler::ChunkSize);
+    QCOMPARE(logged, 0);
+
+    const ConsoleLineAssembler::Deliveries end = assembler.feed("\n");
+    QCOMPARE(end.size(), 2);
+    QCOMPARE(end.at(0).line, QString::fromLatin1(pattern(0, bound)));
+    QVERIFY(end.at(0).worthLogging);
+    QCOMPARE(written(assembler.feed("next\n")), (QStringList{"~next", "+"}));
+}
+
+// Bytes past the bound are dropped, but the cursor still counts them, as it would
+// move on an unbounded line.
+void TestConsoleLineAssembler::cursorPastTheBound()
+{
+    const qsizetype bound = ConsoleLineAssembler::LineBound;
+    ConsoleLineAssembler assembler;
+    // Taken in two reads: one read beyond the buffer bound would drop its start.
+    assembler.feed(QByteArray(bound, 'a'));
+    assembler.feed("aa");
+    // Three columns back from bound + 2 is the last kept column.
+    const ConsoleLineAssembler::Deliveries deliveries = assembler.feed("\b\b\bZ\rB");
+    QCOMPARE(deliveries.size(), 1);
+    QCOMPARE(deliveries.at(0).line, "B" + QString(bound - 2, u'a') + "Z");
 }
 
 QTEST_APPLESS_MAIN(TestConsoleLineAssembler)

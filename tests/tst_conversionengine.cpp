@@ -3,12 +3,17 @@
 #include "engine/statewords.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
+#include "shell/systemfilename.h"
+#include "shell/texthelpers.h"
 #include "support/fakeencoderruns.h"
 #include "support/programfolderwithencoder.h"
+#include "support/rawfilenames.h"
 #include "support/recordingdesktop.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 const QString AviParams = "-qscale 0 -ac 2 -f avi"; // profile 1
@@ -54,6 +59,9 @@ private slots:
     void missingEncoderOffersDownload();
     void emptyListShowsMessage();
     void oneStartPerTickUpToMaxConversions();
+    void storedCountIsClamped_data();
+    void storedCountIsClamped();
+    void nameThatIsNoUtf8Converts();
     void queueingTwiceQueuesOnce();
     void doneRowsAreNeverQueued();
     void removedWaitingRowIsDroppedAtItsTurn();
@@ -310,6 +318,53 @@ void TestConversionEngine::oneStartPerTickUpToMaxConversions()
     QTRY_COMPARE(state(0), StateWord::Convert);
     m_engine->update_progressTimer();
     QCOMPARE(state(2), StateWord::StopConv);
+}
+
+void TestConversionEngine::storedCountIsClamped_data()
+{
+    QTest::addColumn<int>("storedCount");
+    QTest::addColumn<int>("maxConversions");
+    QTest::newRow("largest integer") << 2147483647 << 4;
+    QTest::newRow("smallest integer") << int(-2147483647 - 1) << 1;
+    QTest::newRow("negative") << -1 << 1;
+    QTest::newRow("four") << 3 << 4;
+}
+
+void TestConversionEngine::storedCountIsClamped()
+{
+    QFETCH(int, storedCount);
+    m_convertCount = storedCount;
+    qputenv("FAKE_SCRIPT", "sleep 20000\n");
+    addIdleRow("clip.mkv");
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    QTEST(m_engine->MaxConversions(), "maxConversions");
+}
+
+// The encoder is handed names it can open, and the output keeps the source's bytes.
+void TestConversionEngine::nameThatIsNoUtf8Converts()
+{
+    const QByteArray source = QFile::encodeName(m_dir->path()) + "/bad\xff\xfe.mkv";
+    QVERIFY(MakeRawFile(source));
+    qputenv("FAKE_SCRIPT", "write converted\n");
+    m_engine->videos().createEntry(m_engine->grid(), SystemFileName::fromBytes(source));
+    m_engine->grid().setText(0, nx_download_image, StateWord::Convert);
+    QCOMPARE(m_engine->grid().text(0, nx_nume_video), QStringLiteral(u"bad\ufffd\ufffd.mkv"));
+
+    m_engine->convert_buttonClick();
+    m_engine->update_progressTimer();
+    QTRY_COMPARE(state(0), StateWord::Play);
+    const QByteArray output = QFile::encodeName(m_dir->filePath("out")) + "/bad\xff\xfe.avi";
+    QCOMPARE(ReadFileSize(SystemFileName::fromBytes(output)), std::optional<qint64>(9));
+
+    const QStringList arguments = runs().value(0).arguments;
+    const qsizetype input = arguments.indexOf("-i") + 1;
+    QVERIFY(input > 0 && input < arguments.size());
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(arguments.at(input)).constData(), target, sizeof target);
+    QCOMPARE(QByteArray(target, qsizetype(std::max<ssize_t>(length, 0))), source);
+    RemoveRawTree(source);
+    RemoveRawTree(output);
 }
 
 void TestConversionEngine::queueingTwiceQueuesOnce()

@@ -45,6 +45,8 @@ private slots:
     void stopWhileConvertingEndsTheEncoder();
     void encoderErrorEndsInFailure_data();
     void encoderErrorEndsInFailure();
+    void craftedTextsConvert_data();
+    void craftedTextsConvert();
 
 private:
     int startConversion(const QString &sourcePath);
@@ -206,6 +208,32 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
     // The failed row can be queued again.
     m_engine->actionIconClicked(row);
     QCOMPARE(status(row), QString("Waiting to be converted..."));
+}
+
+// Tag values and the input's name reach the console as they stand. These once
+// divided the smallest 64-bit number by -1 and ended the program with SIGFPE.
+void TestEngineRealEncoder::craftedTextsConvert_data()
+{
+    const QString crafted = "frame=-9223372036854775808 fps=-1 q= size= time=";
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("title") << "tagged.mkv"
+                           << QStringList{"-metadata", "title=" + crafted, "-metadata:s:v:0", "title=Duration: 0:0:-1,"};
+    QTest::newRow("file name") << crafted + ".mkv" << QStringList{};
+}
+
+void TestEngineRealEncoder::craftedTextsConvert()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, tags);
+    const QString source = m_dir->filePath(fileName);
+    QCOMPARE(runEncoder(QStringList{"-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10"} + tags
+                        + QStringList{source}),
+             0);
+
+    const int row = startConversion(source);
+    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Play, RunTimeoutMs);
+    QCOMPARE(status(row), QString("File ready to play"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineRealEncoder)

@@ -1,6 +1,8 @@
 #include "intake/batchintake.h"
 #include "intake/intakefilters.h"
 #include "intake/waitwithmessages.h"
+#include "shell/systemfilename.h"
+#include "support/rawfilenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@ private slots:
     void namedPipeIsNotAdded();
     void folderChosenDuringAWalk_data();
     void folderChosenDuringAWalk();
+    void namesThatAreNoUtf8AreWalked();
     void descendFlag();
     void maskLists();
     void dialogFilters();
@@ -285,6 +288,31 @@ void TestFolderScan::waitKeepsEventsFlowing()
     WaitWithMessages(450);
     QVERIFY(handled);
     QVERIFY(elapsed.elapsed() >= 450);
+}
+
+// Qt's own listings leave such files out; every one of them is added, under the
+// bytes it has, also inside a folder whose own name is no UTF-8.
+void TestFolderScan::namesThatAreNoUtf8AreWalked()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    QVERIFY(MakeRawFolder(root + "/Vid\xe9os"));
+    for (const char *name : {"/bad\xff\xfe.mp4", "/Vid\xe9os/f\xeate.avi", "/plain.mkv"})
+        QVERIFY(MakeRawFile(root + name));
+
+    QStringList added;
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    intake.setAddFile([&](const QString &path) { added << path; });
+    intake.prepare();
+    intake.addFolder(dir.path(), VideoMasks());
+
+    QByteArrayList bytes;
+    for (const QString &path : added)
+        bytes << SystemFileName::toBytes(path);
+    QCOMPARE(bytes, (QByteArrayList{root + "/Vid\xe9os/f\xeate.avi", root + "/bad\xff\xfe.mp4", root + "/plain.mkv"}));
+    RemoveRawTree(root);
 }
 
 QTEST_MAIN(TestFolderScan)

@@ -25,6 +25,7 @@ private slots:
     void detailsLine();
     void thumbnail_data();
     void thumbnail();
+    void phoneVideoDetailsLine();
     void terminateFillsRow();
     void terminateFindsMovedRow();
     void terminateAfterRowRemoved();
@@ -85,6 +86,45 @@ void TestProbeParser::readLines_data()
     QTest::newRow("tests are case-sensitive")
         << QStringList{"      DURATION        : 00:00:01.000000000", "  stream #0:0: video: h264, yuv420p, 2x2"}
         << "" << "" << "" << false;
+    // Stream lines of ffmpeg 5.1, whose colour details hold commas of their own.
+    QTest::newRow("phone video")
+        << QStringList{"  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+                       "1920x1080 [SAR 1:1 DAR 16:9], 257 kb/s, 30 fps, 30 tbr, 15360 tbn (default)"}
+        << "h264" << "1920x1080" << "" << true;
+    QTest::newRow("broadcast interlaced")
+        << QStringList{"  Stream #0:0[0x100]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), yuv420p(tv, bt470bg, top first), "
+                       "720x576 [SAR 1:1 DAR 5:4], 25 fps, 25 tbr, 90k tbn"}
+        << "mpeg2video" << "720x576" << "" << true;
+    QTest::newRow("three colour names")
+        << QStringList{"  Stream #0:0[0x100]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), "
+                       "yuv420p(tv, bt470bg/bt470bg/bt709, top first), 720x576 [SAR 1:1 DAR 5:4], 25 fps, 25 tbr, 90k tbn"}
+        << "mpeg2video" << "720x576" << "" << true;
+    QTest::newRow("plain test pattern")
+        << QStringList{"  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR 4:3], "
+                       "25 fps, 25 tbr, 25 tbn"}
+        << "mpeg4" << "320x240" << "" << true;
+    QTest::newRow("audio file with cover art")
+        << QStringList{"  Duration: 00:00:01.04, start: 0.025056, bitrate: 200 kb/s",
+                       "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s",
+                       "  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 300x300 [SAR 1:1 DAR 1:1], "
+                       "90k tbr, 90k tbn (attached pic)"}
+        << "mjpeg" << "300x300" << "00:00:01" << true;
+    QTest::newRow("elementary stream: duration unknown")
+        << QStringList{"  Duration: N/A, bitrate: N/A"} << "" << "" << "Unknown" << false;
+    QTest::newRow("a cut duration line is no time")
+        << QStringList{"  Duration: 00:0"} << "" << "" << "Unknown" << false;
+    // Tag values are printed as they stand; they must never pass for the report.
+    QTest::newRow("tags are neither duration nor stream")
+        << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':", "  Metadata:",
+                       "    title           : Duration: 99:99:99.00, Stream Video: evil, x, 6x6",
+                       "                    : Duration: 11:11:11.00,",
+                       "  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s", h264, "    Metadata:",
+                       "      handler_name    : Duration: 22:22:22.00,"}
+        << "h264" << "1280x720" << "00:00:01" << true;
+    QTest::newRow("a stream title is no stream")
+        << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s", "    Metadata:",
+                       "      title           : Stream Video: evil, x, 6x6", h264}
+        << "h264" << "1280x720" << "" << true;
     QTest::newRow("duration and stream together")
         << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':",
                        "  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s", h264}
@@ -277,6 +317,26 @@ void TestProbeParser::terminateFillsRow()
     // The progress and status cells belong to the conversion engine.
     QCOMPARE(grid.text(0, NxProgressColumn1), QStringLiteral("0"));
     QCOMPARE(grid.text(0, nx_file_size), QString());
+}
+
+// The whole probe output of a phone-style clip made by ffmpeg 5.1.
+void TestProbeParser::phoneVideoDetailsLine()
+{
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("1");
+    probe.SourceExt = QStringLiteral("mp4");
+    probe.FileSize = 1048576;
+    for (const char *line : {
+             "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'phone.mp4':", "  Metadata:", "    major_brand     : isom",
+             "    minor_version   : 512", "    compatible_brands: isomiso2avc1mp41", "    encoder         : Lavf59.27.100",
+             "  Duration: 00:00:01.00, start: 0.000000, bitrate: 268 kb/s",
+             "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
+             "1920x1080 [SAR 1:1 DAR 16:9], 257 kb/s, 30 fps, 30 tbr, 15360 tbn (default)",
+             "    Metadata:", "      handler_name    : VideoHandler", "      vendor_id       : [0][0][0][0]",
+             "      encoder         : Lavc59.37.100 libx264"})
+        ReadProbeLine(probe, QString::fromLatin1(line));
+    QCOMPARE(ProbeDetailsLine(probe, QLocale(QLocale::English, QLocale::UnitedStates)),
+             QStringLiteral("Format: MP4 H264 - 1920x1080   Duration: 00:00:01   Filesize: 1.00 MB"));
 }
 
 void TestProbeParser::terminateFindsMovedRow()

@@ -1,7 +1,19 @@
 #include "engine/progressparser.h"
 #include "engine/videogridmodel.h"
+#include "shell/log.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+// The row of entry 7 as a conversion starts: 1 percent, "Converting file...".
+static int appendConvertingRow(VideoGridModel &grid)
+{
+    const int row = grid.appendRow();
+    grid.setText(row, nx_video_ID, "7");
+    grid.setText(row, NxProgressColumn1, "1");
+    grid.setText(row, nx_file_size, "Converting file...");
+    return row;
+}
 
 class TestProgressParser : public QObject
 {
@@ -14,6 +26,8 @@ private slots:
     void estimateText();
     void lines_data();
     void lines();
+    void hostileLines_data();
+    void hostileLines();
     void laterStreamLinesAreIgnored();
     void streamWithoutTbrIsExaminedAgain();
     void removedRowAsksForKill();
@@ -30,6 +44,11 @@ void TestProgressParser::timeToSeconds_data()
     QTest::newRow("not a number") << "00:xx:10" << qint64(-1);
     QTest::newRow("empty") << "" << qint64(-1);
     QTest::newRow("many hours stay exact") << "1000000:00:00" << qint64(3600000000LL);
+    QTest::newRow("hours that overflow fail") << "2562047788015216:00:00" << qint64(-1);
+    QTest::newRow("minutes that overflow fail") << "0:153722867280912931:00" << qint64(-1);
+    QTest::newRow("a sum that overflows fails") << "2562047788015215:59:59" << qint64(-1);
+    QTest::newRow("largest hours that fit") << "2562047788015215:00:00" << qint64(9223372036854774000LL);
+    QTest::newRow("a number beyond 64 bits fails") << "99999999999999999999:00:00" << qint64(-1);
 }
 
 void TestProgressParser::timeToSeconds()
@@ -128,10 +147,7 @@ void TestProgressParser::lines()
     QFETCH(QString, status);
 
     VideoGridModel grid;
-    const int row = grid.appendRow();
-    grid.setText(row, nx_video_ID, "7");
-    grid.setText(row, NxProgressColumn1, "1");
-    grid.setText(row, nx_file_size, "Converting file...");
+    const int row = appendConvertingRow(grid);
 
     ProgressState state{"7", durationBefore, framesBefore, false};
     QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
@@ -140,6 +156,97 @@ void TestProgressParser::lines()
     QCOMPARE(state.StreamSeen, streamSeen);
     QCOMPARE(grid.text(row, NxProgressColumn1), percent);
     QCOMPARE(grid.text(row, nx_file_size), status);
+}
+
+// Lines a crafted file can put on the console (tag values, a file name), read in
+// order against a row at 1 percent showing "Converting file...". None may trap,
+// overflow or pass a tag off as the report.
+void TestProgressParser::hostileLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<qint64>("durationBefore");
+    QTest::addColumn<qint64>("framesBefore");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("errorLogged"); // "Err - Error calculating remaining time"
+
+    const QString converting = "Converting file...";
+    const QString crafted = "frame=-9223372036854775808 fps=-1 q= size= time=";
+    QTest::newRow("crafted title outside a tag block: no estimate")
+        << QStringList{crafted} << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "1" << converting << true;
+    QTest::newRow("largest frame count over fps -1")
+        << QStringList{"frame=9223372036854775807 fps=-1 q= size= time=00:00:40.00 bitrate="}
+        << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "48" << "Ready in: 2562047788015215 h 30 min 7 sec"
+        << false;
+    QTest::newRow("frames left beyond 64 bits")
+        << QStringList{"frame=-2 fps=1 q= size= time=00:00:40.00 bitrate="}
+        << qint64(83) << qint64(9223372036854775807LL) << qint64(83) << qint64(9223372036854775807LL) << "48"
+        << converting << true;
+    QTest::newRow("crafted title under Metadata: is a tag")
+        << QStringList{"Input #0, matroska,webm, from 'clip.mkv':", "  Metadata:",
+                       "    title           : " + crafted, "                    : Duration: 0:0:-1, x",
+                       "    title           : Stream #0:0: Video: h264, yuv420p, 2x2, 1e300 tbr"}
+        << qint64(0) << qint64(0) << qint64(0) << qint64(0) << "1" << converting << false;
+    QTest::newRow("stream title under the stream's Metadata: is a tag")
+        << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s", "    Metadata:",
+                       "      title           : Duration: 0:0:-1,", "  Duration: 00:01:23.45, start: 0.000000"}
+        << qint64(0) << qint64(0) << qint64(83) << qint64(0) << "1" << converting << false;
+    QTest::newRow("negative duration")
+        << QStringList{"  Duration: 0:0:-1, start: 0", "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 1"}
+        << qint64(0) << qint64(0) << qint64(-1) << qint64(0) << "1" << converting << false;
+    QTest::newRow("duration hours that overflow are unreadable")
+        << QStringList{"  Duration: 9223372036854775807:00:00.00, start: 0"}
+        << qint64(0) << qint64(0) << qint64(100) << qint64(0) << "1" << converting << false;
+    QTest::newRow("elapsed time that saturates the percentage")
+        << QStringList{"size= 1kB time=2562047788015215:00:00.00 bitrate= 1"}
+        << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "99" << converting << false;
+    QTest::newRow("saturated percentage over a duration of -1")
+        << QStringList{"size= 1kB time=-2562047788015215:00:00.00 bitrate= 1"}
+        << qint64(-1) << qint64(0) << qint64(-1) << qint64(0) << "99" << converting << false;
+    QTest::newRow("tbr 1e300 is unreadable")
+        << QStringList{"  Stream #0:0: Video: h264, yuv420p, 2x2, 1e300 tbr"}
+        << qint64(83) << qint64(0) << qint64(83) << qint64(-1) << "1" << converting << false;
+    QTest::newRow("tbr inf is unreadable")
+        << QStringList{"  Stream #0:0: Video: h264, yuv420p, 2x2, inf tbr"}
+        << qint64(83) << qint64(0) << qint64(83) << qint64(-1) << "1" << converting << false;
+    QTest::newRow("tbr nan is unreadable")
+        << QStringList{"  Stream #0:0: Video: h264, yuv420p, 2x2, nan tbr"}
+        << qint64(83) << qint64(0) << qint64(83) << qint64(-1) << "1" << converting << false;
+    QTest::newRow("the report after a tag block is read")
+        << QStringList{"  Metadata:", "    title           : x", "  Duration: 00:01:23.45, start: 0.000000",
+                       "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 419.4kbits/s"}
+        << qint64(0) << qint64(2488) << qint64(83) << qint64(2488) << "48" << "Ready in: 0 min 29 sec" << false;
+}
+
+void TestProgressParser::hostileLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(qint64, durationBefore);
+    QFETCH(qint64, framesBefore);
+    QFETCH(bool, errorLogged);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SetLogFilePath(dir.filePath("test.log"));
+    LogEnabled = true;
+    VideoGridModel grid;
+    const int row = appendConvertingRow(grid);
+
+    ProgressState state{"7", durationBefore, framesBefore, false};
+    for (const QString &line : lines)
+        QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
+    LogEnabled = false;
+    SetLogFilePath(QString());
+
+    QTEST(state.DurationSec, "duration");
+    QTEST(state.TotalFrames, "frames");
+    QTEST(grid.text(row, NxProgressColumn1), "percent");
+    QTEST(grid.text(row, nx_file_size), "status");
+    QFile log(dir.filePath("test.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().contains("Err - Error calculating remaining time"), errorLogged);
 }
 
 void TestProgressParser::laterStreamLinesAreIgnored()

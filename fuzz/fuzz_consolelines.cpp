@@ -1,0 +1,42 @@
+#include "encoder/consolelineassembler.h"
+#include "engine/progressparser.h"
+#include "engine/videogridmodel.h"
+#include "intake/probeparser.h"
+
+#include <QLocale>
+#include <cstdint>
+
+// The encoder's console output as the runner takes it, in reads of a size the
+// input's first byte picks, with every delivery read by both the progress
+// reading of a conversion and the probe reading of an added file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const qsizetype readSize = 1 + qsizetype(data[0] % 64) * 64;
+    const QByteArray output(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+
+    VideoGridModel grid;
+    const int row = grid.appendRow();
+    grid.setText(row, nx_video_ID, QStringLiteral("7"));
+    ProgressState conversion{QStringLiteral("7")};
+    ProbeDetails probe;
+    probe.VideoID = QStringLiteral("7");
+    probe.SourceExt = QStringLiteral("mp4");
+
+    ConsoleLineAssembler assembler;
+    const auto read = [&](const ConsoleLineAssembler::Deliveries &deliveries) {
+        for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
+            ProgressParser::read(conversion, delivery.line, grid, delivery.worthLogging);
+            ReadProbeLine(probe, delivery.line);
+        }
+    };
+    for (qsizetype from = 0; from < output.size(); from += readSize) {
+        assembler.append(output.mid(from, readSize));
+        while (assembler.hasPending())
+            read(assembler.assembleNextChunk());
+    }
+    read(assembler.finish());
+    ProbeDetailsLine(probe, QLocale::c());
+    return 0;
+}

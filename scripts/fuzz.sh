@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
+# FUZZ_SECONDS (60 by default) from its seed corpus. A finding (a crash, a
+# sanitizer report, a broken round trip) stops the script with an error; the
+# input that caused it is left in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-60}"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+[ -f build-fuzz/CMakeCache.txt ] ||
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" "${launcher[@]}" -DORVANTA_FUZZ=ON
+cmake --build build-fuzz --parallel "$(nproc)"
+mkdir -p build-fuzz/findings
+for corpus in fuzz/corpus/*/; do
+  name="$(basename "$corpus")"
+  fresh="build-fuzz/inputs/$name"
+  mkdir -p "$fresh"
+  # New inputs go to a folder of the build; the seeds in the tree stay as they are.
+  log="build-fuzz/fuzz_$name.log"
+  status=0
+  "build-fuzz/bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/findings/$name-" "$fresh" "$corpus" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log" >&2
+    echo "fuzz_$name: a finding, kept in build-fuzz/findings/" >&2
+    exit 1
+  fi
+  echo "fuzz_$name: $(grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log")"
+done
