@@ -41,6 +41,15 @@ bool liveTerminal()
 }
 }
 
+bool CreateOutputFolder(const ConversionRequest &request)
+{
+    if (QDir().mkpath(request.outputFolder))
+        return true;
+    WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
+                      .arg(PrintableText(request.outputFolder)));
+    return false;
+}
+
 int RunConversion(const ConversionRequest &request)
 {
     // A reader that goes away (a pipe into head) makes our writes fail instead of ending
@@ -49,11 +58,8 @@ int RunConversion(const ConversionRequest &request)
     SetEncoderPathOverride(request.encoderPath);
     startLog(request.logFile);
 
-    if (!QDir().mkpath(request.outputFolder)) {
-        WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
-                          .arg(PrintableText(request.outputFolder)));
+    if (!CreateOutputFolder(request))
         return FailedExit;
-    }
 
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);

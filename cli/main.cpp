@@ -3,6 +3,7 @@
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
 #include "cli/conversionrun.h"
+#include "cli/dryrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,5 +57,5 @@ int main(int argc, char *argv[])
     const std::optional<ConversionRequest> request = ResolveRequest(commandLine, QDir::currentPath(), &error);
     if (!request)
         return Fail(error);
-    return RunConversion(*request);
+    return request->dryRun ? RunDryRun(*request) : RunConversion(*request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // Where a conversion writes its file: the source's name with the profile's
@@ -14,8 +15,9 @@ public:
     // The first free path in folder for the source; empty folder gives an empty result.
     // Numbered names replace every occurrence of the extension in the file name,
     // never in the folder part. renamed tells whether a numbered name was needed.
+    // A path in taken (as returned here) counts as existing.
     static QString freePath(const QString &folder, const QString &sourcePath, const QString &extension,
-                            bool *renamed = nullptr);
+                            bool *renamed = nullptr, const QSet<QString> &taken = {});
 
     // True when path names an existing file; a folder of that name does not count.
     static bool fileExists(const QString &path);

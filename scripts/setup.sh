@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev
   ffmpeg fonts-crosextra-carlito
   libbenchmark-dev
+  parallel
   xvfb xauth
 )
 missing=()
