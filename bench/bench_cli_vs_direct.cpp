@@ -5,6 +5,7 @@
 // Target: tool / direct at most 1.15.
 //
 // Usage: bench_cli_vs_direct [rounds=3] [clips=30]
+#include "bench/median.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
 
@@ -119,13 +120,6 @@ double runTool(const QString &clips, const QString &output)
         return -1;
     }
     return seconds;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 }
 

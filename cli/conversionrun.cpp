@@ -41,8 +41,11 @@ bool liveTerminal()
 }
 }
 
-bool CreateOutputFolder(const ConversionRequest &request)
+bool PrepareRun(const ConversionRequest &request)
 {
+    // Encoders still running are ended by the program, never left behind by a broken pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    SetEncoderPathOverride(request.encoderPath);
     if (QDir().mkpath(request.outputFolder))
         return true;
     WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
@@ -52,14 +55,9 @@ bool CreateOutputFolder(const ConversionRequest &request)
 
 int RunConversion(const ConversionRequest &request)
 {
-    // A reader that goes away (a pipe into head) makes our writes fail instead of ending
-    // the program with its encoders still running.
-    std::signal(SIGPIPE, SIG_IGN);
-    SetEncoderPathOverride(request.encoderPath);
-    startLog(request.logFile);
-
-    if (!CreateOutputFolder(request))
+    if (!PrepareRun(request))
         return FailedExit;
+    startLog(request.logFile);
 
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
@@ -75,7 +73,7 @@ int RunConversion(const ConversionRequest &request)
     QObject::connect(&batch, &BatchConverter::finished, &batch, [&] {
         printer->clear();
         if (batch.files().empty())
-            desktop.showMessage(QStringLiteral("No video or audio file was found."));
+            desktop.showMessage(NothingFoundMessage());
         WriteToStdout(SummaryText(batch.files(), request.logFile.isEmpty()).toUtf8());
         QCoreApplication::exit(batch.exitCode());
     });

@@ -6,6 +6,7 @@ struct ConversionRequest;
 // a summary at the end, and returns the exit status of the program.
 int RunConversion(const ConversionRequest &request);
 
-// Creates the output folder of request with its missing parents, or says why it
-// cannot on the standard error and returns false.
-bool CreateOutputFolder(const ConversionRequest &request);
+// What a run and a dry run do first: the encoder of request is the one used, a reader
+// that goes away (a pipe into head) makes writes fail instead of ending the program,
+// and the output folder exists. False, with a message, when it cannot be made.
+bool PrepareRun(const ConversionRequest &request);

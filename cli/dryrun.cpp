@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <csignal>
 
 namespace {
 constexpr int Success = 0;
@@ -50,10 +49,7 @@ QString shellLine(const ConversionCommand &command)
 
 int RunDryRun(const ConversionRequest &request)
 {
-    // A reader that goes away (a pipe into head) makes our writes fail instead of ending us.
-    std::signal(SIGPIPE, SIG_IGN);
-    SetEncoderPathOverride(request.encoderPath);
-    if (!CreateOutputFolder(request))
+    if (!PrepareRun(request))
         return FailedExit;
 
     ConsoleDesktop desktop;
@@ -61,7 +57,7 @@ int RunDryRun(const ConversionRequest &request)
     BatchConverter batch(engine, desktop, request);
     batch.addSources();
     if (batch.files().empty()) {
-        desktop.showMessage(QStringLiteral("No video or audio file was found."));
+        desktop.showMessage(NothingFoundMessage());
         return FailedExit;
     }
 
@@ -76,7 +72,8 @@ int RunDryRun(const ConversionRequest &request)
             status = FailedExit; // AddVideo has said why
             continue;
         }
-        const QString output = OutputPath::freePath(request.outputFolder, file.sourcePath, extension, nullptr, outputs);
+        const QString output =
+            OutputPath::freePath(request.outputFolder, file.sourcePath, extension, nullptr, outputs);
         const QString line = shellLine(ConversionCommand::build(
             EncoderPath(), QFileInfo(file.sourcePath).absoluteFilePath(), params, output));
         if (line.isEmpty()) {

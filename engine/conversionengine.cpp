@@ -66,6 +66,8 @@ void ConversionEngine::convert_buttonClick()
         if (m_grid.text(row, nx_download_image) == StateWord::Convert && !isWaiting(row))
             QueueEntry(row);
     }
+    if (m_pacing == Pacing::WhenFree)
+        startWhileFree();
 }
 
 void ConversionEngine::QueueEntry(int row)
@@ -76,8 +78,6 @@ void ConversionEngine::QueueEntry(int row)
     m_convertQueue.push_back(videoId);
     m_grid.setNumber(row, NxProgressColumn1, 0);
     m_grid.setText(row, nx_file_size, Translate(StatusText::Waiting));
-    if (m_pacing == Pacing::WhenFree)
-        startWhileFree();
 }
 
 void ConversionEngine::actionIconClicked(int row)
@@ -90,6 +90,8 @@ void ConversionEngine::actionIconClicked(int row)
         }
         if (!isWaiting(row))
             QueueEntry(row);
+        if (m_pacing == Pacing::WhenFree)
+            startWhileFree();
     } else if (stateWord == StateWord::StopConv) {
         StopEntry(row);
     } else if (stateWord == StateWord::Play) {

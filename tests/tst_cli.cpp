@@ -129,6 +129,8 @@ private:
     ToolRun runTool(const QStringList &arguments);
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(path("runs")); }
+    // The source of each recorded encoder run, in the order of the runs.
+    QStringList encodedSources() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcessEnvironment m_environment;
@@ -171,6 +173,14 @@ QProcess *TestCli::startTool(const QStringList &arguments, const QString &workin
     m_tool->setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
     m_tool->start(Tool, arguments);
     return m_tool.get();
+}
+
+QStringList TestCli::encodedSources() const
+{
+    QStringList sources;
+    for (const FakeEncoderRun &run : runs())
+        sources << run.arguments.value(run.arguments.indexOf("-i") + 1);
+    return sources;
 }
 
 ToolRun TestCli::runTool(const QStringList &arguments)
@@ -536,12 +546,9 @@ void TestCli::outputFolderAndTheWalk()
                                path(workingFolder));
     QVERIFY(tool->waitForFinished(60000));
     QCOMPARE(tool->exitCode(), 0);
-    QStringList inputs;
-    for (const FakeEncoderRun &run : runs())
-        inputs << run.arguments.at(run.arguments.indexOf("-i") + 1);
     for (QString &input : converted)
         input = path(input);
-    QCOMPARE(inputs, converted);
+    QCOMPARE(encodedSources(), converted);
 }
 
 void TestCli::sameFileIsConvertedOnce()
@@ -552,10 +559,7 @@ void TestCli::sameFileIsConvertedOnce()
     const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "in", "in/a.mp4",
                                  "./in/../in/a.mp4", "link.mp4", "in"});
     QCOMPARE(run.exitCode, 0);
-    QStringList inputs;
-    for (const FakeEncoderRun &encoderRun : runs())
-        inputs << encoderRun.arguments.at(encoderRun.arguments.indexOf("-i") + 1);
-    QCOMPARE(inputs, (QStringList{path("in/a.mp4"), path("in/b.mp4")}));
+    QCOMPARE(encodedSources(), (QStringList{path("in/a.mp4"), path("in/b.mp4")}));
     QVERIFY(run.out.contains("Summary: 2 done, 0 failed, 0 stopped\n"));
 }
 
