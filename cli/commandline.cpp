@@ -95,8 +95,9 @@ QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
             continue;
         const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
         const QString name = argument.mid(dashes).section(QLatin1Char('='), 0, 0);
-        const auto known = std::find_if(options.cbegin(), options.cend(),
-                                        [&name](const QCommandLineOption &option) { return option.names().contains(name); });
+        const auto known = std::find_if(options.cbegin(), options.cend(), [&name](const QCommandLineOption &option) {
+            return option.names().contains(name);
+        });
         if (known != options.cend()) {
             // The value of an option may itself start with "-".
             if (!known->valueName().isEmpty() && !argument.contains(QLatin1Char('=')))

@@ -89,7 +89,12 @@ void TestConversionEngine::init()
 
 void TestConversionEngine::cleanup()
 {
-    // Let every encoder end before its folder goes away.
+    // Let every encoder end before its folder goes away. A start still in its delay is
+    // cancelled first: on a busy machine it would otherwise launch while we wait.
+    for (int row = 0; row < m_engine->grid().rowCount(); ++row) {
+        if (state(row) == StateWord::StopConv)
+            m_engine->StopEntry(row);
+    }
     for (int i = 0; i < m_engine->videos().size(); ++i) {
         if (auto *runner = m_engine->videos().at(i).Converter)
             runner->Kill();
@@ -348,7 +353,7 @@ void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
     QTRY_COMPARE(state(2), StateWord::Play);
     QCOMPARE(state(0), StateWord::StopConv);
     QVERIFY(m_engine->ConvertQueue().empty());
-    QCOMPARE(runs().size(), 3);
+    QTRY_COMPARE(runs().size(), 3); // a records itself whenever it gets the processor
 }
 
 void TestConversionEngine::queueingTwiceQueuesOnce()
