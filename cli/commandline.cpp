@@ -35,13 +35,17 @@ CommandLine::CommandLine()
     , m_dryRun(QStringLiteral("dry-run"),
                QStringLiteral("Convert nothing: print the encoder command of each file, one shell-quoted "
                               "line each, for a runner such as GNU parallel. The output folder is created."))
+    , m_keepPartial(QStringLiteral("keep-partial"),
+                    QStringLiteral("Keep the unfinished output of a conversion that failed or was "
+                                   "stopped (by default it is deleted)."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
                        "Converts each file, and the video and audio files of each folder, "
                        "with one profile.\n"
                        "Exit status: 0 every file done, 1 a file failed or was skipped or "
-                       "nothing was converted, 2 wrong usage, 130 interrupted."));
+                       "nothing was converted, 2 wrong usage or an output folder that cannot "
+                       "be written, 130 interrupted."));
     m_parser.addOption(m_listFormats);
     m_parser.addOption(m_listProfiles);
     m_parser.addOption(m_profile);
@@ -51,6 +55,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_encoder);
     m_parser.addOption(m_log);
     m_parser.addOption(m_dryRun);
+    m_parser.addOption(m_keepPartial);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
                                    QStringLiteral("PATH..."));
@@ -86,7 +91,7 @@ bool CommandLine::anyActionRequested() const
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
-                                            m_parallel,    m_encoder,      m_log,     m_dryRun};
+                                            m_parallel,    m_encoder,      m_log,     m_dryRun, m_keepPartial};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))

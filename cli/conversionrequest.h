@@ -20,6 +20,8 @@ struct ConversionRequest
     QString logFile;
     // Print the encoder commands instead of running them.
     bool dryRun = false;
+    // The output of a failed or stopped conversion stays instead of being deleted.
+    bool keepPartial = false;
 };
 
 // The conversion asked for on commandLine, relative paths taken from currentFolder.

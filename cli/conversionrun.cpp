@@ -10,17 +10,16 @@
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "engine/conversionengine.h"
+#include "engine/outputreservations.h"
 #include "shell/log.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTimer>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
 
 namespace {
-constexpr int FailedExit = 1;
 
 void startLog(const QString &logFile)
 {
@@ -43,21 +42,25 @@ bool liveTerminal()
 
 bool PrepareRun(const ConversionRequest &request)
 {
-    // Encoders still running are ended by the program, never left behind by a broken pipe.
+    // A reader that goes away (a pipe into head) makes our writes fail instead of ending
+    // the program with its encoders still running.
     std::signal(SIGPIPE, SIG_IGN);
     SetEncoderPathOverride(request.encoderPath);
-    if (QDir().mkpath(request.outputFolder))
-        return true;
-    WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
-                      .arg(PrintableText(request.outputFolder)));
-    return false;
+    startLog(request.logFile);
+
+    // Every file would fail one after the other for the same reason: say it once instead.
+    if (const QString problem = OutputReservations::folderProblem(request.outputFolder); !problem.isEmpty()) {
+        WriteToStderr(QStringLiteral("orvanta-convert: %1.\n").arg(PrintableText(problem)));
+        WriteLog(QStringLiteral("Err - ") + problem);
+        return false;
+    }
+    return true;
 }
 
 int RunConversion(const ConversionRequest &request)
 {
     if (!PrepareRun(request))
-        return FailedExit;
-    startLog(request.logFile);
+        return UnusableOutputFolderExit;
 
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);

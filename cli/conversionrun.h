@@ -6,7 +6,11 @@ struct ConversionRequest;
 // a summary at the end, and returns the exit status of the program.
 int RunConversion(const ConversionRequest &request);
 
+// The exit status when the output folder cannot be made or written.
+constexpr int UnusableOutputFolderExit = 2;
+
 // What a run and a dry run do first: the encoder of request is the one used, a reader
 // that goes away (a pipe into head) makes writes fail instead of ending the program,
-// and the output folder exists. False, with a message, when it cannot be made.
+// the log is started, and the output folder exists and can be written. False, with a
+// message, when the folder is of no use.
 bool PrepareRun(const ConversionRequest &request);

@@ -50,7 +50,7 @@ QString shellLine(const ConversionCommand &command)
 int RunDryRun(const ConversionRequest &request)
 {
     if (!PrepareRun(request))
-        return FailedExit;
+        return UnusableOutputFolderExit;
 
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
@@ -72,8 +72,9 @@ int RunDryRun(const ConversionRequest &request)
             status = FailedExit; // AddVideo has said why
             continue;
         }
-        const QString output =
-            OutputPath::freePath(request.outputFolder, file.sourcePath, extension, nullptr, outputs);
+        const QString output = OutputPath::freePath(
+            request.outputFolder, file.sourcePath, extension, nullptr,
+            [&outputs](const QString &path) { return OutputPath::fileExists(path) || outputs.contains(path); });
         const QString line = shellLine(ConversionCommand::build(
             EncoderPath(), QFileInfo(file.sourcePath).absoluteFilePath(), params, output));
         if (line.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputreservations.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
@@ -45,6 +46,12 @@ public:
     void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
     QString outputFolder() const { return m_outputFolder; }
+    // What the command-line tool asks for and the window does not: the output of a
+    // conversion that failed or was stopped is deleted, and encoders end when the
+    // program ends, however it ends. The window keeps partial outputs and leaves
+    // its encoders running at exit.
+    void setPartialOutputsDiscarded(bool on) { m_discardPartialOutputs = on; }
+    void setEncodersEndWithProgram(bool on) { m_encodersEndWithProgram = on; }
 
     // The "Convert Videos" button: queue every idle row.
     void convert_buttonClick();
@@ -79,7 +86,8 @@ private:
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
     void failStart(const QString &videoId, const QString &reason);
-    void converterRead(TConverterProc *runner, const QString &line);
+    QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
+    void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine);
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
     int runningCount() const;
@@ -87,6 +95,7 @@ private:
     void startWhileFree();
     // WhenFree pacing: a place became free; the start follows once the caller is done.
     void placeFreed();
+    void showFailure(int row, const QString &reason);
     void updateCounters(int running, int toProcess, int overall);
 
     Desktop &m_desktop;
@@ -97,6 +106,9 @@ private:
     int m_maxConversions = 1;
     Pacing m_pacing = Pacing::Ticked;
     QString m_outputFolder;
+    OutputReservations m_outputs;
+    bool m_discardPartialOutputs = false;
+    bool m_encodersEndWithProgram = false;
     std::function<int()> m_convertCount = [] { return 0; };
     std::function<int()> m_selectedProfile = [] { return 1; };
     // A stop belongs to the entry whose stop icon was clicked.

@@ -75,6 +75,7 @@ private slots:
     void settingsChoicesAreStoredAndApplied();
     void everySkinChangesTheMainWindow();
     void languageChangeReplacesTheCaptions();
+    void partialLanguageLeavesTheSettingsWindowAlone();
     void showingAgainDoesNotGrowTheMenuIndent();
     void startUpWritesTheOutputFolder_data();
     void startUpWritesTheOutputFolder();
@@ -523,6 +524,36 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
     startProgram();
     QCOMPARE(captionOf(m_controller->form().findChild<QObject *>("Label2")),
              QStringLiteral("Zu verarbeiten:"));
+}
+
+// A language file that names only main-window controls: the settings window, whose
+// controls share some of those names, keeps its own captions.
+void TestUiFlows::partialLanguageLeavesTheSettingsWindowAlone()
+{
+    QFile partial(m_dir->filePath("Languages/Partial.lng"));
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write("[MainWindow]\nLabel1=Ausgabeordner:\nLabel2=Zu verarbeiten:\nOKBut=Schliessen\n"
+                  "[Messages]\nConvert all files=Alle umwandeln\n");
+    partial.close();
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    Tsettings_form window(&form);
+    m_controller->connectSettingsWindow(window);
+    window.FormShow(0, 4, ProgramFolder() + QStringLiteral("Languages"), QStringLiteral("English"));
+    const QStringList names{"Label1", "Label2", "Label3", "OKBut"};
+    QStringList before;
+    for (const QString &name : names)
+        before << captionOf(window.findChild<QObject *>(name));
+
+    emit window.languageChosen(QStringLiteral("Partial"));
+
+    QStringList after;
+    for (const QString &name : names)
+        after << captionOf(window.findChild<QObject *>(name));
+    QCOMPARE(after, before);
+    QCOMPARE(captionOf(form.findChild<QObject *>("Label1")), QStringLiteral("Ausgabeordner:"));
+    QCOMPARE(captionOf(form.findChild<QObject *>("Label2")), QStringLiteral("Zu verarbeiten:"));
+    QCOMPARE(form.findChild<QWidget *>("convert_button")->toolTip(), QStringLiteral("Alle umwandeln"));
 }
 
 void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()

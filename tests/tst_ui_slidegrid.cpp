@@ -89,6 +89,7 @@ private slots:
     void hints_data();
     void hints();
     void hintOfTextCellsOnlyWhenCut();
+    void failedStatusHintGivesTheReason();
     void hintShownInHintWindow();
     void slidesSpanTheViewAtUniformHeight();
     void boxesKeepTheirAnchors_data();
@@ -345,6 +346,19 @@ void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
     translated.remove = QStringLiteral("Entfernen");
     grid.view.setHintTexts(translated);
     QCOMPARE(grid.view.hintFor(1, nx_delete_image), QStringLiteral("Entfernen"));
+}
+
+void TestSlideGrid::failedStatusHintGivesTheReason()
+{
+    GridFixture grid(2);
+    const QString reason = QStringLiteral("bitrate 448 is not allowed in mp2");
+    grid.model.setText(0, nx_file_size, QStringLiteral("Conversion failed."));
+    grid.model.setHint(0, nx_file_size, reason);
+    QCOMPARE(grid.view.hintFor(0, nx_file_size), reason);
+    QCOMPARE(grid.view.hintFor(1, nx_file_size), QString());
+    // Queued again, the row no longer shows the reason of its earlier failure.
+    grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
+    QCOMPARE(grid.view.hintFor(0, nx_file_size), QString());
 }
 
 void TestSlideGrid::hintShownInHintWindow()

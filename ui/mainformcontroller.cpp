@@ -17,6 +17,7 @@
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/winver.h"
+#include "ui/browseforfolderdialog.h"
 #include "ui/helplinks.h"
 #include "ui/promobanner.h"
 #include "ui/skinlibrary.h"
@@ -66,7 +67,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
         return QFileDialog::getOpenFileName(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
                                             &selected);
     };
-    m_chooseFolder = [this](const QString &prompt) { return QFileDialog::getExistingDirectory(&m_form, prompt); };
+    m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
     wireGrid();
     m_form.installEventFilter(this);
@@ -242,10 +243,8 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
     });
     connect(&window, &Tsettings_form::languageChosen, this, [this, &window](const QString &language) {
         SetCurrentLanguage(language);
-        // The settings window is a child of the main window and shares control names
-        // with it (Label1, Label2, ...), so its own section must be loaded last.
-        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
     });

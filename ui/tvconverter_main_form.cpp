@@ -1,6 +1,7 @@
 #include "ui/tvconverter_main_form.h"
 
 #include "engine/videogridmodel.h"
+#include "shell/debugswitch.h"
 #include "ui/anchorkeeper.h"
 #include "ui/blockprogressbar.h"
 #include "ui/directoryedit.h"
@@ -10,16 +11,16 @@
 #include "ui/uiresources.h"
 #include "ui/windowdragfilter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,9 +115,8 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     holder->setObjectName(QStringLiteral("JvImage1"));
     holder->hide();
 
-    auto *logSwitch = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this);
-    logSwitch->setContext(Qt::WindowShortcut);
-    connect(logSwitch, &QShortcut::activated, this, &TVConverter_Main_Form::logSwitchKeyPressed);
+    // The window sees every key before its controls do, like the debug switch needs.
+    qApp->installEventFilter(this);
 
     setMinimumSize(880, 600);
     resize(kDesignWidth, 600);
@@ -514,6 +514,19 @@ void TVConverter_Main_Form::setSocialPicture(const QPixmap &picture)
     m_social->setIconSize(picture.deviceIndependentSize().toSize().boundedTo({200, 32}));
     m_social->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_social->resize(m_social->sizeHint().boundedTo(m_socialPanel->size()));
+}
+
+bool TVConverter_Main_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (widget && widget->window() == this && IsDebugSwitchKey(key->key(), key->modifiers())) {
+            emit logSwitchKeyPressed();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TVConverter_Main_Form::centreOnScreen()

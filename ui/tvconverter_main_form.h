@@ -90,6 +90,7 @@ signals:
     void windowMoveStarted();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTitleStrip();
