@@ -10,6 +10,7 @@
 //
 // Usage: bench_engine_vs_direct [rounds=3] [source seconds=60]
 // The source is lengthened until one conversion takes at least 10 s.
+#include "bench/median.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
@@ -189,13 +190,6 @@ EngineRun runEngine(const QString &source, const QString &outputFolder)
     run.startDelay = double(launched - started) / 1e9;
     run.seconds = double(ended - launched) / 1e9;
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 }
 

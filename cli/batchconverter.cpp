@@ -11,7 +11,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
+
+namespace {
+// Both paths canonical.
+bool isStrictlyInside(const QString &inner, const QString &outer)
+{
+    if (inner.isEmpty() || outer.isEmpty())
+        return false;
+    const QString prefix = outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/');
+    return inner.size() > prefix.size() && inner.startsWith(prefix);
+}
+}
 
 BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
                                const ConversionRequest &request, QObject *parent)
@@ -26,6 +38,8 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     m_engine.setSelectedProfileReader([profileID] { return profileID; });
     m_engine.setConvertCountReader([parallel] { return parallel - 1; });
     m_engine.setOutputFolder(request.outputFolder);
+    // A batch has no window to keep calm: each file starts as soon as a place is free.
+    m_engine.setPacing(ConversionEngine::Pacing::WhenFree);
     // Nothing of a run may outlive it: no encoder, and no unfinished file under a real name.
     m_engine.setPartialOutputsDiscarded(!request.keepPartial);
     m_engine.setEncodersEndWithProgram(true);
@@ -45,26 +59,15 @@ int BatchConverter::exitCode() const
 {
     if (m_interruptSignal != 0)
         return 128 + m_interruptSignal;
-    if (count(BatchFile::Outcome::Failed) > 0 || count(BatchFile::Outcome::Skipped) > 0)
+    if (count(BatchFile::Outcome::Failed) > 0 || count(BatchFile::Outcome::Skipped) > 0
+        || count(BatchFile::Outcome::Done) == 0)
         return 1;
     return 0;
 }
 
 void BatchConverter::start()
 {
-    for (const QString &source : std::as_const(m_sources)) {
-        if (m_interruptSignal != 0)
-            break;
-        if (SystemFileName::status(source).isDir) {
-            QStringList masks = VideoMasks();
-            masks += AudioMasks();
-            m_intake.prepare();
-            m_intake.addFolder(source, masks);
-        } else {
-            addFile(source);
-        }
-    }
-    if (m_interruptSignal != 0) {
+    if (!addSources()) {
         endUnstarted();
         finishIfAllEnded();
         return;
@@ -75,12 +78,43 @@ void BatchConverter::start()
     }
     m_converting = true;
     m_engine.convert_buttonClick();
-    // The first file starts now rather than at the first tick a second later.
+    // The counters are right from the start rather than from the first tick a second later.
     m_engine.update_progressTimer();
+}
+
+bool BatchConverter::addSources()
+{
+    const QString outputFolder = SystemFileName::canonicalPath(m_outputFolder);
+    for (const QString &source : std::as_const(m_sources)) {
+        if (m_interruptSignal != 0)
+            return false;
+        if (!SystemFileName::status(source).isDir) {
+            addFile(source);
+            continue;
+        }
+        // What earlier runs wrote into an output folder inside the walked one would be
+        // converted again at each run. A walk of the output folder itself, or of a folder
+        // inside it, is asked for by name and finds what it finds.
+        const QString folder = SystemFileName::canonicalPath(source);
+        m_skippedFolder = isStrictlyInside(outputFolder, folder) ? outputFolder : QString();
+        QStringList masks = VideoMasks();
+        masks += AudioMasks();
+        m_intake.prepare();
+        m_intake.addFolder(source, masks);
+    }
+    m_skippedFolder.clear();
+    return m_interruptSignal == 0;
 }
 
 void BatchConverter::addFile(const QString &path)
 {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty()) {
+        if (m_canonicalPaths.contains(canonical))
+            return;
+        m_canonicalPaths.insert(canonical);
+    }
+
     // The probe would run the encoder once per file for a thumbnail and details that only
     // the window shows; the conversion reads the duration from its own encoder output. So
     // the entry is made ready to convert at once.
@@ -102,13 +136,12 @@ void BatchConverter::addFile(const QString &path)
 
 void BatchConverter::addFoundFile(const QString &path)
 {
-    // Files converted by an earlier run into an output folder inside the walked one
-    // would be converted again, and again at each run.
-    const QString outputFolder = SystemFileName::canonicalPath(m_outputFolder);
-    const QString folder = SystemFileName::canonicalPath(QFileInfo(path).path());
-    if (!outputFolder.isEmpty()
-        && (folder == outputFolder || folder.startsWith(outputFolder + QLatin1Char('/'))))
-        return;
+    if (!m_skippedFolder.isEmpty()) {
+        // The folder the walk found it in, not where a link points.
+        const QString folder = SystemFileName::canonicalPath(QFileInfo(path).absolutePath());
+        if (folder == m_skippedFolder || isStrictlyInside(folder, m_skippedFolder))
+            return;
+    }
     addFile(path);
 }
 
@@ -124,6 +157,8 @@ void BatchConverter::interrupt(int signalNumber)
     // No queued file may start from now on.
     m_engine.tickTimer().stop();
     m_stopping = true;
+    // A file the engine has started by now is stopped, not left out.
+    readChangedRows();
     endUnstarted();
     for (const BatchFile &file : m_files) {
         if (file.outcome != BatchFile::Outcome::Running)
@@ -142,6 +177,10 @@ void BatchConverter::endUnstarted()
         BatchFile &file = m_files[size_t(index)];
         if (file.outcome == BatchFile::Outcome::Idle || file.outcome == BatchFile::Outcome::Queued) {
             file.outcome = BatchFile::Outcome::NotStarted;
+            // Its row leaves the list, so that its turn never comes.
+            const int row = m_engine.grid().GetRowbyVideoID(file.videoId);
+            if (row >= 0)
+                m_engine.grid().removeRow(row);
             emit fileEnded(index);
         }
     }
@@ -149,8 +188,27 @@ void BatchConverter::endUnstarted()
 
 void BatchConverter::rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        readRow(row);
+    // One encoder line changes a row in steps (the percentage, then the estimate), and so
+    // does one end. The rows are read once the event is over, so that what is reported
+    // of a file belongs to one update.
+    const bool readScheduled = !m_changedFiles.empty();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const auto found = m_indexByVideoId.constFind(m_engine.grid().text(row, nx_video_ID));
+        if (found != m_indexByVideoId.cend())
+            m_changedFiles.insert(*found);
+    }
+    if (!readScheduled && !m_changedFiles.empty())
+        QTimer::singleShot(0, this, &BatchConverter::readChangedRows);
+}
+
+void BatchConverter::readChangedRows()
+{
+    const std::set<int> changed = std::exchange(m_changedFiles, {});
+    for (const int index : changed) {
+        const int row = m_engine.grid().GetRowbyVideoID(m_files[size_t(index)].videoId);
+        if (row >= 0)
+            readRow(row);
+    }
 }
 
 BatchFile::Outcome BatchConverter::rowOutcome(int row) const

@@ -4,9 +4,11 @@
 #include "intake/batchintake.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <vector>
 
 class ConversionEngine;
@@ -27,12 +29,16 @@ public:
 
     // Adds every source, then converts; finished() follows, also when nothing could be added.
     void start();
+    // Adds every source in the order given, a folder by walking it to its end. A file
+    // named or found twice (by its canonical path) is added once. False when an
+    // interrupt stopped the adding.
+    bool addSources();
     // Stops every running conversion and starts no more; later calls do nothing.
     void interrupt(int signalNumber);
 
     const std::vector<BatchFile> &files() const { return m_files; }
     int count(BatchFile::Outcome outcome) const;
-    // 0 every file done, 1 any failed or skipped, 128 + the signal after an interrupt.
+    // 0 every file done, 1 any failed or skipped or none done, 128 + the signal after an interrupt.
     int exitCode() const;
     bool isFinished() const { return m_finished; }
 
@@ -46,6 +52,7 @@ private:
     void addFile(const QString &path);
     void addFoundFile(const QString &path);
     void rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void readChangedRows();
     void readRow(int row);
     BatchFile::Outcome rowOutcome(int row) const;
     void endUnstarted();
@@ -56,6 +63,11 @@ private:
     BatchIntake m_intake;
     QStringList m_sources;
     QString m_outputFolder;
+    // The output folder while the walk is in a folder that holds it, else empty.
+    QString m_skippedFolder;
+    QSet<QString> m_canonicalPaths;
+    // Indexes of the files whose rows changed since they were last read; see rowsChanged().
+    std::set<int> m_changedFiles;
     std::vector<BatchFile> m_files;
     QHash<QString, int> m_indexByVideoId;
     int m_interruptSignal = 0;

@@ -1,5 +1,8 @@
 #include "cli/commandline.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 CommandLine::CommandLine()
     : m_help(m_parser.addHelpOption())
     , m_version(m_parser.addVersionOption())
@@ -29,6 +32,9 @@ CommandLine::CommandLine()
     , m_log(QStringLiteral("log"),
             QStringLiteral("Append the diagnostic log, with the encoder's output, to FILE."),
             QStringLiteral("FILE"))
+    , m_dryRun(QStringLiteral("dry-run"),
+               QStringLiteral("Convert nothing: print the encoder command of each file, one shell-quoted "
+                              "line each, for a runner such as GNU parallel. The output folder is created."))
     , m_keepPartial(QStringLiteral("keep-partial"),
                     QStringLiteral("Keep the unfinished output of a conversion that failed or was "
                                    "stopped (by default it is deleted)."))
@@ -37,9 +43,9 @@ CommandLine::CommandLine()
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
                        "Converts each file, and the video and audio files of each folder, "
                        "with one profile.\n"
-                       "Exit status: 0 every file done, 1 a file failed or was skipped, "
-                       "2 wrong usage or an output folder that cannot be written, "
-                       "130 interrupted."));
+                       "Exit status: 0 every file done, 1 a file failed or was skipped or "
+                       "nothing was converted, 2 wrong usage or an output folder that cannot "
+                       "be written, 130 interrupted."));
     m_parser.addOption(m_listFormats);
     m_parser.addOption(m_listProfiles);
     m_parser.addOption(m_profile);
@@ -48,6 +54,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallel);
     m_parser.addOption(m_encoder);
     m_parser.addOption(m_log);
+    m_parser.addOption(m_dryRun);
     m_parser.addOption(m_keepPartial);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
@@ -59,6 +66,11 @@ bool CommandLine::parse(const QStringList &arguments)
     m_errorText.clear();
     if (!m_parser.parse(arguments)) {
         m_errorText = m_parser.errorText();
+        const QString fileName = fileNameTakenForOptions(arguments);
+        if (!fileName.isEmpty())
+            m_errorText += QStringLiteral("\nIf '%1' is a file, put -- before the file names: "
+                                          "orvanta-convert [options] -- %1")
+                               .arg(fileName);
         return false;
     }
     // A listing prints the catalogue and converts nothing, so a path beside it is a mistake.
@@ -74,4 +86,32 @@ bool CommandLine::anyActionRequested() const
 {
     return helpRequested() || versionRequested() || listFormatsRequested()
         || listProfilesRequested();
+}
+
+QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
+{
+    const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
+                                            m_parallel,    m_encoder,      m_log,     m_dryRun, m_keepPartial};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2)
+            continue;
+        const qsizetype dashes = argument.startsWith(QLatin1String("--")) ? 2 : 1;
+        const QString name = argument.mid(dashes).section(QLatin1Char('='), 0, 0);
+        const auto known = std::find_if(options.cbegin(), options.cend(), [&name](const QCommandLineOption &option) {
+            return option.names().contains(name);
+        });
+        if (known != options.cend()) {
+            // The value of an option may itself start with "-".
+            if (!known->valueName().isEmpty() && !argument.contains(QLatin1Char('=')))
+                ++i;
+            continue;
+        }
+        if (argument.contains(QLatin1Char('.')) || argument.contains(QLatin1Char('/'))
+            || QFileInfo::exists(argument))
+            return argument;
+    }
+    return {};
 }

@@ -16,7 +16,8 @@ public:
     QString errorText() const { return m_errorText; }
     QString helpText() const { return m_parser.helpText(); }
 
-    bool helpRequested() const { return m_parser.isSet(m_help); }
+    // --help-all, which the standard help option brings along, shows the same help.
+    bool helpRequested() const { return m_parser.isSet(m_help) || m_parser.isSet(QStringLiteral("help-all")); }
     bool versionRequested() const { return m_parser.isSet(m_version); }
     bool listFormatsRequested() const { return m_parser.isSet(m_listFormats); }
     bool listProfilesRequested() const { return m_parser.isSet(m_listProfiles); }
@@ -36,10 +37,15 @@ public:
     bool parallelGiven() const { return m_parser.isSet(m_parallel); }
     bool encoderGiven() const { return m_parser.isSet(m_encoder); }
     bool logGiven() const { return m_parser.isSet(m_log); }
+    bool dryRunRequested() const { return m_parser.isSet(m_dryRun); }
     // The files and folders to convert.
     QStringList paths() const { return m_parser.positionalArguments(); }
 
 private:
+    // The first argument before "--" that the parser took for options although it
+    // reads like a file name (-clip.mp4), or empty.
+    QString fileNameTakenForOptions(const QStringList &arguments) const;
+
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
@@ -51,6 +57,7 @@ private:
     QCommandLineOption m_parallel;
     QCommandLineOption m_encoder;
     QCommandLineOption m_log;
+    QCommandLineOption m_dryRun;
     QCommandLineOption m_keepPartial;
     QString m_errorText;
 };

@@ -8,6 +8,7 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -132,6 +133,13 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
             *error = QStringLiteral("The log '%1' is a folder.").arg(commandLine.log());
             return std::nullopt;
         }
+        // The log itself never reports a lost line, so a file it cannot write is found out here.
+        QFile log(request.logFile);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            *error = QStringLiteral("Cannot open the log '%1': %2.").arg(commandLine.log(), log.errorString());
+            return std::nullopt;
+        }
     }
+    request.dryRun = commandLine.dryRunRequested();
     return request;
 }

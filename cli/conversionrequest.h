@@ -18,12 +18,15 @@ struct ConversionRequest
     QString encoderPath;
     // Empty: no log is written.
     QString logFile;
+    // Print the encoder commands instead of running them.
+    bool dryRun = false;
     // The output of a failed or stopped conversion stays instead of being deleted.
     bool keepPartial = false;
 };
 
 // The conversion asked for on commandLine, relative paths taken from currentFolder.
 // Nothing, with *error saying why, when the values are wrong: an unknown profile or
-// format, a path that does not exist, a bad --parallel, no encoder at the named place.
+// format, a path that does not exist, a bad --parallel, no encoder at the named place,
+// a log file that cannot be opened for appending.
 std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
                                                 const QString &currentFolder, QString *error);

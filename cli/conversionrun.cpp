@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int UnusableOutputFolderExit = 2;
 
 void startLog(const QString &logFile)
 {
@@ -41,7 +40,7 @@ bool liveTerminal()
 }
 }
 
-int RunConversion(const ConversionRequest &request)
+bool PrepareRun(const ConversionRequest &request)
 {
     // A reader that goes away (a pipe into head) makes our writes fail instead of ending
     // the program with its encoders still running.
@@ -53,8 +52,15 @@ int RunConversion(const ConversionRequest &request)
     if (const QString problem = OutputReservations::folderProblem(request.outputFolder); !problem.isEmpty()) {
         WriteToStderr(QStringLiteral("orvanta-convert: %1.\n").arg(PrintableText(problem)));
         WriteLog(QStringLiteral("Err - ") + problem);
-        return UnusableOutputFolderExit;
+        return false;
     }
+    return true;
+}
+
+int RunConversion(const ConversionRequest &request)
+{
+    if (!PrepareRun(request))
+        return UnusableOutputFolderExit;
 
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
@@ -70,7 +76,7 @@ int RunConversion(const ConversionRequest &request)
     QObject::connect(&batch, &BatchConverter::finished, &batch, [&] {
         printer->clear();
         if (batch.files().empty())
-            desktop.showMessage(QStringLiteral("No video or audio file was found."));
+            desktop.showMessage(NothingFoundMessage());
         WriteToStdout(SummaryText(batch.files(), request.logFile.isEmpty()).toUtf8());
         QCoreApplication::exit(batch.exitCode());
     });

@@ -2,6 +2,7 @@
 
 #include "cli/batchconverter.h"
 #include "cli/consoleoutput.h"
+#include "cli/displaywidth.h"
 #include "cli/reportlines.h"
 #include "engine/conversionengine.h"
 
@@ -68,7 +69,7 @@ void LiveProgressPrinter::redraw()
 
     QByteArray bytes = eraseBlock();
     for (const QString &line : std::as_const(lines))
-        bytes += line.left(width).toUtf8() + '\n';
+        bytes += CutToDisplayWidth(line, width).toUtf8() + '\n';
     m_linesDrawn = int(lines.size());
     WriteToStdout(bytes);
 }

@@ -9,8 +9,8 @@ class ConversionEngine;
 
 // Progress for a terminal: below the lines of the files that have ended, a block
 // of live lines, one per running file and one for the whole run, redrawn in place
-// with cursor movements. Lines are cut to the terminal's width, so that none
-// wraps and the block always has the height it is believed to have.
+// with cursor movements. Lines are cut to the terminal's width in columns, so that
+// none wraps and the block always has the height it is believed to have.
 class LiveProgressPrinter : public ProgressPrinter
 {
     Q_OBJECT

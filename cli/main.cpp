@@ -3,6 +3,7 @@
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
 #include "cli/conversionrun.h"
+#include "cli/dryrun.h"
 #include "shell/systemfilename.h"
 
 #include <QCoreApplication>
@@ -62,5 +63,5 @@ int main(int argc, char *argv[])
     const std::optional<ConversionRequest> request = ResolveRequest(commandLine, QDir::currentPath(), &error);
     if (!request)
         return Fail(error);
-    return RunConversion(*request);
+    return request->dryRun ? RunDryRun(*request) : RunConversion(*request);
 }

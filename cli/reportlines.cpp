@@ -72,6 +72,11 @@ QString EndedLine(const BatchFile &file)
     return line + QLatin1Char('\n');
 }
 
+QString NothingFoundMessage()
+{
+    return QStringLiteral("No video or audio file was found.");
+}
+
 QString LiveLine(const BatchFile &file)
 {
     QString line = QStringLiteral("%1%  %2").arg(file.percent, 3).arg(nameOf(file));

@@ -65,6 +65,8 @@ void ConversionEngine::convert_buttonClick()
         if (m_grid.text(row, nx_download_image) == StateWord::Convert && !isWaiting(row))
             QueueEntry(row);
     }
+    if (m_pacing == Pacing::WhenFree)
+        startWhileFree();
 }
 
 void ConversionEngine::QueueEntry(int row)
@@ -87,6 +89,8 @@ void ConversionEngine::actionIconClicked(int row)
         }
         if (!isWaiting(row))
             QueueEntry(row);
+        if (m_pacing == Pacing::WhenFree)
+            startWhileFree();
     } else if (stateWord == StateWord::StopConv) {
         StopEntry(row);
     } else if (stateWord == StateWord::Play) {
@@ -117,6 +121,7 @@ void ConversionEngine::StopEntry(int row)
         m_grid.setNumber(row, NxProgressColumn1, 0);
         m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
         setRowState(row, StateWord::Convert);
+        placeFreed();
         return;
     }
     Tconv_video *entry = m_videos.find(videoId);
@@ -165,7 +170,9 @@ void ConversionEngine::update_progressTimer()
         }
     }
 
-    if (!m_convertQueue.empty() && running < m_maxConversions) {
+    if (m_pacing == Pacing::WhenFree) {
+        startWhileFree();
+    } else if (!m_convertQueue.empty() && running < m_maxConversions) {
         const QString videoId = m_convertQueue.front();
         m_convertQueue.pop_front();
         if (m_grid.GetRowbyVideoID(videoId) >= 0)
@@ -189,7 +196,7 @@ void ConversionEngine::Convert_start(const QString &videoId)
     auto *timer = new TLoadTimer(videoId, this);
     connect(timer, &TLoadTimer::fired, this, [this, timer] { ConvertVideoTimer(timer); });
     m_pendingStarts.insert(videoId, timer);
-    timer->start();
+    timer->start(m_pacing == Pacing::Ticked ? TLoadTimer::DelayMs : 0);
 
     const int row = m_grid.GetRowbyVideoID(videoId);
     if (row < 0)
@@ -277,6 +284,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
 void ConversionEngine::failStart(const QString &videoId, const QString &reason)
 {
     WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
+    placeFreed();
     const int row = m_grid.GetRowbyVideoID(videoId);
     if (row < 0)
         return;
@@ -314,6 +322,7 @@ QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const 
 void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
 {
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    placeFreed();
     const QString videoId = runner->VideoID;
     const int row = m_grid.GetRowbyVideoID(videoId);
 
@@ -349,4 +358,36 @@ void ConversionEngine::setRowState(int row, const QString &stateWord)
 {
     // The action icon is drawn from the state word, so both change in this one step.
     m_grid.setText(row, nx_download_image, stateWord);
+}
+
+int ConversionEngine::runningCount() const
+{
+    int running = 0;
+    for (int row = 0; row < m_grid.rowCount(); ++row) {
+        if (m_grid.text(row, nx_download_image) == StateWord::StopConv)
+            ++running;
+    }
+    return running;
+}
+
+void ConversionEngine::startWhileFree()
+{
+    int running = runningCount();
+    while (!m_convertQueue.empty() && running < m_maxConversions) {
+        const QString videoId = m_convertQueue.front();
+        m_convertQueue.pop_front();
+        // A removed row's id is dropped, and its place goes to the next one.
+        if (m_grid.GetRowbyVideoID(videoId) < 0)
+            continue;
+        Convert_start(videoId);
+        ++running;
+    }
+}
+
+void ConversionEngine::placeFreed()
+{
+    // Queued, so that the row of the ended conversion shows its end before the next
+    // one starts, and a start that fails at once cannot recurse through the queue.
+    if (m_pacing == Pacing::WhenFree)
+        QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
 }

@@ -24,8 +24,18 @@ class ConversionEngine : public QObject
     Q_OBJECT
 
 public:
+    // How waiting entries reach the encoder. Ticked is the window's pacing: at most
+    // one start per one-second tick, each launched 150 ms after it was picked.
+    // WhenFree fills every free place at once, when an entry is queued and when a
+    // conversion ends, and launches without a delay; the tick then only keeps the
+    // counters (and starts what a missed end left waiting).
+    enum class Pacing { Ticked, WhenFree };
+
     explicit ConversionEngine(Desktop &desktop, QObject *parent = nullptr);
     ~ConversionEngine() override;
+
+    void setPacing(Pacing pacing) { m_pacing = pacing; }
+    Pacing pacing() const { return m_pacing; }
 
     VideoGridModel &grid() { return m_grid; }
     VideoList &videos() { return m_videos; }
@@ -80,6 +90,11 @@ private:
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
+    int runningCount() const;
+    // WhenFree pacing: starts waiting entries while places are free.
+    void startWhileFree();
+    // WhenFree pacing: a place became free; the start follows once the caller is done.
+    void placeFreed();
     void showFailure(int row, const QString &reason);
     void updateCounters(int running, int toProcess, int overall);
 
@@ -89,6 +104,7 @@ private:
     std::deque<QString> m_convertQueue;
     QTimer m_tick;
     int m_maxConversions = 1;
+    Pacing m_pacing = Pacing::Ticked;
     QString m_outputFolder;
     OutputReservations m_outputs;
     bool m_discardPartialOutputs = false;

@@ -7,6 +7,7 @@ packages=(
   ffmpeg fonts-crosextra-carlito
   libbenchmark-dev
   clang libclang-rt-14-dev
+  parallel
   xvfb xauth
 )
 missing=()

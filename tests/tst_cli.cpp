@@ -9,8 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <csignal>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
@@ -94,12 +101,25 @@ private slots:
 
     void exitStatus_data();
     void exitStatus();
+    void helpOptions_data();
+    void helpOptions();
+    void nothingFound_data();
+    void nothingFound();
     void plainOutputOfARun();
+    void plainLineShowsTheEstimateOfItsUpdate();
+    void liveLinesFitTheTerminal_data();
+    void liveLinesFitTheTerminal();
     void interrupt_data();
     void interrupt();
     void emptyFileIsSkipped();
     void folderIsWalked();
     void nameThatIsNoUtf8OnTheCommandLine();
+    void outputFolderAndTheWalk_data();
+    void outputFolderAndTheWalk();
+    void sameFileIsConvertedOnce();
+    void dryRunDoesWhatARunDoes_data();
+    void dryRunDoesWhatARunDoes();
+    void dryRunLeavesOutLineBreaks();
     void formatChoosesItsDefaultProfile_data();
     void formatChoosesItsDefaultProfile();
     void logOnlyWhenAsked();
@@ -121,6 +141,8 @@ private:
     ToolRun runTool(const QStringList &arguments);
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(path("runs")); }
+    // The source of each recorded encoder run, in the order of the runs.
+    QStringList encodedSources() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcessEnvironment m_environment;
@@ -163,6 +185,14 @@ QProcess *TestCli::startTool(const QStringList &arguments, const QString &workin
     m_tool->setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
     m_tool->start(Tool, arguments);
     return m_tool.get();
+}
+
+QStringList TestCli::encodedSources() const
+{
+    QStringList sources;
+    for (const FakeEncoderRun &run : runs())
+        sources << run.arguments.value(run.arguments.indexOf("-i") + 1);
+    return sources;
 }
 
 ToolRun TestCli::runTool(const QStringList &arguments)
@@ -223,6 +253,13 @@ void TestCli::exitStatus_data()
         << QStringList{"--profile", "1", "--output", "/proc"} + fake + both << "" << 2 << 0
         << "orvanta-convert: cannot write into the output folder /proc: ";
     QTest::newRow("unknown option") << QStringList{"--profiles", "1"} + fake + both << "" << 2 << 0 << "profiles";
+    QTest::newRow("file name taken for options")
+        << QStringList{"--profile", "1"} + fake + QStringList{"-dash.avi"} << "" << 2 << 0
+        << "put -- before the file names: orvanta-convert [options] -- -dash.avi";
+    QTest::newRow("file name after --") << QStringList{"--profile", "1"} + fake + QStringList{"--", "-dash.avi"}
+                                        << ProgressScript << 0 << 1 << "";
+    QTest::newRow("log in a missing folder")
+        << QStringList{"--profile", "1", "--log", "nowhere/my.log"} + fake + both << "" << 2 << 0 << "nowhere/my.log";
 }
 
 void TestCli::exitStatus()
@@ -233,6 +270,7 @@ void TestCli::exitStatus()
     QFETCH(QString, mentioned);
     makeFile("a.avi");
     makeFile("b.avi");
+    makeFile("-dash.avi");
     m_environment.insert("FAKE_SCRIPT", script);
 
     const ToolRun run = runTool(arguments);
@@ -247,6 +285,125 @@ void TestCli::exitStatus()
         QCOMPARE(run.out, QByteArray());
         QVERIFY(!QFileInfo::exists(path("Converted Videos")));
     }
+}
+
+void TestCli::helpOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    // Offered by --help itself.
+    QTest::newRow("--help-all") << "--help-all";
+}
+
+void TestCli::helpOptions()
+{
+    QFETCH(QString, option);
+    const ToolRun run = runTool({option});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.contains("Usage: ") && run.out.contains("--help-all") && run.out.contains("--dry-run"),
+             run.out.constData());
+}
+
+void TestCli::nothingFound_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("empty folder") << "";
+    QTest::newRow("no media file in the folder") << "notes.txt";
+}
+
+void TestCli::nothingFound()
+{
+    QFETCH(QString, content);
+    QVERIFY(QDir().mkpath(path("clips")));
+    if (!content.isEmpty())
+        makeFile("clips/" + content);
+    const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "clips"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("orvanta-convert: No video or audio file was found.\n"));
+    QVERIFY(run.out.contains("Summary: 0 done, 0 failed, 0 stopped\n"));
+    QVERIFY(runs().isEmpty());
+}
+
+void TestCli::plainLineShowsTheEstimateOfItsUpdate()
+{
+    // A 100 s source at 25 frames a second: 2500 frames, 50 converted each second.
+    m_environment.insert("FAKE_SCRIPT", R"(err   Duration: 00:01:40.00, start: 0.000000, bitrate: 1205 kb/s\n
+err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
+err frame=  500 fps= 50 q=28.0 size=     100kB time=00:00:20.00 bitrate= 409.6kbits/s\r
+sleep 100
+err frame= 1250 fps= 50 q=28.0 size=     250kB time=00:00:50.00 bitrate= 409.6kbits/s\r
+sleep 100
+write converted
+)");
+    makeFile("a.avi");
+    const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList progress = QString::fromUtf8(run.out).split('\n').filter(QRegularExpression("^a.avi: \\d+%"));
+    QCOMPARE(progress, (QStringList{"a.avi: 20% (Ready in: 0 min 40 sec)", "a.avi: 50% (Ready in: 0 min 25 sec)"}));
+}
+
+void TestCli::liveLinesFitTheTerminal_data()
+{
+    QTest::addColumn<QString>("name");
+    // The start of the name that fits on a live line of a 40-column terminal: the last
+    // column stays free and " 20%  " comes first, which leaves 33 columns.
+    QTest::addColumn<QString>("shown");
+
+    const QString wide = QString::fromUtf8("映画ファイル名前日本語長い名前のテスト動画");
+    const QString accented = QString::fromUtf8("e\xcc\x81"); // e and a combining acute accent
+    const QString clapper = QString::fromUtf8("\xf0\x9f\x8e\xac"); // an emoji beyond the first 65536
+    QTest::newRow("letters") << "abcdefghijklmnopqrstuvwxyz0123456789.avi" << "abcdefghijklmnopqrstuvwxyz0123456";
+    QTest::newRow("wide character across the edge") << wide + ".avi" << wide.left(16);
+    QTest::newRow("wide characters up to the edge") << "a" + wide + ".avi" << "a" + wide.left(16);
+    QTest::newRow("combining marks") << accented.repeated(40) + ".avi" << accented.repeated(33);
+    QTest::newRow("emoji") << clapper.repeated(20) + ".avi" << clapper.repeated(16);
+}
+
+void TestCli::liveLinesFitTheTerminal()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    makeFile(name);
+
+    // The tool draws its live display only on a terminal: its standard output is a pseudo-terminal here.
+    int controller = -1;
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 40;
+    QCOMPARE(::openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
+    const auto closeBoth = qScopeGuard([&] {
+        ::close(controller);
+        ::close(terminal);
+    });
+    ::fcntl(controller, F_SETFL, ::fcntl(controller, F_GETFL) | O_NONBLOCK);
+    QByteArray screen;
+    QSocketNotifier readable(controller, QSocketNotifier::Read);
+    const auto readScreen = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(controller, buffer, sizeof buffer)) > 0;)
+            screen.append(buffer, n);
+    };
+    connect(&readable, &QSocketNotifier::activated, this, readScreen);
+
+    m_environment.insert("TERM", "xterm");
+    m_tool = std::make_unique<QProcess>();
+    m_tool->setProcessEnvironment(m_environment);
+    m_tool->setWorkingDirectory(m_dir->path());
+    m_tool->setChildProcessModifier([terminal] { ::dup2(terminal, STDOUT_FILENO); });
+    m_tool->start(Tool, {"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "--", name});
+    QTRY_COMPARE_WITH_TIMEOUT(m_tool->state(), QProcess::NotRunning, 60000);
+    QCOMPARE(m_tool->exitCode(), 0);
+    readScreen();
+
+    static const QRegularExpression cursorMoves("\x1b\\[[0-9;]*[A-Za-z]|\r");
+    static const QRegularExpression liveLine("^ *\\d+%  ");
+    const QStringList lines = QString::fromUtf8(screen).remove(cursorMoves).split('\n').filter(liveLine);
+    QVERIFY2(!lines.isEmpty(), screen.constData());
+    for (const QString &line : lines)
+        QCOMPARE(line.mid(6), shown);
 }
 
 void TestCli::plainOutputOfARun()
@@ -396,6 +553,141 @@ void TestCli::nameThatIsNoUtf8OnTheCommandLine()
     QVERIFY(output.st_size > 0);
     RemoveRawTree(folder + "/bad\xff\xfe.avi");
     RemoveRawTree(folder + "/out");
+}
+
+void TestCli::outputFolderAndTheWalk_data()
+{
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("walked");
+    // Relative to the test's folder.
+    QTest::addColumn<QStringList>("converted");
+
+    QTest::newRow("output inside the walked folder")
+        << "" << "clips/out" << "clips" << QStringList{"clips/sub/x.mp4", "clips/y.mp3"};
+    QTest::newRow("output is the walked folder")
+        << "" << "clips" << "clips" << QStringList{"clips/out/old.avi", "clips/sub/x.mp4", "clips/y.mp3"};
+    QTest::newRow("output above the walked folder")
+        << "clips" << "." << "sub" << QStringList{"clips/sub/x.mp4"};
+    QTest::newRow("walk inside the output folder")
+        << "" << "clips" << "clips/sub" << QStringList{"clips/sub/x.mp4"};
+}
+
+void TestCli::outputFolderAndTheWalk()
+{
+    QFETCH(QString, workingFolder);
+    QFETCH(QString, output);
+    QFETCH(QString, walked);
+    QFETCH(QStringList, converted);
+    makeFile("clips/sub/x.mp4");
+    makeFile("clips/y.mp3");
+    makeFile("clips/out/old.avi");
+
+    // Profile 1 writes ".avi" files, which a walk still going on would find.
+    QProcess *tool = startTool({"--profile", "1", "--output", output, "--encoder", FAKE_ENCODER_PATH, walked},
+                               path(workingFolder));
+    QVERIFY(tool->waitForFinished(60000));
+    QCOMPARE(tool->exitCode(), 0);
+    for (QString &input : converted)
+        input = path(input);
+    QCOMPARE(encodedSources(), converted);
+}
+
+void TestCli::sameFileIsConvertedOnce()
+{
+    makeFile("in/a.mp4");
+    makeFile("in/b.mp4");
+    QVERIFY(QFile::link(path("in/a.mp4"), path("link.mp4")));
+    const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "in", "in/a.mp4",
+                                 "./in/../in/a.mp4", "link.mp4", "in"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(encodedSources(), (QStringList{path("in/a.mp4"), path("in/b.mp4")}));
+    QVERIFY(run.out.contains("Summary: 2 done, 0 failed, 0 stopped\n"));
+}
+
+void TestCli::dryRunDoesWhatARunDoes_data()
+{
+    QTest::addColumn<QString>("runner");
+    QTest::addColumn<QStringList>("runnerArguments");
+    QTest::newRow("sh") << "sh" << QStringList{};
+    QTest::newRow("GNU parallel") << "parallel" << QStringList{"--will-cite", "--jobs", "4"};
+}
+
+void TestCli::dryRunDoesWhatARunDoes()
+{
+    QFETCH(QString, runner);
+    QFETCH(QStringList, runnerArguments);
+    const QString runnerPath = QStandardPaths::findExecutable(runner);
+    if (runnerPath.isEmpty())
+        QSKIP("the runner is not installed");
+
+    // Names a shell or a runner could take for something else, and two that want one output name.
+    const QStringList names{"in/plain.avi",      "in/two words.mkv", "in/it's.mp4",  "in/$(touch pwned).avi",
+                            "in/back`tick`.mov", "in/quote\"d.wmv",  "in/{}.flv",    "in/-dash.avi",
+                            "in/same.avi",       "in/same.mkv",      "in/star*.mpg", "in/sub/über 日本.mp3"};
+    for (const QString &name : names)
+        makeFile(name);
+    // A name already taken in either output folder is not chosen.
+    makeFile("out-run/plain.mp4", "earlier");
+    makeFile("out-dry/plain.mp4", "earlier");
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+
+    const ToolRun run = runTool({"--profile", "880", "--output", "out-run", "--encoder", FAKE_ENCODER_PATH, "in"});
+    QCOMPARE(run.exitCode, 0);
+    const QList<FakeEncoderRun> ranByTheTool = runs();
+    QCOMPARE(ranByTheTool.size(), names.size());
+    QVERIFY(QFile::remove(path("runs")));
+
+    const ToolRun dry =
+        runTool({"--dry-run", "--profile", "880", "--output", "out-dry", "--encoder", FAKE_ENCODER_PATH, "in"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.err, QByteArray());
+    QVERIFY(runs().isEmpty());
+    QCOMPARE(QDir(path("out-dry")).entryList(QDir::Files), QStringList{"plain.mp4"});
+    QCOMPARE(dry.out.count('\n'), names.size());
+
+    QProcess shell;
+    shell.setProcessEnvironment(m_environment);
+    shell.setWorkingDirectory(path("in"));
+    shell.start(runnerPath, runnerArguments);
+    QVERIFY(shell.waitForStarted());
+    shell.write(dry.out);
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    QVERIFY(!QFileInfo::exists(path("in/pwned")));
+
+    // The same calls, but for the output folder; a runner may run them in any order.
+    QStringList expected;
+    for (const FakeEncoderRun &encoderRun : ranByTheTool)
+        expected << encoderRun.arguments.join('|').replace(path("out-run/"), path("out-dry/"));
+    QStringList recorded;
+    for (const FakeEncoderRun &encoderRun : runs())
+        recorded << encoderRun.arguments.join('|');
+    expected.sort();
+    recorded.sort();
+    QCOMPARE(recorded, expected);
+
+    QDirIterator files(path("out-run"), QDir::Files);
+    QStringList outputs;
+    while (files.hasNext())
+        outputs << QFileInfo(files.next()).fileName();
+    outputs.sort();
+    QCOMPARE(QDir(path("out-dry")).entryList(QDir::Files, QDir::Name), outputs);
+    QVERIFY(outputs.contains("same.mp4") && outputs.contains("same_1.mp4") && outputs.contains("plain_1.mp4"));
+}
+
+void TestCli::dryRunLeavesOutLineBreaks()
+{
+    makeFile("in/a.avi");
+    makeFile("in/two\nlines.avi");
+    const ToolRun dry = runTool({"--dry-run", "--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH,
+                                 "in"});
+    QCOMPARE(dry.exitCode, 1);
+    QVERIFY2(dry.err.contains("two?lines.avi"), dry.err.constData());
+    QCOMPARE(dry.out.count('\n'), 1);
+    QVERIFY(dry.out.contains(path("in/a.avi").toUtf8()));
+    QVERIFY(runs().isEmpty());
 }
 
 void TestCli::formatChoosesItsDefaultProfile_data()

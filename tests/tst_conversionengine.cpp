@@ -62,6 +62,8 @@ private slots:
     void storedCountIsClamped_data();
     void storedCountIsClamped();
     void nameThatIsNoUtf8Converts();
+    void tickedPacingIsTheDefault();
+    void whenFreePacingStartsWithoutTickOrDelay();
     void queueingTwiceQueuesOnce();
     void doneRowsAreNeverQueued();
     void removedWaitingRowIsDroppedAtItsTurn();
@@ -111,7 +113,12 @@ void TestConversionEngine::init()
 
 void TestConversionEngine::cleanup()
 {
-    // Let every encoder end before its folder goes away.
+    // Let every encoder end before its folder goes away. A start still in its delay is
+    // cancelled first: on a busy machine it would otherwise launch while we wait.
+    for (int row = 0; row < m_engine->grid().rowCount(); ++row) {
+        if (state(row) == StateWord::StopConv)
+            m_engine->StopEntry(row);
+    }
     for (int i = 0; i < m_engine->videos().size(); ++i) {
         if (auto *runner = m_engine->videos().at(i).Converter)
             runner->Kill();
@@ -365,6 +372,63 @@ void TestConversionEngine::nameThatIsNoUtf8Converts()
     QCOMPARE(QByteArray(target, qsizetype(std::max<ssize_t>(length, 0))), source);
     RemoveRawTree(source);
     RemoveRawTree(output);
+}
+
+void TestConversionEngine::tickedPacingIsTheDefault()
+{
+    ConversionEngine fresh(m_desktop);
+    QCOMPARE(fresh.pacing(), ConversionEngine::Pacing::Ticked);
+    QCOMPARE(fresh.tickTimer().interval(), 1000);
+
+    // The first file runs long; the second would end at once.
+    m_convertCount = 1;
+    qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
+    addIdleRow("a.mkv");
+    addIdleRow("b.mkv");
+    addIdleRow("c.mkv");
+    m_engine->convert_buttonClick();
+    QCOMPARE(state(0), StateWord::Convert); // queueing starts nothing before a tick
+
+    QElapsedTimer sincePicked;
+    sincePicked.start();
+    m_engine->update_progressTimer();
+    QCOMPARE(state(0), StateWord::StopConv);
+    QCOMPARE(state(1), StateWord::Convert);
+    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QVERIFY2(sincePicked.elapsed() >= 140, "launched before the start delay");
+
+    // An end frees a place, but only the next tick fills it.
+    m_engine->update_progressTimer();
+    QTRY_COMPARE(state(1), StateWord::Play);
+    QTest::qWait(300);
+    QCOMPARE(state(2), StateWord::Convert);
+    m_engine->update_progressTimer();
+    QCOMPARE(state(2), StateWord::StopConv);
+}
+
+void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
+{
+    // The tests' tick never fires, so every start here comes from queueing or an end.
+    m_engine->setPacing(ConversionEngine::Pacing::WhenFree);
+    m_convertCount = 1;
+    qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
+    for (const QString name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"})
+        addIdleRow(name);
+
+    m_engine->convert_buttonClick();
+    QCOMPARE(state(0), StateWord::StopConv);
+    QCOMPARE(state(1), StateWord::StopConv);
+    QCOMPARE(state(2), StateWord::Convert);
+    m_engine->deleteIconClicked(2); // c leaves the list while it waits
+    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+
+    // b ends by itself; its place goes to d at once, past the removed c.
+    QTRY_COMPARE(state(1), StateWord::Play);
+    QTRY_COMPARE(state(2), StateWord::Play);
+    QCOMPARE(state(0), StateWord::StopConv);
+    QVERIFY(m_engine->ConvertQueue().empty());
+    QTRY_COMPARE(runs().size(), 3); // a records itself whenever it gets the processor
 }
 
 void TestConversionEngine::queueingTwiceQueuesOnce()
