@@ -11,6 +11,7 @@
 #include "shell/desktop.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
+#include "shell/systemfilename.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -314,7 +315,7 @@ QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const 
         return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(exitCode) : message;
     }
     // The encoder may end with 0 having written nothing; only a file with content is a result.
-    if (QFileInfo(outputPath).size() <= 0)
+    if (SystemFileName::status(outputPath).size <= 0)
         return QStringLiteral("the encoder wrote no output file");
     return {};
 }

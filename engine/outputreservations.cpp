@@ -1,10 +1,9 @@
 #include "engine/outputreservations.h"
 
 #include "engine/outputpath.h"
+#include "shell/systemfilename.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 QString OutputReservations::makeFolder(const QString &folder)
@@ -42,17 +41,18 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     };
     for (;;) {
         const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken);
-        QFile placeholder(path);
-        if (placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QString error;
+        if (SystemFileName::createNew(path, &error)) {
             m_held.insert(path);
             reservation.path = path;
             return reservation;
         }
         // Something stands under that name now (a file, or a folder, which the
         // encoder could not write into either): try the next one.
-        const QFileInfo standing(path);
-        if (!standing.exists() && !standing.isSymLink()) {
-            reservation.error = QStringLiteral("cannot create %1: %2").arg(path, placeholder.errorString());
+        const SystemFileName::Status standing = SystemFileName::status(path);
+        if (!standing.exists && !standing.isLink) {
+            reservation.error =
+                QStringLiteral("cannot create %1: %2").arg(SystemFileName::forDisplay(path), error);
             return reservation;
         }
         lost.insert(path);
@@ -63,7 +63,7 @@ void OutputReservations::release(const QString &path, bool discard)
 {
     if (!m_held.remove(path))
         return;
-    const QFileInfo file(path);
-    if (file.isFile() && !file.isSymLink() && (discard || file.size() == 0))
-        QFile::remove(path);
+    const SystemFileName::Status file = SystemFileName::status(path);
+    if (file.isFile && !file.isLink && (discard || file.size == 0))
+        SystemFileName::remove(path);
 }

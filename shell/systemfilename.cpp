@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace {
@@ -143,6 +145,34 @@ std::optional<qint64> readableSize(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.size();
+}
+
+bool createNew(const QString &path, QString *error)
+{
+#ifdef Q_OS_UNIX
+    const int handle = ::open(toBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) {
+        *error = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    ::close(handle);
+    return true;
+#else
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    *error = file.errorString();
+    return false;
+#endif
+}
+
+bool remove(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::unlink(toBytes(path).constData()) == 0;
+#else
+    return QFile::remove(path);
+#endif
 }
 
 QString canonicalPath(const QString &path)

@@ -38,6 +38,12 @@ Status status(const QString &path);
 // The size of a file opened for reading; nothing when it cannot be opened or sized.
 std::optional<qint64> readableSize(const QString &path);
 
+// Creates an empty file only when nothing at all stands under the name, a
+// dangling link included (O_CREAT|O_EXCL). On failure, error says why.
+bool createNew(const QString &path, QString *error);
+// Removes a file (or a link, not what it points at).
+bool remove(const QString &path);
+
 // The absolute path with every link resolved; empty when it does not exist.
 QString canonicalPath(const QString &path);
 
