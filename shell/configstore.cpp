@@ -2,7 +2,7 @@
 
 #include "shell/desktop.h"
 #include "shell/log.h"
-#include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,7 @@ std::optional<int> toInteger(const QByteArray &text)
 
 QString ConfigStore::defaultFilePath()
 {
-    return ProgramFolder() + QStringLiteral("OrvantaConverter.xml");
+    return SettingsFolder() + QStringLiteral("OrvantaConverter.xml");
 }
 
 ConfigStore::ConfigStore(const QString &filePath) : m_filePath(filePath), m_document(RootName) {}
