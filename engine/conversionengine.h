@@ -35,6 +35,9 @@ public:
     void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
     QString outputFolder() const { return m_outputFolder; }
+    // The output folder as a full path: a relative one counts from the program
+    // folder, where the encoder runs. Empty when no folder is set.
+    QString outputFolderPath() const;
 
     // The "Convert Videos" button: queue every idle row.
     void convert_buttonClick();
@@ -63,8 +66,15 @@ public:
 
 signals:
     void countersChanged();
+    // The last running conversion ended and nothing waits to start. Counts the
+    // conversions that ended since the list last finished: done and failed ones;
+    // stopped ones and those of removed slides count in neither, and a list
+    // whose conversions were all stopped does not finish.
+    void listFinished(int converted, int failed);
 
 private:
+    enum class Ending { Done, Failed, Stopped };
+
     void ConvertVideoTimer(TLoadTimer *timer);
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
@@ -73,6 +83,10 @@ private:
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
     void updateCounters(int running, int toProcess, int overall);
+    void noteEnded(Ending ending);
+    // Looks, once the current event is done, whether the list has finished.
+    void checkFinishedLater();
+    void checkFinished();
 
     Desktop &m_desktop;
     VideoGridModel m_grid;
@@ -90,4 +104,6 @@ private:
     int m_videosConverting = 0;
     int m_videosToProcess = 0;
     int m_overallProgress = 0;
+    int m_endedDone = 0;
+    int m_endedFailed = 0;
 };
