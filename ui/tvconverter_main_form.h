@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPair>
 #include <functional>
@@ -8,6 +9,7 @@
 class AnchorKeeper;
 class BlockProgressBar;
 class DirectoryEdit;
+class FileDropTarget;
 class FlatHint;
 class QComboBox;
 class QFrame;
@@ -57,14 +59,25 @@ public:
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
 
-    // The drop hint over the grid stays hidden: files cannot be dropped on the window.
-    void setDropHintVisible(bool visible);
+    // Files and folders can be dropped on the grid and on the panel over it. The
+    // panel "Drag and Drop your file here" stands over an empty list, and over any
+    // list while a drag hovers it, drawn then as the drop hint.
+    FileDropTarget *dropTarget() const { return m_dropTarget; }
 
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
 
     void centreOnScreen();
+
+    // Adds the keyboard shortcut of each button to its hint, after the language
+    // has set the hints: "Add Video (Ctrl+O)".
+    void showShortcutsInHints();
+    // The keys of the window's commands; the hints and menus show the same keys.
+    static QKeySequence addVideoKeys() { return QKeySequence(Qt::CTRL | Qt::Key_O); }
+    static QKeySequence addFolderKeys() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O); }
+    static QKeySequence convertKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
+    static QKeySequence helpKeys() { return QKeySequence(Qt::Key_F1); }
 
     // Names of the controls that move the window when pressed.
     static QStringList dragAreaNames();
@@ -85,9 +98,14 @@ signals:
     void forumRequested();
     void aboutRequested();
     void socialPageRequested();
+    // F1: the help page.
+    void helpPageRequested();
     // Ctrl+Alt+D went down anywhere in the window.
     void logSwitchKeyPressed();
     void windowMoveStarted();
+    // Local files and folders were dropped on the list, in their order; ignored
+    // counts the dropped addresses that are not local files.
+    void pathsDropped(const QStringList &paths, int ignored);
 
 protected:
 
@@ -96,9 +114,12 @@ private:
     QWidget *buildListArea();
     QWidget *buildBottomPanel();
     void buildMenus();
+    void buildShortcuts();
+    void popUpFolderMenu();
     void loadPictures();
     void updateCornerPanels(int rows);
     void centreDropHint();
+    void updateDropHint();
 
     AnchorKeeper *m_anchors = nullptr;
     WindowDragFilter *m_drag = nullptr;
@@ -115,6 +136,8 @@ private:
     QToolButton *m_convert = nullptr;
     SlideGridView *m_grid = nullptr;
     QLabel *m_dropHint = nullptr;
+    FileDropTarget *m_dropTarget = nullptr;
+    bool m_listEmpty = true;
     QFrame *m_versionPanel = nullptr;
     QFrame *m_socialPanel = nullptr;
     QToolButton *m_social = nullptr;
