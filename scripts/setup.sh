@@ -7,6 +7,7 @@ packages=(
   ffmpeg fonts-crosextra-carlito
   libbenchmark-dev
   xvfb xauth
+  desktop-file-utils appstream dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
