@@ -39,8 +39,6 @@ public:
     // Runs each time the window becomes visible: language, texts, encoder line.
     void FormShow();
 
-    DoneNotifier &notifier() { return *m_notifier; }
-
     // The file and folder dialogs; tests put their own answers in. The file
     // dialog gives every file the user selected.
     void setFileChooser(std::function<QStringList()> chooser) { m_chooseFile = std::move(chooser); }

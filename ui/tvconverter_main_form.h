@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QPair>
 #include <functional>
@@ -59,11 +59,6 @@ public:
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
 
-    // Files and folders can be dropped on the grid and on the panel over it. The
-    // panel "Drag and Drop your file here" stands over an empty list, and over any
-    // list while a drag hovers it, drawn then as the drop hint.
-    FileDropTarget *dropTarget() const { return m_dropTarget; }
-
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
@@ -103,8 +98,10 @@ signals:
     // Ctrl+Alt+D went down anywhere in the window.
     void logSwitchKeyPressed();
     void windowMoveStarted();
-    // Local files and folders were dropped on the list, in their order; ignored
-    // counts the dropped addresses that are not local files.
+    // Local files and folders were dropped on the grid or on the panel over it,
+    // in their order; ignored counts the dropped addresses that are not local
+    // files. The panel "Drag and Drop your file here" stands over an empty list,
+    // and over any list while a drag hovers it, drawn then as the drop hint.
     void pathsDropped(const QStringList &paths, int ignored);
 
 protected:
