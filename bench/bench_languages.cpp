@@ -1,5 +1,7 @@
-// Cost of language lookups. Every lookup reads and parses the language file again,
-// so a Translate is measured against parsing the same file once.
+// Cost of language lookups. The reader keeps the parsed file until the file
+// changes, so a window's captions cost one parse; a Translate is measured against
+// parsing the same file once, and loading a window's captions from a 10 MB file
+// against what it cost when every lookup parsed the file again.
 #include "i18n/captionaccess.h"
 #include "i18n/initext.h"
 #include "i18n/language.h"
@@ -8,6 +10,7 @@
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,19 +49,48 @@ public:
     void setHint(QObject *, const QString &) const override {}
 };
 
+// The shipped sections followed by about 10 MB of further entries.
+QByteArray largeLanguageFile()
+{
+    QByteArray text = languageFile() + "[Notes]\n";
+    const QByteArray line = "A note that nothing looks up, long enough to fill the file quickly=yes\n";
+    while (text.size() < 10 * 1024 * 1024)
+        text += line;
+    return text;
+}
+
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(const QByteArray &contents = languageFile())
     {
         SetProgramFolder(dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("Languages"));
         QFile file(LanguageFilePath(QStringLiteral("German")));
         file.open(QIODevice::WriteOnly);
-        file.write(languageFile());
+        file.write(contents);
         SetCurrentLanguage(QStringLiteral("German"));
     }
+    // A new modification time, as an edit of the file gives it.
+    void touch()
+    {
+        QFile file(LanguageFilePath(QStringLiteral("German")));
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(++touches), QFileDevice::FileModificationTime);
+    }
     QTemporaryDir dir;
+    int touches = 0;
 };
+
+// A window of 60 components, 30 of them with a caption.
+void addComponents(QObject &window)
+{
+    for (int i = 0; i < 60; ++i) {
+        auto *component = new QObject(&window);
+        component->setObjectName(QStringLiteral("Label%1").arg(i));
+        if (i % 2 == 0)
+            component->setProperty("caption", QStringLiteral("English"));
+    }
+}
 
 void BM_ParseOnce(benchmark::State &state)
 {
@@ -83,17 +115,47 @@ void BM_LoadLanguageMainWindow(benchmark::State &state)
 {
     Fixture fixture;
     QObject window;
-    for (int i = 0; i < 60; ++i) {
-        auto *component = new QObject(&window);
-        component->setObjectName(QStringLiteral("Label%1").arg(i));
-        if (i % 2 == 0)
-            component->setProperty("caption", QStringLiteral("English"));
-    }
+    addComponents(window);
     const PropertyCaptions access;
     for (auto _ : state)
         LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
 }
 BENCHMARK(BM_LoadLanguageMainWindow);
+
+// The baseline: one parse of the large file for every captioned component, as each
+// lookup did when the reader kept nothing.
+void BM_LargeFileParsedPerLookup(benchmark::State &state)
+{
+    Fixture fixture(largeLanguageFile());
+    const QString path = LanguageFilePath(QStringLiteral("German"));
+    for (auto _ : state) {
+        for (int i = 0; i < 60; i += 2) {
+            const std::optional<IniText> ini = IniText::load(path);
+            benchmark::DoNotOptimize(ini->value(QStringLiteral("MainWindow"), QStringLiteral("Label%1").arg(i)));
+        }
+    }
+}
+BENCHMARK(BM_LargeFileParsedPerLookup)->Unit(benchmark::kMillisecond);
+
+// Loading the window's captions from the large file: with argument 1 right after
+// the file changed (one parse), with 0 again from the unchanged file (no parse).
+void BM_LoadLanguageLargeFile(benchmark::State &state)
+{
+    Fixture fixture(largeLanguageFile());
+    QObject window;
+    addComponents(window);
+    const PropertyCaptions access;
+    const bool changed = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            fixture.touch();
+            state.ResumeTiming();
+        }
+        LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+    }
+}
+BENCHMARK(BM_LoadLanguageLargeFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char **argv)

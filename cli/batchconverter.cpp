@@ -25,6 +25,9 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     m_engine.setSelectedProfileReader([profileID] { return profileID; });
     m_engine.setConvertCountReader([parallel] { return parallel - 1; });
     m_engine.setOutputFolder(request.outputFolder);
+    // Nothing of a run may outlive it: no encoder, and no unfinished file under a real name.
+    m_engine.setPartialOutputsDiscarded(!request.keepPartial);
+    m_engine.setEncodersEndWithProgram(true);
 
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
@@ -205,6 +208,8 @@ void BatchConverter::readRow(int row)
     if (outcome == BatchFile::Outcome::Done) {
         if (const Tconv_video *entry = m_engine.videos().find(file.videoId))
             file.outputPath = entry->OutputPath;
+    } else if (outcome == BatchFile::Outcome::Failed) {
+        file.failureReason = m_engine.grid().hint(row, nx_file_size);
     }
     emit fileEnded(index);
     finishIfAllEnded();

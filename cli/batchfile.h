@@ -21,6 +21,8 @@ struct BatchFile
     QString videoId;
     // Known once the file is done.
     QString outputPath;
+    // Why the file failed, in the encoder's words or ours.
+    QString failureReason;
     Outcome outcome = Outcome::Idle;
     int percent = 0;
     // The engine's remaining-time text ("Ready in: ..."), once it has one.

@@ -29,13 +29,17 @@ CommandLine::CommandLine()
     , m_log(QStringLiteral("log"),
             QStringLiteral("Append the diagnostic log, with the encoder's output, to FILE."),
             QStringLiteral("FILE"))
+    , m_keepPartial(QStringLiteral("keep-partial"),
+                    QStringLiteral("Keep the unfinished output of a conversion that failed or was "
+                                   "stopped (by default it is deleted)."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
                        "Converts each file, and the video and audio files of each folder, "
                        "with one profile.\n"
                        "Exit status: 0 every file done, 1 a file failed or was skipped, "
-                       "2 wrong usage, 130 interrupted."));
+                       "2 wrong usage or an output folder that cannot be written, "
+                       "130 interrupted."));
     m_parser.addOption(m_listFormats);
     m_parser.addOption(m_listProfiles);
     m_parser.addOption(m_profile);
@@ -44,6 +48,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_parallel);
     m_parser.addOption(m_encoder);
     m_parser.addOption(m_log);
+    m_parser.addOption(m_keepPartial);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
                                    QStringLiteral("PATH..."));

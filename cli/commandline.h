@@ -29,6 +29,7 @@ public:
     QString parallel() const { return m_parser.value(m_parallel); }
     QString encoder() const { return m_parser.value(m_encoder); }
     QString log() const { return m_parser.value(m_log); }
+    bool keepPartialRequested() const { return m_parser.isSet(m_keepPartial); }
     bool profileGiven() const { return m_parser.isSet(m_profile); }
     bool formatGiven() const { return m_parser.isSet(m_format); }
     bool outputGiven() const { return m_parser.isSet(m_output); }
@@ -50,5 +51,6 @@ private:
     QCommandLineOption m_parallel;
     QCommandLineOption m_encoder;
     QCommandLineOption m_log;
+    QCommandLineOption m_keepPartial;
     QString m_errorText;
 };

@@ -118,6 +118,8 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
         return std::nullopt;
     }
 
+    request.keepPartial = commandLine.keepPartialRequested();
+
     if (commandLine.logGiven()) {
         if (commandLine.log().isEmpty()) {
             *error = QStringLiteral("--log needs a file name.");

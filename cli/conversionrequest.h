@@ -18,6 +18,8 @@ struct ConversionRequest
     QString encoderPath;
     // Empty: no log is written.
     QString logFile;
+    // The output of a failed or stopped conversion stays instead of being deleted.
+    bool keepPartial = false;
 };
 
 // The conversion asked for on commandLine, relative paths taken from currentFolder.

@@ -10,17 +10,17 @@
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "engine/conversionengine.h"
+#include "engine/outputreservations.h"
 #include "shell/log.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTimer>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
 
 namespace {
-constexpr int FailedExit = 1;
+constexpr int UnusableOutputFolderExit = 2;
 
 void startLog(const QString &logFile)
 {
@@ -49,10 +49,11 @@ int RunConversion(const ConversionRequest &request)
     SetEncoderPathOverride(request.encoderPath);
     startLog(request.logFile);
 
-    if (!QDir().mkpath(request.outputFolder)) {
-        WriteToStderr(QStringLiteral("orvanta-convert: cannot create the output folder '%1'.\n")
-                          .arg(PrintableText(request.outputFolder)));
-        return FailedExit;
+    // Every file would fail one after the other for the same reason: say it once instead.
+    if (const QString problem = OutputReservations::folderProblem(request.outputFolder); !problem.isEmpty()) {
+        WriteToStderr(QStringLiteral("orvanta-convert: %1.\n").arg(PrintableText(problem)));
+        WriteLog(QStringLiteral("Err - ") + problem);
+        return UnusableOutputFolderExit;
     }
 
     ConsoleDesktop desktop;

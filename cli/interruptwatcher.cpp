@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int WatchedSignals[] = {SIGINT, SIGTERM};
+constexpr int WatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t writeEnd = -1;
 struct sigaction previous[std::size(WatchedSignals)];

@@ -4,10 +4,10 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT (Ctrl+C) and SIGTERM into a Qt signal on the main thread. The
-// handler only writes the signal's number into a pipe; everything else happens
-// when the event loop reads it. One watcher at a time; the previous handlers
-// come back when it is destroyed.
+// Turns SIGINT (Ctrl+C), SIGTERM and SIGHUP (a closed terminal) into a Qt signal
+// on the main thread. The handler only writes the signal's number into a pipe;
+// everything else happens when the event loop reads it. One watcher at a time;
+// the previous handlers come back when it is destroyed.
 class InterruptWatcher : public QObject
 {
     Q_OBJECT

@@ -65,6 +65,8 @@ QString EndedLine(const BatchFile &file)
     QString line = capitalised(outcomeWord(file.outcome)) + QStringLiteral(": ") + nameOf(file);
     if (file.outcome == BatchFile::Outcome::Done)
         line += QStringLiteral(" -> ") + PrintableText(file.outputPath);
+    if (file.outcome == BatchFile::Outcome::Failed && !file.failureReason.isEmpty())
+        line += QStringLiteral("\n  ") + PrintableText(file.failureReason);
     return line + QLatin1Char('\n');
 }
 

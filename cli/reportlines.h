@@ -16,8 +16,8 @@ QString PrintableText(const QString &text);
 QString StartedLine(const BatchFile &file);
 // "clip.avi: 40%", with " (Ready in: 0 min 12 sec)" once the engine has an estimate.
 QString ProgressLine(const BatchFile &file, int percent);
-// "Done: clip.avi -> /out/clip.mp4", "Failed: clip.avi", "Stopped: clip.avi",
-// "Not started: clip.avi".
+// "Done: clip.avi -> /out/clip.mp4", "Failed: clip.avi" with the reason on a line
+// of its own below, "Stopped: clip.avi", "Not started: clip.avi".
 QString EndedLine(const BatchFile &file);
 // One running file on the live display: "  40%  clip.avi  Ready in: 0 min 12 sec".
 QString LiveLine(const BatchFile &file);

@@ -3,7 +3,9 @@
 #include <QPointer>
 
 #if defined(Q_OS_LINUX)
+#include <csignal>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
@@ -81,8 +83,16 @@ bool EncoderProcess::Launch()
     // group of its own keeps a terminal's Ctrl+C away from the encoder, so the
     // program alone decides which runs to stop and reports them as stopped.
     const bool idle = m_priority == Priority::Idle;
-    m_process->setChildProcessModifier([idle] {
+    const bool endsWithProgram = m_endsWithProgram;
+    const pid_t program = getpid();
+    m_process->setChildProcessModifier([idle, endsWithProgram, program] {
         setpgid(0, 0);
+        if (endsWithProgram) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // A program that died before the request above sends no signal any more.
+            if (getppid() != program)
+                _exit(127);
+        }
         if (idle) {
             sched_param param {};
             param.sched_priority = 0;

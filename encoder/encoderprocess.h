@@ -36,11 +36,16 @@ public:
     void setWorkingDirectory(const QString &folder);
     // Idle: SCHED_IDLE and nice 19 in the child on Linux, the idle priority class on Windows.
     void setPriority(Priority priority);
+    // On: the child is killed when this program ends, however it ends (a signal, a
+    // crash), on Linux. Off by default: the desktop program leaves its encoders
+    // running at exit.
+    void setEndsWithProgram(bool on) { m_endsWithProgram = on; }
 
     QString program() const { return m_program; }
     QStringList arguments() const { return m_arguments; }
     QString workingDirectory() const { return m_workingDirectory; }
     Priority priority() const { return m_priority; }
+    bool endsWithProgram() const { return m_endsWithProgram; }
 
     // Starts the child. False, with errorString(), when a run is still going or
     // the program cannot be started; no signal follows a failed Launch.
@@ -75,6 +80,7 @@ private:
     QStringList m_arguments;
     QString m_workingDirectory;
     Priority m_priority = Priority::Normal;
+    bool m_endsWithProgram = false;
     QString m_errorString;
     bool m_running = false;
     bool m_killRequested = false;

@@ -76,39 +76,46 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {22, 3, "Apple TV [MP4 MPEG4, 720x432, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 720x432 -b 1500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
     {23, 3, "Apple TV [MP4 H.264, 720x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
     {24, 3, "Apple TV [MP4 H.264, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 24.00 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 24.00 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
 
     // 4 iPad
     {31, 4, "Apple iPad [MP4 MPEG4, 768x576, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
     {32, 4, "Apple iPad [MP4 H.264, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
     {33, 4, "Apple iPad [MP4 H.264, 768x576, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
 
     // 5 iPhone
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
     {41, 5, "Apple iPhone [MP4 H.264, 960x640, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 960x640 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 960x640 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {42, 5, "Apple iPhone [MP4 MPEG4, 480x320, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
     {43, 5, "Apple iPhone [MP4 H.264, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {44, 5, "Apple iPhone 3GS [MP4 MPEG4, 480x320, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
     {45, 5, "Apple iPhone 3GS [MP4 H.264, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {46, 5, "Apple iPhone 3G [MP4 MPEG4, 480x320, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
@@ -124,8 +131,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {52, 6, "Apple iPod Nano V3 [MP4 MPEG4, 320x240, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 320x240 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
     {53, 6, "Apple iPod Nano V4 [MP4 H.264, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 640x480 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 640x480 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {54, 6, "Apple iPod Nano V4 [MP4 MPEG4, 640x480, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 640x480 -b 2000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
@@ -133,8 +141,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {55, 6, "Apple iPod Touch [MP4 MPEG4, 480x320, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
     {56, 6, "Apple iPod Touch 2 [MP4 H.264, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {57, 6, "Apple iPod Touch 2 [MP4 MPEG4, 640x480, AAC]",
      u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
@@ -167,17 +176,21 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {880, 8, "MP4 H.264 Video [Same Quality and frame size]",
      u"-strict experimental -vcodec copy -c:a aac -aq 200 -ac 2 -f mp4",
      ".mp4"},
+    // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {881, 8, "MP4 H.264 Video [High Quality, same frame size]",
-     u"-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc_lookahead 60 -threads 0",
+     u"-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
      ".mp4"},
+    // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {882, 8, "MP4 H.264 Video [Good Quality, same frame size]",
-     u"-strict experimental -crf 25.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 160k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 8 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc_lookahead 60 -threads 0",
+     u"-strict experimental -crf 25.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 160k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 8 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
      ".mp4"},
+    // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {883, 8, "MP4 H.264 Video [Fair Quality, same frame size]",
-     u"-strict experimental -crf 35.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 128k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 5 -direct-pred 3 -trellis 1 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc_lookahead 50",
+     u"-strict experimental -crf 35.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 128k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 5 -direct-pred 3 -trellis 1 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 50",
      ".mp4"},
+    // Names MPEG-4: left to itself the mp4 muxer picks H.264, which ignores -qscale.
     {71, 8, "MP4 MPEG4 [Same Quality and frame size]",
-     u"-qscale 0 -ac 2 -f mp4",
+     u"-vcodec mpeg4 -qscale 0 -ac 2 -f mp4",
      ".mp4"},
     {72, 8, "MP4 HD 720x480 [MP4 MPEG4, 720x480, AAC]",
      u"-strict experimental -vcodec mpeg4 -r 29.97 -s 720x480 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
@@ -265,8 +278,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      ".ac3"},
 
     // 12 MP3
+    // "-qscale is ambiguous": it set the video quality only, so the audio stayed at 128 kb/s.
     {111, 12, "MP3 audio file [Same Quality]",
-     u"-qscale 0 -vn -f mp3",
+     u"-q:a 0 -vn -f mp3",
      ".mp3"},
     {112, 12, "MP3 audio file [High Quality 192kbps]",
      u"-acodec libmp3lame -ab 192k -ac 2 -ar 44100 -vn -f mp3",
@@ -387,8 +401,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {153, 16, "Sony PlayStation 3 [MP4 H.264, 1920x1080, AAC]",
      u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 1920x1080 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f psp",
      ".mp4"},
+    // No -vtag DX50: "[psp] Tag DX50 incompatible with output codec id '12' (mp4v)" left an empty file.
     {154, 16, "Sony PlayStation 3 [MP4 DIVX, 1280x720, MP3]",
-     u"-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp -vtag DX50",
+     u"-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp",
      ".mp4"},
     {155, 16, "Sony PlayStation 3 [MP4 MPEG2, 1280x720, MP2]",
      u"-ss 0.00 -vcodec mpeg2video -r 29.97 -s 1280x720 -b 6000000 -acodec mp2 -ab 128000 -ar 44100 -ac 2 -maxrate 9000K -minrate 0K -bufsize 1792K",
@@ -419,23 +434,29 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {163, 17, "DVD SECAM [MPG MPEG2, Same Quality, AC3]",
      u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-dvd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {164, 17, "SVCD NTSC (USA) [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target ntsc-svcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target ntsc-svcd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {165, 17, "SVCD SECAM [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-svcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-svcd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {166, 17, "SVCD PAL [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-svcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-svcd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {167, 17, "VCD NTSC (USA) [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target ntsc-vcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target ntsc-vcd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {168, 17, "VCD SECAM [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-vcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd",
      ".mpg"},
+    // 224 kb/s, the disc rate: the target switches to MP2, which says "bitrate 448 is not allowed in mp2".
     {169, 17, "VCD PAL [MPG MPEG2, Same Quality, AC3]",
-     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-vcd",
+     u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd",
      ".mpg"},
 }};
 

@@ -5,7 +5,6 @@
 #include "encoder/tconverterproc.h"
 #include "encoder/tloadtimer.h"
 #include "engine/conversioncommand.h"
-#include "engine/outputpath.h"
 #include "engine/progressparser.h"
 #include "engine/statewords.h"
 #include "i18n/translate.h"
@@ -234,17 +233,15 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     setRowState(row, StateWord::StopConv);
 
     const QString folder = outputFolderPath();
-    if (folder.isEmpty()) {
-        failStart(entry.VideoID, QStringLiteral("the output folder is empty"));
+    // The path of this attempt only: an earlier attempt's file is not this one's output.
+    entry.OutputPath.clear();
+    const OutputReservations::Reservation reservation = m_outputs.reserve(folder, sourcePath, extension);
+    if (reservation.path.isEmpty()) {
+        failStart(entry.VideoID, reservation.error);
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        failStart(entry.VideoID, QStringLiteral("cannot create the output folder ") + folder);
-        return;
-    }
-    bool renamed = false;
-    const QString outputPath = OutputPath::freePath(folder, sourcePath, extension, &renamed);
-    if (renamed)
+    const QString outputPath = reservation.path;
+    if (reservation.renamed)
         WriteLog(QStringLiteral("Inf - Filename modified: ") + outputPath);
 
     auto *runner = new TConverterProc(this);
@@ -260,8 +257,11 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     runner->setArguments(command.arguments);
     runner->setWorkingDirectory(ProgramFolder());
     runner->setPriority(EncoderProcess::Priority::Idle);
+    runner->setEndsWithProgram(m_encodersEndWithProgram);
     connect(runner, &EncoderProcess::lineRead, this,
-            [this, runner](const QString &line) { converterRead(runner, line); });
+            [this, runner](const QString &line, bool startsOnNewLine) {
+                converterRead(runner, line, startsOnNewLine);
+            });
     connect(runner, &EncoderProcess::terminated, this,
             [this, runner](int exitCode) { converterTerminated(runner, exitCode); });
 
@@ -269,6 +269,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
         const QString reason = runner->errorString();
         entry.Converter = nullptr;
         runner->deleteLater();
+        m_outputs.release(outputPath);
         failStart(entry.VideoID, QStringLiteral("cannot start the encoder: ") + reason);
     }
 }
@@ -280,14 +281,34 @@ void ConversionEngine::failStart(const QString &videoId, const QString &reason)
     noteEnded(row < 0 ? Ending::Stopped : Ending::Failed);
     if (row < 0)
         return;
+    showFailure(row, reason);
+}
+
+void ConversionEngine::showFailure(int row, const QString &reason)
+{
+    // The hint before the state word: whoever follows the row sees it complete when the word changes.
     m_grid.setText(row, nx_file_size, Translate(StatusText::Failed));
+    m_grid.setHint(row, nx_file_size, reason);
     setRowState(row, StateWord::Convert);
 }
 
-void ConversionEngine::converterRead(TConverterProc *runner, const QString &line)
+void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine)
 {
+    runner->LastMessage.read(line, startsOnNewLine);
     if (ProgressParser::read(*runner, line, m_grid) == ProgressParser::Outcome::RowGone)
         runner->Kill();
+}
+
+QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const
+{
+    if (exitCode != 0) {
+        const QString message = runner->LastMessage.text();
+        return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(exitCode) : message;
+    }
+    // The encoder may end with 0 having written nothing; only a file with content is a result.
+    if (QFileInfo(outputPath).size() <= 0)
+        return QStringLiteral("the encoder wrote no output file");
+    return {};
 }
 
 void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
@@ -297,10 +318,14 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
     const int row = m_grid.GetRowbyVideoID(videoId);
 
     runner->deleteLater();
-    if (Tconv_video *entry = m_videos.find(videoId); entry && entry->Converter == runner)
+    Tconv_video *entry = m_videos.find(videoId);
+    if (entry && entry->Converter == runner)
         entry->Converter = nullptr;
     const bool stopped = m_stopRequested.remove(videoId);
-    noteEnded(row < 0 || stopped ? Ending::Stopped : exitCode != 0 ? Ending::Failed : Ending::Done);
+    const QString outputPath = entry ? entry->OutputPath : QString();
+    const QString failure = stopped ? QString() : failureOf(runner, exitCode, outputPath);
+    m_outputs.release(outputPath, m_discardPartialOutputs && (stopped || !failure.isEmpty()));
+    noteEnded(row < 0 || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
     if (row < 0)
         return;
 
@@ -309,10 +334,10 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
         m_grid.setNumber(row, NxProgressColumn1, 0);
         m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
         setRowState(row, StateWord::Convert);
-    } else if (exitCode != 0) {
+    } else if (!failure.isEmpty()) {
         WriteLog(QStringLiteral("Inf - Conversion failed."));
-        m_grid.setText(row, nx_file_size, Translate(StatusText::Failed));
-        setRowState(row, StateWord::Convert);
+        WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" failed: ") + failure);
+        showFailure(row, failure);
     } else {
         WriteLog(QStringLiteral("Inf - Conversion done."));
         m_grid.setNumber(row, NxProgressColumn1, 0);

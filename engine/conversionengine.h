@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputreservations.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
@@ -38,6 +39,12 @@ public:
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.
     QString outputFolderPath() const;
+    // What the command-line tool asks for and the window does not: the output of a
+    // conversion that failed or was stopped is deleted, and encoders end when the
+    // program ends, however it ends. The window keeps partial outputs and leaves
+    // its encoders running at exit.
+    void setPartialOutputsDiscarded(bool on) { m_discardPartialOutputs = on; }
+    void setEncodersEndWithProgram(bool on) { m_encodersEndWithProgram = on; }
 
     // The "Convert Videos" button: queue every idle row.
     void convert_buttonClick();
@@ -79,9 +86,11 @@ private:
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
     void failStart(const QString &videoId, const QString &reason);
-    void converterRead(TConverterProc *runner, const QString &line);
+    QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
+    void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine);
     void converterTerminated(TConverterProc *runner, int exitCode);
     void setRowState(int row, const QString &stateWord);
+    void showFailure(int row, const QString &reason);
     void updateCounters(int running, int toProcess, int overall);
     void noteEnded(Ending ending);
     // Looks, once the current event is done, whether the list has finished.
@@ -95,6 +104,9 @@ private:
     QTimer m_tick;
     int m_maxConversions = 1;
     QString m_outputFolder;
+    OutputReservations m_outputs;
+    bool m_discardPartialOutputs = false;
+    bool m_encodersEndWithProgram = false;
     std::function<int()> m_convertCount = [] { return 0; };
     std::function<int()> m_selectedProfile = [] { return 1; };
     // A stop belongs to the entry whose stop icon was clicked.

@@ -10,7 +10,7 @@ QString OutputPath::withExtension(const QString &fileName, const QString &extens
 }
 
 QString OutputPath::freePath(const QString &folder, const QString &sourcePath, const QString &extension,
-                             bool *renamed)
+                             bool *renamed, const std::function<bool(const QString &)> &isTaken)
 {
     if (renamed)
         *renamed = false;
@@ -23,7 +23,7 @@ QString OutputPath::freePath(const QString &folder, const QString &sourcePath, c
 
     QString path = base + name;
     // Keeps counting past any bound: an existing file is never overwritten.
-    for (int n = 1; fileExists(path); ++n) {
+    for (int n = 1; isTaken(QDir::toNativeSeparators(path)); ++n) {
         QString numbered = name;
         numbered.replace(extension, QStringLiteral("_%1").arg(n) + extension, Qt::CaseSensitive);
         path = base + numbered;

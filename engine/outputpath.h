@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Where a conversion writes its file: the source's name with the profile's
 // extension, in the output folder, renamed with _1, _2, ... when a file of that
@@ -14,8 +15,11 @@ public:
     // The first free path in folder for the source; empty folder gives an empty result.
     // Numbered names replace every occurrence of the extension in the file name,
     // never in the folder part. renamed tells whether a numbered name was needed.
+    // isTaken decides whether a candidate (in native separators) is free; by default
+    // only existing files are taken.
     static QString freePath(const QString &folder, const QString &sourcePath, const QString &extension,
-                            bool *renamed = nullptr);
+                            bool *renamed = nullptr,
+                            const std::function<bool(const QString &)> &isTaken = fileExists);
 
     // True when path names an existing file; a folder of that name does not count.
     static bool fileExists(const QString &path);

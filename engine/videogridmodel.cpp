@@ -23,6 +23,10 @@ QVariant VideoGridModel::data(const QModelIndex &index, int role) const
         const QImage &picture = row.picture[size_t(index.column())];
         return picture.isNull() ? QVariant() : QVariant(picture);
     }
+    case Qt::ToolTipRole: {
+        const QString &hint = row.hint[size_t(index.column())];
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
     default:
         return {};
     }
@@ -102,6 +106,7 @@ bool VideoGridModel::setText(int row, int column, const QString &text)
     }
     cell = text;
     cellChanged(row, column, Qt::DisplayRole);
+    setHint(row, column, {});
     return true;
 }
 
@@ -126,6 +131,23 @@ bool VideoGridModel::setPicture(int row, int column, const QImage &picture)
         return false;
     m_rows[size_t(row)].picture[size_t(column)] = picture;
     cellChanged(row, column, Qt::DecorationRole);
+    return true;
+}
+
+QString VideoGridModel::hint(int row, int column) const
+{
+    return validCell(row, column) ? m_rows[size_t(row)].hint[size_t(column)] : QString();
+}
+
+bool VideoGridModel::setHint(int row, int column, const QString &hint)
+{
+    if (!validCell(row, column))
+        return false;
+    QString &cell = m_rows[size_t(row)].hint[size_t(column)];
+    if (cell != hint) {
+        cell = hint;
+        cellChanged(row, column, Qt::ToolTipRole);
+    }
     return true;
 }
 

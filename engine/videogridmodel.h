@@ -37,6 +37,10 @@ public:
     bool setNumber(int row, int column, qint64 value);
     QImage picture(int row, int column) const;
     bool setPicture(int row, int column, const QImage &picture);
+    // A hint that explains a cell's text, such as why a conversion failed. It belongs
+    // to the text it was set for: a new text clears it.
+    QString hint(int row, int column) const;
+    bool setHint(int row, int column, const QString &hint);
 
     // Index of the first row whose VideoID cell equals videoId, or -1.
     int GetRowbyVideoID(const QString &videoId) const;
@@ -45,6 +49,7 @@ private:
     struct Row {
         std::array<QString, GridColumnCount> text;
         std::array<QImage, GridColumnCount> picture;
+        std::array<QString, GridColumnCount> hint;
     };
 
     bool validCell(int row, int column) const;

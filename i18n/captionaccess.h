@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -19,4 +20,13 @@ public:
     virtual void setCaption(QObject *component, const QString &caption) const = 0;
     // The hint shown when the mouse rests on the component.
     virtual void setHint(QObject *component, const QString &hint) const = 0;
+    // True for a window of its own (a dialog) that merely has window as its parent:
+    // its components belong to it, not to window.
+    virtual bool isWindowOfItsOwn(const QObject *component) const;
+
+    // The named components that window owns, in the order of the object tree: its
+    // descendants, except those inside a window of its own.
+    QList<QObject *> ownedComponents(QObject *window) const;
+    // The first owned component called name; nullptr when there is none.
+    QObject *ownedComponent(QObject *window, const QString &name) const;
 };

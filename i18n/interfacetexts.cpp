@@ -41,7 +41,7 @@ InterfaceTexts &held()
 
 void setHint(QObject *mainWindow, const char *name, const QString &hint, const CaptionAccess &access)
 {
-    if (QObject *component = mainWindow->findChild<QObject *>(QLatin1String(name)))
+    if (QObject *component = access.ownedComponent(mainWindow, QLatin1String(name)))
         access.setHint(component, hint);
 }
 }
@@ -83,7 +83,7 @@ void ApplyInterfaceTexts(QObject *mainWindow, const CaptionAccess &access)
         return;
 
     // add_video's hint repeats its caption, which LoadLanguage has already translated.
-    if (QObject *addVideo = mainWindow->findChild<QObject *>(QStringLiteral("add_video"))) {
+    if (QObject *addVideo = access.ownedComponent(mainWindow, QStringLiteral("add_video"))) {
         if (const std::optional<QString> caption = access.caption(addVideo))
             access.setHint(addVideo, *caption);
     }

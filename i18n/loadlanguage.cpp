@@ -12,10 +12,7 @@ namespace {
 void replaceCaptions(QObject *window, const QString &section, const CaptionAccess &access)
 {
     TLumatel_IniCtrl &ini = LangIni();
-    const QList<QObject *> components = window->findChildren<QObject *>();
-    for (QObject *component : components) {
-        if (component->objectName().isEmpty())
-            continue;
+    for (QObject *component : access.ownedComponents(window)) {
         const std::optional<QString> current = access.caption(component);
         if (!current || current->isEmpty() || *current == QLatin1String("-"))
             continue;

@@ -189,7 +189,7 @@ QString TLumatel_IniCtrl::ReadValue(const QString &section, const QString &key, 
 
 QString TLumatel_IniCtrl::readIniValue(const QString &section, const QString &key, const QString &defaultValue)
 {
-    const std::optional<IniText> ini = IniText::load(IniFilePath());
+    const std::optional<IniText> &ini = iniAt(IniFilePath());
     if (!m_encoded) {
         if (!ini)
             return defaultValue;
@@ -200,6 +200,22 @@ QString TLumatel_IniCtrl::readIniValue(const QString &section, const QString &ke
     const QByteArray scrambledDefault = Scramble(defaultValue.toUtf8(), m_encKey);
     const QByteArray stored = ini ? ini->rawValue(section, key).value_or(scrambledDefault) : scrambledDefault;
     return IniText::decodeText(Unscramble(stored, m_encKey));
+}
+
+const std::optional<IniText> &TLumatel_IniCtrl::iniAt(const QString &path)
+{
+    const QFileInfo file(path);
+    const bool exists = file.exists();
+    const qint64 size = exists ? file.size() : -1;
+    const QDateTime modified = exists ? file.lastModified() : QDateTime();
+    const QDateTime changed = exists ? file.metadataChangeTime() : QDateTime();
+    if (m_parsed && m_parsed->path == path && m_parsed->size == size && m_parsed->modified == modified
+        && m_parsed->changed == changed)
+        return m_parsed->text;
+    m_parsed.reset();
+    // A file that cannot be read throws here and leaves nothing cached.
+    m_parsed = ParsedFile{path, size, modified, changed, exists ? IniText::load(path) : std::nullopt};
+    return m_parsed->text;
 }
 
 QString TLumatel_IniCtrl::GetLoginName() const

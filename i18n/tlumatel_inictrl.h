@@ -1,8 +1,13 @@
 #pragma once
 
+#include "i18n/initext.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // Folder of the INI file.
 enum TPathPrefix { ppWindows, ppSystem, ppProgram, ppFixed };
@@ -14,8 +19,10 @@ enum TLumatelRegRootKey { rpClassesRoot, rpCurrentUser, rpLocalMachine, rpUsers,
 
 // Reads one text value by section and key from an INI file (or, on Windows builds
 // that have it, the registry), with shared or per-user sections and optionally
-// scrambled values. It holds no open file between reads: every ReadValue opens,
-// reads and releases its file, so the path can be changed between calls.
+// scrambled values. It holds no open file between reads, so the path can be changed
+// between calls. The parsed file is kept and parsed again only when the path or the
+// file on disk changes (its size or its times), so a window full of captions costs
+// one parse, however large the file.
 //
 // The registry reader that the registry side opens (a registry-backed INI file on
 // RegRoot\RegPath, sections as subkeys) is not part of this build: there is no
@@ -79,6 +86,19 @@ public:
 
 private:
     QString readIniValue(const QString &section, const QString &key, const QString &defaultValue);
+    // The parsed file at path; nothing when no file is there. Throws IniReadError
+    // when a file is there but cannot be read.
+    const std::optional<IniText> &iniAt(const QString &path);
+
+    struct ParsedFile
+    {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        std::optional<IniText> text;
+    };
+    std::optional<ParsedFile> m_parsed;
 
     bool m_alphaCounter = false;
     bool m_common = true;

@@ -29,14 +29,24 @@ void BatchIntake::prepare()
 
 bool BatchIntake::addFolder(const QString &folder, const QStringList &masks)
 {
-    // A second intake started from the event loop of a running one would share
-    // its stop flag and its Stop button; it is refused instead.
-    if (m_walking)
+    // A folder chosen from the event loop of a running walk would share its stop
+    // flag and its Stop button; it waits for the running walk to end instead.
+    if (m_walking) {
+        m_queued.append(Walk{folder, masks});
+        setAdding(true);
         return false;
+    }
     m_walking = true;
     setAdding(true);
-    for (const QString &mask : masks)
-        ScanFolder(folder, mask, true);
+    for (Walk walk{folder, masks};;) {
+        for (const QString &mask : walk.masks)
+            ScanFolder(walk.folder, mask, true);
+        if (m_queued.isEmpty())
+            break;
+        walk = m_queued.takeFirst();
+        m_stopAdding = false;
+        setAdding(true);
+    }
     setAdding(false);
     m_walking = false;
     return true;
@@ -45,6 +55,7 @@ bool BatchIntake::addFolder(const QString &folder, const QStringList &masks)
 void BatchIntake::stop()
 {
     m_stopAdding = true;
+    m_queued.clear();
     setAdding(false);
 }
 

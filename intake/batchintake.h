@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -25,9 +26,12 @@ public:
     // Clears StopAdding; called when a folder intake begins, before its folder dialog.
     void prepare();
     // Walks folder once per mask, in order. While it walks, adding() is true.
-    // Returns false, doing nothing, when a walk is already running.
+    // A folder chosen while a walk runs, or while a stopped one is still unwinding,
+    // is queued and walked right after it, with StopAdding cleared; the call then
+    // returns false at once. True when this call did the walking.
     bool addFolder(const QString &folder, const QStringList &masks);
-    // Stops the walk before its next file and ends the adding state at once.
+    // Stops the walk before its next file, drops the folders queued behind it and
+    // ends the adding state at once.
     void stop();
 
     // One walk of folder for one mask: the folder's own matching files, then each
@@ -42,10 +46,17 @@ signals:
     void addingChanged(bool adding);
 
 private:
+    struct Walk
+    {
+        QString folder;
+        QStringList masks;
+    };
+
     void scan(const QString &folder, const QString &mask, bool descend, QSet<QString> &visited);
     void setAdding(bool adding);
 
     AddFile m_addFile;
+    QList<Walk> m_queued;
     int m_pauseMs = 450;
     bool m_stopAdding = false;
     bool m_adding = false;

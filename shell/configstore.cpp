@@ -9,6 +9,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QByteArray RootName = "Configuration";
@@ -32,11 +39,60 @@ QList<QByteArray> keyParts(const QString &key)
 }
 
 // The trusted interpretations of a stored text, shared by the integer and Boolean readers.
-std::optional<int> toInteger(const QByteArray &text)
+std::optional<int> toInteger(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Some file systems report a full disk only when the data reaches it.
+bool syncedToDisk(QFileDevice &file, QString &reason)
+{
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        reason = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(reason);
+#endif
+    return true;
+}
+
+// Rewrites path with bytes without replacing the file, for a folder in which no
+// new file can be made. The space is reserved first, so a full disk fails before
+// anything is written; the new text goes out in one write, padded with blanks to
+// the old length (blanks after the root element are allowed), and only then is the
+// file cut to size. A process killed in between leaves a file that still reads.
+bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString &reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+        return false;
+    }
+    const qint64 oldSize = file.size();
+    QByteArray padded = bytes;
+    if (padded.size() < oldSize)
+        padded.append(QByteArray(oldSize - padded.size(), ' '));
+#ifdef Q_OS_UNIX
+    if (padded.size() > oldSize) {
+        const int error = ::posix_fallocate(file.handle(), 0, padded.size());
+        if (error != 0) {
+            // Whatever part was reserved goes again; the old bytes were not touched.
+            file.resize(oldSize);
+            reason = QString::fromLocal8Bit(::strerror(error));
+            return false;
+        }
+    }
+#endif
+    if (file.write(padded) != padded.size() || !file.resize(bytes.size())) {
+        reason = file.errorString();
+        return false;
+    }
+    return syncedToDisk(file, reason);
 }
 
 }  // namespace
@@ -107,7 +163,22 @@ const XmlNode *ConfigStore::findValue(const QString &key) const
     return node;
 }
 
-bool ConfigStore::writeValue(const QString &key, const QByteArray &stored)
+std::optional<QString> ConfigStore::readText(const QString &key) const
+{
+    const XmlNode *value = findValue(key);
+    if (!value)
+        return std::nullopt;
+    return codec().decode(value->value());
+}
+
+XmlTextCodec ConfigStore::codec() const
+{
+    // A file without a declaration is written with the default one, ISO-8859-1.
+    const std::optional<XmlDocument::Declaration> &declaration = m_document.declaration();
+    return XmlTextCodec(declaration ? declaration->encoding : XmlDocument::Declaration().encoding);
+}
+
+bool ConfigStore::writeValue(const QString &key, const QString &text)
 {
     if (!m_loaded || m_readOnly)
         return true;
@@ -119,7 +190,11 @@ bool ConfigStore::writeValue(const QString &key, const QByteArray &stored)
         node = &node->ensureChildElement(RootName);
     for (const QByteArray &part : parts)
         node = &node->ensureChildElement(part);
-    node->text = stored;
+    // A value that reads the same already keeps the bytes it has (an escape or a
+    // character reference written by hand stays as it was).
+    const XmlTextCodec valueCodec = codec();
+    if (valueCodec.decode(node->value()) != text || node->hasChildElements())
+        node->setValue(valueCodec.encode(text));
 
     QString errorText;
     if (save(&errorText))
@@ -145,14 +220,34 @@ bool ConfigStore::save(QString *errorText)
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         return failed(QStringLiteral("the folder cannot be created."));
+    const QByteArray bytes = m_document.serialize();
     // Written beside the old file and renamed over it, so that a failure at any
     // point leaves the previous file whole.
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // Unbuffered, so that a full disk fails this write: commit() would rename a
+        // file whose buffered tail could not be written, as if all were well.
+        QString reason;
+        if (file.write(bytes) != bytes.size())
+            reason = file.errorString().isEmpty() ? QStringLiteral("the file could not be written.") : file.errorString();
+        else
+            syncedToDisk(file, reason);
+        if (!reason.isEmpty()) {
+            file.cancelWriting();
+            return failed(reason);
+        }
+        if (file.commit())
+            return true;
+        if (file.error() != QFileDevice::RenameError)
+            return failed(file.errorString());
+    }
+    // No new file can be made in the folder, or none can take the old one's place
+    // (the file is a mount of its own): the existing file is rewritten where it is.
+    if (!info.exists())
         return failed(file.errorString());
-    file.write(m_document.serialize());
-    if (!file.commit())
-        return failed(file.errorString());
+    QString reason;
+    if (!rewriteInPlace(m_filePath, bytes, reason))
+        return failed(reason);
     return true;
 }
 
@@ -164,96 +259,42 @@ void ConfigStore::reportSaveFailure(const QString &errorText)
 
 int ConfigStore::ReadInteger(const QString &key, int fallback) const
 {
-    const XmlNode *value = findValue(key);
-    if (!value)
+    const std::optional<QString> text = readText(key);
+    if (!text)
         return fallback;
     // Text that is no number reads as -1, not as the caller's default.
-    return toInteger(decodeValue(value->text)).value_or(-1);
+    return toInteger(*text).value_or(-1);
 }
 
 QString ConfigStore::ReadString(const QString &key, const QString &fallback) const
 {
-    const XmlNode *value = findValue(key);
-    if (!value)
-        return fallback;
-    return QString::fromLocal8Bit(decodeValue(value->text));
+    return readText(key).value_or(fallback);
 }
 
 bool ConfigStore::ReadBoolean(const QString &key, bool fallback) const
 {
-    const XmlNode *value = findValue(key);
-    if (!value)
+    const std::optional<QString> stored = readText(key);
+    if (!stored)
         return fallback;
-    const QByteArray text = decodeValue(value->text).toUpper();
-    if (text == "TRUE" || text == "YES" || text == "Y")
+    const QString text = stored->toUpper();
+    if (text == QLatin1String("TRUE") || text == QLatin1String("YES") || text == QLatin1String("Y"))
         return true;
-    if (text == "FALSE" || text == "NO" || text == "N")
+    if (text == QLatin1String("FALSE") || text == QLatin1String("NO") || text == QLatin1String("N"))
         return false;
     return toInteger(text).value_or(0) != 0;
 }
 
 bool ConfigStore::WriteInteger(const QString &key, int value)
 {
-    return writeValue(key, QByteArray::number(value));
+    return writeValue(key, QString::number(value));
 }
 
 bool ConfigStore::WriteString(const QString &key, const QString &value)
 {
-    return writeValue(key, encodeValue(value.toLocal8Bit()));
+    return writeValue(key, value);
 }
 
 bool ConfigStore::WriteBoolean(const QString &key, bool value)
 {
-    return writeValue(key, value ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE"));
-}
-
-namespace {
-const char *const Escapes[][2] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
-
-// The escape that text holds at position, if any.
-const char *const *escapeAt(const QByteArray &text, qsizetype position)
-{
-    for (const auto &escape : Escapes) {
-        if (text.mid(position, qsizetype(qstrlen(escape[0]))) == escape[0])
-            return escape;
-    }
-    return nullptr;
-}
-}  // namespace
-
-QByteArray ConfigStore::encodeValue(const QByteArray &text)
-{
-    QByteArray stored;
-    stored.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '<')
-            stored += "&lt;";
-        else if (c == '>')
-            stored += "&gt;";
-        else if (c == '&' && escapeAt(text, i))
-            stored += "&amp;";
-        else
-            stored += c;
-    }
-    return stored;
-}
-
-QByteArray ConfigStore::decodeValue(const QByteArray &stored)
-{
-    if (!stored.contains('&'))
-        return stored;
-    QByteArray text;
-    text.reserve(stored.size());
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        if (stored[i] == '&') {
-            if (const char *const *escape = escapeAt(stored, i)) {
-                text += escape[1];
-                i += qstrlen(escape[0]) - 1;
-                continue;
-            }
-        }
-        text += stored[i];
-    }
-    return text;
+    return writeValue(key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }

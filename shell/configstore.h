@@ -2,6 +2,7 @@
 
 #include "shell/configkeys.h"
 #include "shell/xmldocument.h"
+#include "shell/xmltextcodec.h"
 
 #include <QString>
 
@@ -14,7 +15,8 @@ class Desktop;
 // Keys are backslash paths below the root element Configuration
 // ("Settings\\OutputFolder"); element names are matched without regard to letter
 // case. Values are element text: integers in decimal, Booleans as TRUE/FALSE,
-// strings as they are. A file that carries the read-only attribute at start-up
+// strings as they are, in the encoding that the file's declaration names (see
+// XmlTextCodec). A file that carries the read-only attribute at start-up
 // makes the store read-only for the whole run: writes then change nothing at all.
 //
 // Start-up:
@@ -66,18 +68,19 @@ public:
     bool WriteString(const StringKey &key, const QString &value) { return WriteString(QLatin1String(key.path), value); }
     bool WriteBoolean(const BooleanKey &key, bool value) { return WriteBoolean(QLatin1String(key.path), value); }
 
-    // Writes the file now. False (with errorText filled) when it could not be written.
+    // Writes the file now. False (with errorText filled) when it could not be written;
+    // the file on disk is then as it was.
+    //
+    // The new file is written beside the old one and renamed over it. Where the folder
+    // cannot be written but the file can (a shared installation), the file is rewritten
+    // in place instead, in one write after its space has been reserved.
     bool save(QString *errorText = nullptr);
-
-    // How a value's text is stored: '<' and '>' become &lt; and &gt; so that the file
-    // stays readable, and '&' becomes &amp; only where it would otherwise be read back
-    // as one of those three. Every other '&' stays bare, as earlier files have it.
-    static QByteArray encodeValue(const QByteArray &text);
-    static QByteArray decodeValue(const QByteArray &stored);
 
 private:
     const XmlNode *findValue(const QString &key) const;
-    bool writeValue(const QString &key, const QByteArray &stored);
+    std::optional<QString> readText(const QString &key) const;
+    bool writeValue(const QString &key, const QString &text);
+    XmlTextCodec codec() const;
     void reportSaveFailure(const QString &errorText);
 
     QString m_filePath;

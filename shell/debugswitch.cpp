@@ -18,3 +18,8 @@ void SwitchOnDebugLog(ConfigStore &inifile, Desktop &desktop)
         return;
     desktop.showMessage(DebugSwitchMessage());
 }
+
+bool IsDebugSwitchKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_D && modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class ConfigStore;
 class Desktop;
@@ -11,3 +12,7 @@ void SwitchOnDebugLog(ConfigStore &inifile, Desktop &desktop);
 
 // The text of the box it shows; the two sentences are parted by a lone carriage return.
 QString DebugSwitchMessage();
+
+// The key combination of the switch: D while Ctrl and Alt are held, whatever other
+// modifier keys are held with them.
+bool IsDebugSwitchKey(int key, Qt::KeyboardModifiers modifiers);

@@ -51,6 +51,16 @@ QString LogTimeStamp(const QTime &time)
         .arg(time.msec(), 3, 10, QLatin1Char('0'));
 }
 
+QString OneLine(QString message)
+{
+    // A file name or an encoder line may hold a line break; one call stays one line.
+    for (QChar &c : message) {
+        if (c.unicode() < 32)
+            c = QLatin1Char('?');
+    }
+    return message;
+}
+
 void SetLogClock(LogClock clock)
 {
     currentClock = clock;
@@ -74,5 +84,5 @@ void WriteLog(const QString &message)
     } else if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         return;
     }
-    file.write((stamp + QStringLiteral(": ") + message + QStringLiteral("\r\n")).toLocal8Bit());
+    file.write((stamp + QStringLiteral(": ") + OneLine(message) + QStringLiteral("\r\n")).toLocal8Bit());
 }

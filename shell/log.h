@@ -24,6 +24,10 @@ void SetLogFilePath(const QString &path);
 // The time of day as the log writes it: H:MM:SS.mmm, the hour without a leading zero.
 QString LogTimeStamp(const QTime &time);
 
+// message with every control character (a carriage return and a line feed too)
+// shown as '?', as WriteLog writes it.
+QString OneLine(QString message);
+
 // Where WriteLog takes the time of day from; tests pin it. nullptr restores the clock.
 using LogClock = QTime (*)();
 void SetLogClock(LogClock clock);

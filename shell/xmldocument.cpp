@@ -32,9 +32,32 @@ bool sameName(const QByteArray &a, const QByteArray &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool isBlank(const QByteArray &text)
+QByteArray trimmedLayout(const QByteArray &text)
 {
-    return std::all_of(text.cbegin(), text.cend(), isSpace);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// An attribute value in quotes that leave it whole: double quotes, single ones
+// when the value holds a double quote, and an escaped double quote when it holds both.
+QByteArray quoted(const QByteArray &value)
+{
+    if (!value.contains('"'))
+        return '"' + value + '"';
+    if (!value.contains('\''))
+        return '\'' + value + '\'';
+    return '"' + QByteArray(value).replace('"', "&quot;") + '"';
+}
+
+// A comment or markup as it stands in the file.
+QByteArray markupOf(const XmlNode &node)
+{
+    return node.kind == XmlNode::Kind::Comment ? "<!--" + node.text + "-->" : node.text;
 }
 
 class Parser
@@ -324,9 +347,16 @@ private:
             for (const XmlNode &c : node.children)
                 node.text += c.text;
             node.children.clear();
-        } else {
+        } else if (node.hasChildElements()) {
+            // Beside child elements, the blanks around a text are layout: the writer
+            // puts each child on a line of its own, so keeping them would make the
+            // text grow at every save.
+            for (XmlNode &c : node.children) {
+                if (c.kind == XmlNode::Kind::Text)
+                    c.text = trimmedLayout(c.text);
+            }
             std::erase_if(node.children,
-                          [](const XmlNode &c) { return c.kind == XmlNode::Kind::Text && isBlank(c.text); });
+                          [](const XmlNode &c) { return c.kind == XmlNode::Kind::Text && c.text.isEmpty(); });
         }
         return true;
     }
@@ -351,16 +381,27 @@ void writeNode(QByteArray &out, const XmlNode &node, int depth)
         break;
     }
     QByteArray startTag = '<' + node.name;
-    for (const XmlNode::Attribute &attribute : node.attributes) {
-        // Double quotes, unless the value itself holds one and was read in single quotes.
-        const char quote = attribute.value.contains('"') ? '\'' : '"';
-        startTag += ' ' + attribute.name + '=' + quote + attribute.value + quote;
-    }
-    if (!node.children.empty()) {
+    for (const XmlNode::Attribute &attribute : node.attributes)
+        startTag += ' ' + attribute.name + '=' + quoted(attribute.value);
+    if (node.hasChildElements()) {
         out += indent + startTag + ">\r\n";
-        for (const XmlNode &child : node.children)
-            writeNode(out, child, depth + 1);
+        for (const XmlNode &child : node.children) {
+            if (child.kind != XmlNode::Kind::Text) {
+                writeNode(out, child, depth + 1);
+                continue;
+            }
+            // The blanks around a text beside elements are layout, which the indent gives.
+            const QByteArray text = trimmedLayout(child.text);
+            if (!text.isEmpty())
+                out += QByteArray(2 * (depth + 1), ' ') + text + "\r\n";
+        }
         out += indent + "</" + node.name + ">\r\n";
+    } else if (!node.children.empty()) {
+        // A value beside comments or markup: all on one line, so the text stays exactly as it is.
+        out += indent + startTag + '>';
+        for (const XmlNode &piece : node.children)
+            out += markupOf(piece);
+        out += "</" + node.name + ">\r\n";
     } else if (!node.text.isEmpty()) {
         out += indent + startTag + '>' + node.text + "</" + node.name + ">\r\n";
     } else {
@@ -376,6 +417,43 @@ XmlNode XmlNode::element(const QByteArray &name)
     node.kind = Kind::Element;
     node.name = name;
     return node;
+}
+
+bool XmlNode::hasChildElements() const
+{
+    return std::any_of(children.cbegin(), children.cend(), [](const XmlNode &c) { return c.kind == Kind::Element; });
+}
+
+QByteArray XmlNode::value() const
+{
+    if (children.empty())
+        return text;
+    if (hasChildElements())
+        return {};
+    QByteArray joined;
+    for (const XmlNode &piece : children) {
+        if (piece.kind == Kind::Text)
+            joined += piece.text;
+    }
+    return joined;
+}
+
+void XmlNode::setValue(const QByteArray &stored)
+{
+    if (children.empty() || hasChildElements()) {
+        text = stored;
+        return;
+    }
+    // The new text takes the place of the first text piece; comments and markup stay.
+    auto first = std::find_if(children.begin(), children.end(), [](const XmlNode &c) { return c.kind == Kind::Text; });
+    const qsizetype at = first == children.end() ? qsizetype(children.size()) : first - children.begin();
+    std::erase_if(children, [](const XmlNode &c) { return c.kind == Kind::Text; });
+    if (stored.isEmpty())
+        return;
+    XmlNode piece;
+    piece.kind = Kind::Text;
+    piece.text = stored;
+    children.insert(children.begin() + std::min(at, qsizetype(children.size())), std::move(piece));
 }
 
 XmlNode *XmlNode::childElement(const QByteArray &childName)
@@ -421,9 +499,9 @@ std::optional<XmlParseError> XmlDocument::parse(const QByteArray &bytes)
 QByteArray XmlDocument::serialize() const
 {
     const Declaration declaration = m_declaration.value_or(Declaration());
-    QByteArray out = "<?xml version=\"" + declaration.version + "\" encoding=\"" + declaration.encoding + '"';
+    QByteArray out = "<?xml version=" + quoted(declaration.version) + " encoding=" + quoted(declaration.encoding);
     if (declaration.standalone)
-        out += " standalone=\"" + *declaration.standalone + '"';
+        out += " standalone=" + quoted(*declaration.standalone);
     out += "?>\r\n";
     for (const XmlNode &node : m_beforeRoot)
         writeNode(out, node, 0);

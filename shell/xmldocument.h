@@ -15,7 +15,7 @@ struct XmlNode
     enum class Kind {
         Element,
         Comment,  // text between <!-- and -->
-        Text,     // text beside child elements (whitespace-only text is layout and is dropped)
+        Text,     // text beside child elements, or a piece of a value split by a comment
         Markup,   // any other markup kept verbatim: <![CDATA[...]]>, <?...?>, <!DOCTYPE ...>
     };
 
@@ -30,9 +30,19 @@ struct XmlNode
     QByteArray name;               // elements only
     QList<Attribute> attributes;   // elements only
     QByteArray text;               // an element's value, or the whole text of other kinds
+    // Child elements, comments and markup. An element without child elements that
+    // holds comments or markup beside its text keeps that text here too, in pieces,
+    // so the comment stays where it was.
     std::vector<XmlNode> children;
 
     static XmlNode element(const QByteArray &name);
+
+    bool hasChildElements() const;
+    // The element's text as stored: its text pieces joined; empty for an element
+    // with child elements.
+    QByteArray value() const;
+    // Replaces the element's text and keeps its comments and markup.
+    void setValue(const QByteArray &stored);
 
     // The first child element called name, letter case ignored; nullptr when there is none.
     XmlNode *childElement(const QByteArray &name);

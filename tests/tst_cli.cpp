@@ -1,7 +1,7 @@
 #include "support/fakeencoderruns.h"
+#include "support/processesmentioning.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +56,22 @@ write converted
 const QString SleepsLong = QStringLiteral("err frame=   1 fps= 1 q=1 size= 1kB time=00:00:00.00 bitrate= 1k\\r\n"
                                           "sleep 30000\n");
 
+// Writes the source's bytes as its output, long after the next conversion has started.
+const QString CopiesLate = QStringLiteral("sleep 300\ncopyinput\n");
+
+// The files of a folder and what each holds.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
 struct ToolRun
 {
     int exitCode = -1;
@@ -63,22 +79,6 @@ struct ToolRun
     QByteArray err;
 };
 
-// Processes whose command line mentions text; the test's folder names only its own encoders.
-QStringList processesMentioning(const QString &text)
-{
-    QStringList found;
-    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        const QString dir = proc.next();
-        QFile cmdline(dir + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray arguments = cmdline.readAll();
-        if (arguments.contains(text.toLocal8Bit()))
-            found << dir;
-    }
-    return found;
-}
 }
 
 // Runs the built orvanta-convert against the fake encoder (and once against the real one).
@@ -102,6 +102,15 @@ private slots:
     void logOnlyWhenAsked();
     void realEncoder_data();
     void realEncoder();
+    void sameNameInTwoFolders_data();
+    void sameNameInTwoFolders();
+    void twoRunsIntoOneFolder();
+    void failureReasonFollowsFailedLine_data();
+    void failureReasonFollowsFailedLine();
+    void unfinishedOutputs_data();
+    void unfinishedOutputs();
+    void killedToolLeavesNoEncoder();
+    void realEncoderSameName();
 
 private:
     void makeFile(const QString &name, const QByteArray &content = "not really a video");
@@ -132,7 +141,7 @@ void TestCli::cleanup()
         m_tool->waitForFinished();
     }
     m_tool.reset();
-    QVERIFY2(processesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
+    QVERIFY2(ProcessesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
     m_dir.reset();
 }
 
@@ -202,6 +211,14 @@ void TestCli::exitStatus_data()
                                       << "" << 2 << 0 << "missing/ffmpeg";
     QTest::newRow("output is a file") << QStringList{"--profile", "1", "--output", "a.avi"} + fake + both
                                       << "" << 2 << 0 << "not a folder";
+    // Every file would fail for the same reason: the run says it once and converts nothing.
+    QTest::newRow("output folder cannot be made")
+        << QStringList{"--profile", "1", "--output", "a.avi/out"} + fake + both << "" << 2 << 0
+        << "orvanta-convert: cannot create the output folder ";
+    // Not even the superuser may create files there.
+    QTest::newRow("output folder cannot be written")
+        << QStringList{"--profile", "1", "--output", "/proc"} + fake + both << "" << 2 << 0
+        << "orvanta-convert: cannot write into the output folder /proc: ";
     QTest::newRow("unknown option") << QStringList{"--profiles", "1"} + fake + both << "" << 2 << 0 << "profiles";
 }
 
@@ -250,6 +267,7 @@ void TestCli::plainOutputOfARun()
         "b.avi: 20%",
         "b.avi: 50%",
         "Failed: b.avi",
+        "  the encoder ended with exit code 1",
         "Summary: 1 done, 1 failed, 0 stopped",
         "  done: " + path("a.avi") + " -> " + out + "/a.mp4",
         "  failed: " + path("b.avi"),
@@ -317,7 +335,7 @@ void TestCli::interrupt()
         summary[i].replace(QLatin1String(": "), QLatin1String(": ") + m_dir->path() + '/');
     QCOMPARE(lines, summary);
     QCOMPARE(runs().size(), running);
-    QVERIFY2(processesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
+    QVERIFY2(ProcessesMentioning(m_dir->path()).isEmpty(), "an encoder was left running");
 }
 
 void TestCli::emptyFileIsSkipped()
@@ -434,6 +452,188 @@ void TestCli::realEncoder()
     QVERIFY2(run.exitCode == 0, run.out.constData());
     QVERIFY(run.out.contains(("  done: " + path("clip.avi") + " -> " + path(output) + "\n").toUtf8()));
     QVERIFY(QFileInfo(path(output)).size() > 0);
+}
+
+void TestCli::sameNameInTwoFolders_data()
+{
+    QTest::addColumn<QString>("parallel");
+    QTest::newRow("two at a time") << "2";
+    QTest::newRow("four at a time") << "4";
+}
+
+void TestCli::sameNameInTwoFolders()
+{
+    QFETCH(QString, parallel);
+    makeFile("cam1/MVI_0001.mp4", "filmed by camera 1");
+    makeFile("cam2/MVI_0001.mp4", "filmed by camera 2");
+    m_environment.insert("FAKE_SCRIPT", CopiesLate);
+
+    const ToolRun run = runTool({"--profile", "1", "--parallel", parallel, "--output", "out", "--encoder",
+                                 FAKE_ENCODER_PATH, "cam1/MVI_0001.mp4", "cam2/MVI_0001.mp4"});
+    QCOMPARE(run.exitCode, 0);
+    const QMap<QString, QByteArray> expected{{"MVI_0001.avi", "filmed by camera 1"},
+                                             {"MVI_0001_1.avi", "filmed by camera 2"}};
+    QCOMPARE(contentsOf(path("out")), expected);
+    QVERIFY(run.out.contains(("Done: MVI_0001.mp4 -> " + path("out/MVI_0001_1.avi")).toUtf8()));
+}
+
+void TestCli::twoRunsIntoOneFolder()
+{
+    // Two runs of the tool, started together, each converting its own a.avi, b.avi and c.avi.
+    m_environment.insert("FAKE_SCRIPT", CopiesLate);
+    QMap<QByteArray, int> sources;
+    QList<std::shared_ptr<QProcess>> tools;
+    for (const QString &run : {"first", "second"}) {
+        QStringList arguments{"--profile", "1", "--parallel", "2", "--output", "out", "--encoder", FAKE_ENCODER_PATH};
+        for (const QString &name : {"a.avi", "b.avi", "c.avi"}) {
+            const QByteArray content = (run + " run's " + name).toUtf8();
+            makeFile(run + '/' + name, content);
+            sources[content] = 0;
+            arguments << run + '/' + name;
+        }
+        auto tool = std::make_shared<QProcess>();
+        tool->setProcessEnvironment(m_environment);
+        tool->setWorkingDirectory(m_dir->path());
+        tool->start(Tool, arguments);
+        tools << tool;
+    }
+    for (const std::shared_ptr<QProcess> &tool : std::as_const(tools)) {
+        QVERIFY(tool->waitForFinished(60000));
+        QCOMPARE(tool->exitCode(), 0);
+    }
+
+    // Six outputs, each holding one source: none overwritten, none shared.
+    const QMap<QString, QByteArray> outputs = contentsOf(path("out"));
+    QCOMPARE(outputs.size(), 6);
+    for (const QByteArray &content : outputs)
+        ++sources[content];
+    QCOMPARE(sources.values(), QList<int>(6, 1));
+}
+
+void TestCli::failureReasonFollowsFailedLine_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the encoder's own words")
+        << "err [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2\\n\n"
+           "err Conversion failed!\\n\nexit 1\n"
+        << "bitrate 448 is not allowed in mp2";
+    QTest::newRow("exit 0 without an output") << "exit 0\n" << "the encoder wrote no output file";
+}
+
+void TestCli::failureReasonFollowsFailedLine()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    makeFile("a.avi");
+    m_environment.insert("FAKE_SCRIPT", script);
+
+    const ToolRun run = runTool({"--profile", "1", "--log", "my.log", "--output", "out", "--encoder",
+                                 FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(("Failed: a.avi\n  " + reason + "\n").toUtf8()), run.out.constData());
+    QFile log(path("my.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(("Err - Conversion of 1 failed: " + reason).toUtf8()));
+    QCOMPARE(contentsOf(path("out")), (QMap<QString, QByteArray>()));
+}
+
+void TestCli::unfinishedOutputs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("signalNumber"); // 0: the encoder ends by itself
+    QTest::addColumn<bool>("keepPartial");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("left"); // what stays as out/a.avi; null for nothing
+
+    const QString fails = "write partial\nexit 1\n";
+    const QString runsOn = "write partial\nsleep 30000\n";
+    QTest::newRow("failed") << fails << 0 << false << 1 << QByteArray();
+    QTest::newRow("failed, kept") << fails << 0 << true << 1 << QByteArray("partial");
+    QTest::newRow("Ctrl+C") << runsOn << int(SIGINT) << false << 130 << QByteArray();
+    QTest::newRow("Ctrl+C, kept") << runsOn << int(SIGINT) << true << 130 << QByteArray("partial");
+    QTest::newRow("terminal closed") << runsOn << int(SIGHUP) << false << 129 << QByteArray();
+    // What never got a byte is only the placeholder of the name, kept or not.
+    QTest::newRow("stopped before writing, kept") << SleepsLong << int(SIGINT) << true << 130 << QByteArray();
+}
+
+void TestCli::unfinishedOutputs()
+{
+    QFETCH(QString, script);
+    QFETCH(int, signalNumber);
+    QFETCH(bool, keepPartial);
+    QFETCH(QByteArray, left);
+    makeFile("a.avi");
+    m_environment.insert("FAKE_SCRIPT", script);
+    QStringList arguments{"--profile", "1", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "a.avi"};
+    if (keepPartial)
+        arguments.prepend("--keep-partial");
+    QProcess *tool = startTool(arguments);
+
+    if (signalNumber != 0) {
+        // Stopped once the encoder has begun its output (or, without one, has started).
+        QTRY_VERIFY_WITH_TIMEOUT(runs().size() == 1 && (script == SleepsLong || QFileInfo(path("out/a.avi")).size() > 0),
+                                 30000);
+        QVERIFY(::kill(pid_t(tool->processId()), signalNumber) == 0);
+    }
+    QVERIFY(tool->waitForFinished(30000));
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QTEST(tool->exitCode(), "status");
+    QMap<QString, QByteArray> expected;
+    if (!left.isNull())
+        expected.insert("a.avi", left);
+    QCOMPARE(contentsOf(path("out")), expected);
+}
+
+void TestCli::killedToolLeavesNoEncoder()
+{
+    makeFile("a.avi");
+    makeFile("b.avi");
+    m_environment.insert("FAKE_SCRIPT", SleepsLong);
+    QProcess *tool = startTool({"--profile", "1", "--parallel", "2", "--output", "out", "--encoder",
+                                FAKE_ENCODER_PATH, "a.avi", "b.avi"});
+    QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 2, 30000);
+    QVERIFY(!ProcessesMentioning(m_dir->path()).isEmpty());
+
+    QVERIFY(::kill(pid_t(tool->processId()), SIGKILL) == 0);
+    QVERIFY(tool->waitForFinished(10000));
+    QTest::qWait(1000);
+    QVERIFY2(ProcessesMentioning(m_dir->path()).isEmpty(), "an encoder outlived the tool");
+}
+
+void TestCli::realEncoderSameName()
+{
+    if (!QFileInfo(RealEncoder).isExecutable())
+        QSKIP("no ffmpeg installed");
+    // Two cameras, two clips of one name, told apart by their frame size.
+    const QMap<QString, QString> sizes{{"cam1", "160x120"}, {"cam2", "176x144"}};
+    for (auto camera = sizes.cbegin(); camera != sizes.cend(); ++camera) {
+        QVERIFY(QDir().mkpath(path(camera.key())));
+        QProcess make;
+        make.setWorkingDirectory(m_dir->path());
+        make.start(RealEncoder, {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:rate=10:size=" + camera.value(),
+                                 "-f", "lavfi", "-i", "sine=duration=1", "-shortest", camera.key() + "/MVI_0001.mp4"});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+    }
+
+    const ToolRun run = runTool({"--profile", "1", "--parallel", "2", "--output", "out", "--encoder", RealEncoder,
+                                 "cam1/MVI_0001.mp4", "cam2/MVI_0001.mp4"});
+    QVERIFY2(run.exitCode == 0, run.out.constData());
+    QStringList sizesFound;
+    for (const QString &name : {"MVI_0001.avi", "MVI_0001_1.avi"}) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(RealEncoder, {"-hide_banner", "-i", path("out/" + name)});
+        QVERIFY(probe.waitForFinished(60000));
+        const QString details = QString::fromUtf8(probe.readAll());
+        for (const QString &size : sizes) {
+            if (details.contains(size))
+                sizesFound << size;
+        }
+    }
+    sizesFound.sort();
+    QCOMPARE(sizesFound, QStringList(sizes.values()));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

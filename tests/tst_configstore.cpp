@@ -1,14 +1,22 @@
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
+#include "shell/xmltextcodec.h"
+#include "support/filesystemfaults.h"
 #include "support/recordingdesktop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +59,27 @@ bool runningAsRoot()
     return geteuid() == 0;
 }
 
+// The text of element name as an independent XML reader sees it; nothing when it
+// cannot read the file or finds no such element.
+std::optional<QString> readByXmlStreamReader(const QByteArray &file, const QString &name)
+{
+    QXmlStreamReader reader(file);
+    std::optional<QString> found;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name && !found)
+            found = reader.readElementText();
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return found;
+}
+
+qint64 inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_ino) : -1;
+}
+
 }  // namespace
 
 class TestConfigStore : public QObject
@@ -71,6 +100,20 @@ private slots:
     void writtenKinds();
     void valueEscaping_data();
     void valueEscaping();
+    void valueEncoding_data();
+    void valueEncoding();
+    void earlierFileSurvivesStarts();
+    void valuesReadTheSameByAnotherReader_data();
+    void valuesReadTheSameByAnotherReader();
+    void commentInAValue();
+    void savesAreStable_data();
+    void savesAreStable();
+    void saveWhereTheFolderIsReadOnly_data();
+    void saveWhereTheFolderIsReadOnly();
+    void fullFileSystemKeepsOldFile_data();
+    void fullFileSystemKeepsOldFile();
+    void killedWhileSaving_data();
+    void killedWhileSaving();
     void noFileIsNotCreatedByLoading();
     void destructionSavesOnceMore();
     void readOnlyFile();
@@ -81,6 +124,13 @@ private slots:
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("OrvantaConverter.xml")); }
+    // A folder holding a settings file whose folder cannot be written: by a
+    // read-only mount as root, by its permissions otherwise. False when neither works.
+    bool makeFolderReadOnly(const QString &folder, const QString &file, bool keepFileWritable);
+    // Makes folder (below the test's folder) with the example file in it; its path.
+    QString exampleIn(const QString &folder);
+    QStringList m_mounts;
+    QStringList m_lockedFolders;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -93,6 +143,12 @@ void TestConfigStore::init()
 
 void TestConfigStore::cleanup()
 {
+    for (auto it = m_mounts.crbegin(); it != m_mounts.crend(); ++it)
+        FileSystemFaults::unmountAll(*it);
+    m_mounts.clear();
+    for (const QString &folder : std::as_const(m_lockedFolders))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_lockedFolders.clear();
     if (m_dir)
         QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_dir.reset();
@@ -171,8 +227,7 @@ void TestConfigStore::writeLaysOutFile_data()
         << settingsFile("    <OutputFolder>/tmp/\"x\"/'y'\r\nz</OutputFolder>\r\n");
     QTest::newRow("non-ASCII path")
         << QByteArray() << "Settings\\OutputFolder" << QStringLiteral(u"/home/józef/Vidéos")
-        << settingsFile("    <OutputFolder>" + QStringLiteral(u"/home/józef/Vidéos").toLocal8Bit()
-                        + "</OutputFolder>\r\n");
+        << settingsFile("    <OutputFolder>/home/j\xf3zef/Vid\xe9os</OutputFolder>\r\n");
 }
 
 void TestConfigStore::writeLaysOutFile()
@@ -308,26 +363,329 @@ void TestConfigStore::writtenKinds()
     QCOMPARE(store.ReadBoolean(ConfigKeys::Message), false);
 }
 
+bool TestConfigStore::makeFolderReadOnly(const QString &folder, const QString &file, bool keepFileWritable)
+{
+    if (FileSystemFaults::canMount()) {
+        m_mounts << folder;
+        if (keepFileWritable)
+            m_mounts << file;
+        return FileSystemFaults::makeFolderReadOnly(folder, file, keepFileWritable);
+    }
+    if (runningAsRoot())
+        return false;
+    if (!keepFileWritable && !QFile::setPermissions(file, QFileDevice::ReadOwner))
+        return false;
+    m_lockedFolders << folder;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+QString TestConfigStore::exampleIn(const QString &folder)
+{
+    const QString storePath = folder + QStringLiteral("/OrvantaConverter.xml");
+    if (!QDir().mkpath(folder))
+        return {};
+    writeBytes(storePath, dataFile(QStringLiteral("example.xml")));
+    return storePath;
+}
+
 void TestConfigStore::valueEscaping_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
 
-    QTest::newRow("plain") << QByteArray("C:\\Videos") << QByteArray("C:\\Videos");
-    QTest::newRow("bare ampersand") << QByteArray("Tom & Jerry") << QByteArray("Tom & Jerry");
-    QTest::newRow("ampersand at the end") << QByteArray("R&") << QByteArray("R&");
-    QTest::newRow("angle brackets") << QByteArray("<a>") << QByteArray("&lt;a&gt;");
-    QTest::newRow("text that looks escaped") << QByteArray("&lt;&gt;&amp;") << QByteArray("&amp;lt;&amp;gt;&amp;amp;");
-    QTest::newRow("ampersand before a bracket") << QByteArray("&<") << QByteArray("&&lt;");
-    QTest::newRow("other entity left alone") << QByteArray("&quot;&#38;") << QByteArray("&quot;&#38;");
+    QTest::newRow("plain") << "C:\\Videos" << "C:\\Videos";
+    QTest::newRow("bare ampersand") << "Tom & Jerry" << "Tom & Jerry";
+    QTest::newRow("ampersand at the end") << "R&" << "R&";
+    QTest::newRow("angle brackets") << "<a>" << "&lt;a&gt;";
+    QTest::newRow("text that looks escaped") << "&lt;&gt;&amp;" << "&amp;lt;&amp;gt;&amp;amp;";
+    QTest::newRow("ampersand before a bracket") << "&<" << "&&lt;";
+    QTest::newRow("text that looks like character references") << "&#38;&#x41;" << "&amp;#38;&amp;#x41;";
+    QTest::newRow("named entity other than the three left alone") << "&quot;" << "&quot;";
+    QTest::newRow("not a character reference") << "&#;&#x;&#12a;&#0;&#55296;&#99999999;"
+                                               << "&#;&#x;&#12a;&#0;&#55296;&#99999999;";
 }
 
 void TestConfigStore::valueEscaping()
 {
-    QFETCH(QByteArray, text);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QCOMPARE(XmlTextCodec::escape(text), stored);
+    QCOMPARE(XmlTextCodec::unescape(stored), text);
+}
+
+void TestConfigStore::valueEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("Latin-1 letter as its byte")
+        << QByteArray("iso-8859-1") << QStringLiteral(u"/media/Vidéos") << QByteArray("/media/Vid\xe9os");
+    QTest::newRow("beyond Latin-1 as references")
+        << QByteArray("ISO-8859-1") << QStringLiteral(u"Vidéos/日本") << QByteArray("Vid\xe9os/&#26085;&#26412;");
+    QTest::newRow("outside the basic plane as one reference")
+        << QByteArray("iso-8859-1") << QStringLiteral(u"a\U0001F600b") << QByteArray("a&#128512;b");
+    QTest::newRow("UTF-8 holds everything")
+        << QByteArray("UTF-8") << QStringLiteral(u"Vidéos/日本 <x>") << QStringLiteral(u"Vidéos/日本 &lt;x&gt;").toUtf8();
+    QTest::newRow("unknown encoding keeps every byte")
+        << QByteArray("x-no-such-code-page") << QStringLiteral(u"é\u0080日") << QByteArray("\xe9\x80&#26085;");
+    QTest::newRow("Windows code page")
+        << QByteArray("windows-1252") << QStringLiteral(u"5 € in Vidéos, 日") << QByteArray("5 \x80 in Vid\xe9os, &#26085;");
+    QTest::newRow("ASCII") << QByteArray("us-ascii") << QStringLiteral(u"Vidéos") << QByteArray("Vid&#233;os");
+}
+
+void TestConfigStore::valueEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, text);
     QFETCH(QByteArray, stored);
-    QCOMPARE(ConfigStore::encodeValue(text), stored);
-    QCOMPARE(ConfigStore::decodeValue(stored), text);
+    const bool named = encoding == "windows-1252" || encoding == "us-ascii";
+    if (named && !QStringEncoder(encoding.constData()).isValid())
+        QSKIP("this Qt has no converter of that name");
+
+    const XmlTextCodec codec(encoding);
+    QCOMPARE(codec.encode(text), stored);
+    QCOMPARE(codec.decode(stored), text);
+}
+
+// A file of an earlier installation holds Latin-1 bytes. Every start reads it and
+// writes the output folder back; the file must stay exactly as it was.
+void TestConfigStore::earlierFileSurvivesStarts()
+{
+    const QByteArray earlier = settingsFile("    <OutputFolder>/media/Vid\xe9os/Caf\xe9 &amp; Bar</OutputFolder>\r\n"
+                                            "    <Language>Fran\xe7" "ais</Language>\r\n");
+    writeBytes(path(), earlier);
+    for (int start = 0; start < 3; ++start) {
+        ConfigStore store(path());
+        QVERIFY(store.load());
+        const QString folder = store.ReadString(ConfigKeys::OutputFolder);
+        QCOMPARE(folder, QStringLiteral(u"/media/Vidéos/Café & Bar"));
+        QCOMPARE(store.ReadString(ConfigKeys::Language), QStringLiteral(u"Français"));
+        QVERIFY(store.WriteString(ConfigKeys::OutputFolder, folder));
+        QCOMPARE(readBytes(path()), earlier);
+    }
+    QCOMPARE(readByXmlStreamReader(earlier, QStringLiteral("OutputFolder")), QStringLiteral(u"/media/Vidéos/Café & Bar"));
+}
+
+void TestConfigStore::valuesReadTheSameByAnotherReader_data()
+{
+    QTest::addColumn<QByteArray>("before");  // empty: no file
+    QTest::addColumn<QString>("value");
+
+    const QString wide = QStringLiteral(u"/home/u/Vidéos/日本/\U0001F600 <1> \"q\" 'a' ÿ");
+    QTest::newRow("new file") << QByteArray() << wide;
+    QTest::newRow("declared ISO-8859-1") << settingsFile("    <Language>English</Language>\r\n") << wide;
+    QTest::newRow("declared UTF-8")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Configuration/>\r\n") << wide;
+    QTest::newRow("no declaration") << QByteArray("<Configuration><Settings/></Configuration>") << wide;
+    QTest::newRow("text that looks like a reference") << QByteArray() << QStringLiteral("&#26085; &amp;");
+}
+
+void TestConfigStore::valuesReadTheSameByAnotherReader()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    if (!before.isEmpty())
+        writeBytes(path(), before);
+    {
+        ConfigStore store(path());
+        QVERIFY(store.load());
+        QVERIFY(store.WriteString(ConfigKeys::OutputFolder, value));
+    }
+    const QByteArray saved = readBytes(path());
+    ConfigStore restarted(path());
+    QVERIFY(restarted.load());
+    QCOMPARE(restarted.ReadString(ConfigKeys::OutputFolder), value);
+    QCOMPARE(readByXmlStreamReader(saved, QStringLiteral("OutputFolder")), value);
+}
+
+void TestConfigStore::commentInAValue()
+{
+    writeBytes(path(), settingsFile("    <OutputFolder><!-- x -->D:\\Videos</OutputFolder>\r\n"));
+    {
+        ConfigStore store(path());
+        QVERIFY(store.load());
+        QCOMPARE(store.ReadString(ConfigKeys::OutputFolder), QStringLiteral("D:\\Videos"));
+        QVERIFY(store.WriteString(ConfigKeys::OutputFolder, QStringLiteral("E:\\Clips")));
+    }
+    QCOMPARE(readBytes(path()), settingsFile("    <OutputFolder><!-- x -->E:\\Clips</OutputFolder>\r\n"));
+    ConfigStore restarted(path());
+    QVERIFY(restarted.load());
+    QCOMPARE(restarted.ReadString(ConfigKeys::OutputFolder), QStringLiteral("E:\\Clips"));
+}
+
+// Whatever a file holds, the first save gives a file that the next start reads
+// and that further saves leave exactly as it is.
+void TestConfigStore::savesAreStable_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("text beside elements")
+        << QByteArray("<Configuration>\n  note\n  <Settings>a <UsedSkin>2</UsedSkin> b\n\tc  </Settings></Configuration>");
+    QTest::newRow("declaration value holding a double quote")
+        << QByteArray("<?xml version='1\"0' encoding='iso-8859-1'?><Configuration/>");
+    QTest::newRow("attributes holding quotes")
+        << QByteArray("<Configuration a='say \"hi\"' b=\"it's\"><Settings c='x'/></Configuration>");
+    QTest::newRow("comments and markup inside values")
+        << QByteArray("<Configuration><Settings><A>\n <!--c-->\n v <?pi x?></A><B><![CDATA[<&>]]></B></Settings></Configuration>");
+    QTest::newRow("comment beside elements")
+        << QByteArray("<Configuration>\n\n<!-- one -->\n\n<Settings/>\n</Configuration>");
+}
+
+void TestConfigStore::savesAreStable()
+{
+    QFETCH(QByteArray, file);
+    writeBytes(path(), file);
+    QByteArray first;
+    for (int start = 0; start < 3; ++start) {
+        ConfigStore store(path());
+        QVERIFY2(store.load(), qPrintable(store.loadError()));
+        QVERIFY(store.save());
+        if (start == 0)
+            first = readBytes(path());
+        QCOMPARE(readBytes(path()), first);
+    }
+}
+
+void TestConfigStore::saveWhereTheFolderIsReadOnly_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("only the file can be written") << true;
+    QTest::newRow("neither can be written") << false;
+}
+
+void TestConfigStore::saveWhereTheFolderIsReadOnly()
+{
+    QFETCH(bool, fileWritable);
+    const QString folder = m_dir->filePath(QStringLiteral("shared"));
+    const QString storePath = exampleIn(folder);
+    const QByteArray example = readBytes(storePath);
+    const qint64 inode = inodeOf(storePath);
+
+    RecordingDesktop desktop;
+    ConfigStore store(storePath);
+    store.setDesktop(&desktop);
+    QVERIFY(store.load());
+    if (!makeFolderReadOnly(folder, storePath, fileWritable))
+        QSKIP("no way to make a read-only folder here");
+
+    // Shorter and then longer than the file was: both leave no old bytes behind.
+    QCOMPARE(store.WriteString(ConfigKeys::OutputFolder, QStringLiteral("/a")), fileWritable);
+    QCOMPARE(store.WriteString(ConfigKeys::Language, QStringLiteral("Deutsch").repeated(100)), fileWritable);
+    if (fileWritable) {
+        QVERIFY(desktop.messages.isEmpty());
+        ConfigStore restarted(storePath);
+        QVERIFY2(restarted.load(), qPrintable(restarted.loadError()));
+        QCOMPARE(restarted.ReadString(ConfigKeys::OutputFolder), QStringLiteral("/a"));
+        QCOMPARE(restarted.ReadString(ConfigKeys::Language), QStringLiteral("Deutsch").repeated(100));
+        QCOMPARE(readBytes(storePath).size(), qsizetype(QFileInfo(storePath).size()));
+        QVERIFY(readBytes(storePath).endsWith("</Configuration>\r\n"));
+        QCOMPARE(inodeOf(storePath), inode);
+    } else {
+        QCOMPARE(readBytes(storePath), example);
+        QCOMPARE(desktop.messages.size(), 2);
+        QVERIFY2(desktop.messages.first().contains(QStringLiteral("could not be saved")),
+                 qPrintable(desktop.messages.first()));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OrvantaConverter.xml"});
+}
+
+void TestConfigStore::fullFileSystemKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("tmpfs");     // else the file size limit
+    QTest::addColumn<bool>("inPlace");   // the folder cannot be written, the file can
+    QTest::newRow("full tmpfs, new file renamed") << true << false;
+    QTest::newRow("full tmpfs, rewritten in place") << true << true;
+    QTest::newRow("file size limit, new file renamed") << false << false;
+    QTest::newRow("file size limit, rewritten in place") << false << true;
+}
+
+void TestConfigStore::fullFileSystemKeepsOldFile()
+{
+    QFETCH(bool, tmpfs);
+    QFETCH(bool, inPlace);
+    const QString root = m_dir->filePath(QStringLiteral("fs"));
+    const QString folder = root + QStringLiteral("/program");
+    const QString storePath = folder + QStringLiteral("/OrvantaConverter.xml");
+    QVERIFY(QDir().mkpath(root));
+    if (tmpfs) {
+        if (!FileSystemFaults::canMount() || !FileSystemFaults::mountTmpfs(root, 64))
+            QSKIP("mounting is not permitted here");
+        m_mounts << root;
+    }
+    const QByteArray example = readBytes(exampleIn(folder));
+
+    RecordingDesktop desktop;
+    ConfigStore store(storePath);
+    store.setDesktop(&desktop);
+    QVERIFY(store.load());
+    if (tmpfs)
+        FileSystemFaults::fill(root + QStringLiteral("/filler"));
+    if (inPlace && !makeFolderReadOnly(folder, storePath, true))
+        QSKIP("no way to make a read-only folder here");
+
+    const QString longFolder = QStringLiteral("/media/").append(QString(6000, QLatin1Char('v')));
+    {
+        std::unique_ptr<FileSystemFaults::FileSizeLimit> limit;
+        if (!tmpfs)
+            limit = std::make_unique<FileSystemFaults::FileSizeLimit>(example.size() + 100);
+        QVERIFY(!store.WriteString(ConfigKeys::OutputFolder, longFolder));
+    }
+    QCOMPARE(readBytes(storePath), example);
+    QCOMPARE(desktop.messages.size(), 1);
+    QVERIFY2(desktop.messages.first().contains(QDir::toNativeSeparators(storePath)), qPrintable(desktop.messages.first()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OrvantaConverter.xml"});
+
+    // With room again, the next save writes the value the run kept.
+    QFile::remove(root + QStringLiteral("/filler"));
+    QVERIFY(store.save());
+    ConfigStore restarted(storePath);
+    QVERIFY(restarted.load());
+    QCOMPARE(restarted.ReadString(ConfigKeys::OutputFolder), longFolder);
+}
+
+// A process killed at any moment of a save leaves a file that the next start reads,
+// holding one of the values written.
+void TestConfigStore::killedWhileSaving_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("new file renamed") << false;
+    QTest::newRow("rewritten in place") << true;
+}
+
+void TestConfigStore::killedWhileSaving()
+{
+    QFETCH(bool, inPlace);
+    const QString folder = m_dir->filePath(QStringLiteral("program"));
+    const QString storePath = exampleIn(folder);
+    if (inPlace && !makeFolderReadOnly(folder, storePath, true))
+        QSKIP("no way to make a read-only folder here");
+
+    const QStringList values{QStringLiteral("/short"), QStringLiteral("/long/").repeated(300),
+                             QStringLiteral("C:\\Tools\\Converter\\Converted Videos")};
+    for (int round = 0; round < 25; ++round) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ConfigStore store(storePath);
+            if (!store.load())
+                ::_exit(2);
+            for (int i = 0;; ++i)
+                store.WriteString(ConfigKeys::OutputFolder, values.at(i % 2));
+        }
+        ::usleep(1000 + QRandomGenerator::global()->bounded(20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status));
+
+        ConfigStore store(storePath);
+        QVERIFY2(store.load(), qPrintable(store.loadError()));
+        QVERIFY2(values.contains(store.ReadString(ConfigKeys::OutputFolder)),
+                 qPrintable(store.ReadString(ConfigKeys::OutputFolder).left(40)));
+        QCOMPARE(store.ReadInteger(ConfigKeys::ConvertCount), 3);
+    }
 }
 
 void TestConfigStore::noFileIsNotCreatedByLoading()
@@ -378,7 +736,6 @@ void TestConfigStore::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("file made read-only during the run") << "read-only";
-    QTest::newRow("file locked against writing") << "no permission";
     QTest::newRow("folder replaced by a file") << "folder is a file";
 }
 
@@ -400,11 +757,6 @@ void TestConfigStore::failedSaveKeepsOldFile()
     QByteArray kept = example;
     if (how == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(storePath, QFileDevice::ReadOwner));
-    } else if (how == QLatin1String("no permission")) {
-        // A file this process may not replace although it is not marked read-only.
-        if (runningAsRoot())
-            QSKIP("running as root: folder permissions do not stop writes");
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     } else {
         QVERIFY(QDir(QFileInfo(storePath).absolutePath()).removeRecursively());
         writeBytes(m_dir->filePath(QStringLiteral("program")), "not a folder");
@@ -413,7 +765,6 @@ void TestConfigStore::failedSaveKeepsOldFile()
     }
 
     QVERIFY(!store.WriteInteger(ConfigKeys::ConvertCount, 1));
-    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(readBytes(storePath), kept);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY2(desktop.messages.first().contains(QDir::toNativeSeparators(store.filePath())),

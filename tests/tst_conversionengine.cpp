@@ -16,12 +16,24 @@ const QString AviParams = "-qscale 0 -ac 2 -f avi"; // profile 1
 constexpr int AviProfile = 1;
 constexpr int MkvProfile = 81;
 
-// The console of a 10 s source converted in four updates, then its end.
+// The console of a 10 s source converted in four updates, then its end and its output.
 const QString ProgressScript = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
 err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
 err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
 sleep 20
 err frame=  100 fps= 50 q=28.0 size=     200kB time=00:00:04.00 bitrate= 409.6kbits/s\r
+write converted
+)";
+
+// What the real encoder prints when a profile asks for a bit rate that its audio encoder refuses.
+const QString RefusedBitrateScript = R"(err Input #0, avi, from 'a.mkv':\n
+err   Duration: 00:00:01.10, start: 0.000000, bitrate: 299 kb/s\n
+err Stream mapping:\n
+err Press [q] to stop, [?] for help\n
+err [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2\n
+err Error initializing output stream 0:1 -- Error while opening encoder for output stream #0:1 - maybe incorrect parameters such as bit_rate, rate, width or height\n
+err Conversion failed!\n
+exit 1
 )";
 }
 
@@ -51,12 +63,17 @@ private slots:
     void overallBar();
     void profileIsReadAtStart();
     void outputNamesAreNumberedOnSecondConversion();
+    void sameNamedSourcesGetOutputsOfTheirOwn_data();
+    void sameNamedSourcesGetOutputsOfTheirOwn();
+    void failureShowsItsReason_data();
+    void failureShowsItsReason();
     void listFinishesOnceWhenNothingRunsOrWaits();
     void stoppedConversionsCountInNeither();
+    void conversionWithoutOutputCountsAsFailed();
 
 private:
     void tickUntil(const std::function<bool()> &condition);
-    int addIdleRow(const QString &name);
+    int addIdleRow(const QString &name, const QByteArray &content = "not really a video");
     void tickUntilStarted(int row);
     QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
     QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
@@ -108,12 +125,13 @@ void TestConversionEngine::cleanup()
     SetProgramFolder({});
 }
 
-int TestConversionEngine::addIdleRow(const QString &name)
+int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &content)
 {
     const QString path = m_dir->filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write("not really a video");
+        file.write(content);
     file.close();
     m_engine->videos().createEntry(m_engine->grid(), path);
     const int row = m_engine->grid().rowCount() - 1;
@@ -182,7 +200,7 @@ void TestConversionEngine::stopBelongsToTheClickedEntry()
 {
     m_convertCount = 1;
     // The first file converts slowly; the second ends by itself with code 0.
-    qputenv("FAKE_SCRIPT", "only a.mkv\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 20000\nonly\n");
+    qputenv("FAKE_SCRIPT", "only a.mkv\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 20000\nonly\nwrite converted\n");
     const int first = addIdleRow("a.mkv");
     const int second = addIdleRow("b.mkv");
     m_engine->convert_buttonClick();
@@ -247,6 +265,9 @@ void TestConversionEngine::startThatCannotLaunchFailsAtOnce()
     QFile log(m_dir->filePath("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Err - "));
+    QVERIFY(!m_engine->grid().hint(row, nx_file_size).isEmpty());
+    // A name reserved for an encoder that never started is given back.
+    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
 }
 
 void TestConversionEngine::missingEncoderOffersDownload()
@@ -405,6 +426,103 @@ void TestConversionEngine::outputNamesAreNumberedOnSecondConversion()
     QVERIFY(QFile::exists(m_dir->filePath("out/a.avi")));
 }
 
+void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn_data()
+{
+    QTest::addColumn<int>("parallel");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("two at a time") << 2;
+    QTest::newRow("four at a time") << 4;
+}
+
+void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn()
+{
+    QFETCH(int, parallel);
+    m_convertCount = parallel - 1;
+    // Each encoder creates its output long after the next conversion has started.
+    qputenv("FAKE_SCRIPT", "sleep 300\ncopyinput\n");
+    constexpr int Cameras = 4;
+    for (int camera = 1; camera <= Cameras; ++camera)
+        addIdleRow(QString("cam%1/MVI_0001.mp4").arg(camera), QByteArray("filmed by camera ") + QByteArray::number(camera));
+    m_engine->convert_buttonClick();
+    const auto allDone = [this] {
+        m_engine->update_progressTimer();
+        for (int row = 0; row < Cameras; ++row) {
+            if (state(row) != StateWord::Play)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allDone(), 60000);
+
+    QSet<QString> outputs;
+    for (int i = 0; i < Cameras; ++i) {
+        const Tconv_video &entry = m_engine->videos().at(i);
+        outputs << entry.OutputPath;
+        QFile output(entry.OutputPath);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QCOMPARE(output.readAll(), QByteArray("filmed by camera ") + QByteArray::number(i + 1));
+    }
+    QCOMPARE(outputs.size(), Cameras);
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files).size(), Cameras);
+}
+
+void TestConversionEngine::failureShowsItsReason_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    // What stays in the output folder; null when nothing may.
+    QTest::addColumn<QByteArray>("leftOutput");
+
+    QTest::newRow("the encoder's cause, not its closing lines")
+        << RefusedBitrateScript << "bitrate 448 is not allowed in mp2" << QByteArray();
+    QTest::newRow("no message at all") << "exit 1\n" << "the encoder ended with exit code 1" << QByteArray();
+    QTest::newRow("crash after the report of the input")
+        << "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\ncrash\n"
+        << "the encoder ended with exit code 139" << QByteArray();
+    QTest::newRow("exit 0 without writing")
+        << "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\nexit 0\n"
+        << "the encoder wrote no output file" << QByteArray();
+    QTest::newRow("exit 0 after emptying its output") << "write \nexit 0\n"
+                                                      << "the encoder wrote no output file" << QByteArray();
+    QTest::newRow("partial output stays")
+        << "write partial\nerr a.mkv: Invalid data found when processing input\\n\nexit 1\n"
+        << "a.mkv: Invalid data found when processing input" << QByteArray("partial");
+}
+
+void TestConversionEngine::failureShowsItsReason()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, leftOutput);
+    qputenv("FAKE_SCRIPT", script.toUtf8());
+    const int row = addIdleRow("a.mkv");
+    m_engine->convert_buttonClick();
+    tickUntilStarted(row);
+    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, 30000);
+    QCOMPARE(status(row), QString("Conversion failed."));
+    QCOMPARE(m_engine->grid().hint(row, nx_file_size), reason);
+
+    QFile log(m_dir->filePath("OrvantaConverter.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    QVERIFY(logText.contains("Inf - Conversion failed.\r\n"));
+    QVERIFY2(logText.contains(("Err - Conversion of 1 failed: " + reason + "\r\n").toUtf8()), logText.constData());
+
+    const QStringList left = QDir(m_dir->filePath("out")).entryList(QDir::Files);
+    if (leftOutput.isNull()) {
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left, QStringList{"a.avi"});
+        QFile output(m_dir->filePath("out/a.avi"));
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QCOMPARE(output.readAll(), leftOutput);
+    }
+
+    // Queued again, the row no longer gives the old reason.
+    m_engine->actionIconClicked(row);
+    QCOMPARE(m_engine->grid().hint(row, nx_file_size), QString());
+}
+
 void TestConversionEngine::tickUntil(const std::function<bool()> &condition)
 {
     const QDeadlineTimer deadline(30000);
@@ -462,6 +580,19 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     QTRY_COMPARE(state(again), StateWord::Convert);
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
+}
+
+void TestConversionEngine::conversionWithoutOutputCountsAsFailed()
+{
+    // The encoder ends well but writes nothing: no success for the finished list either.
+    qputenv("FAKE_SCRIPT", "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\nexit 0\n");
+    const int row = addIdleRow("a.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convert_buttonClick();
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{0, 1}));
+    QCOMPARE(status(row), QString("Conversion failed."));
 }
 
 QTEST_GUILESS_MAIN(TestConversionEngine)

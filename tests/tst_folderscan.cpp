@@ -24,7 +24,8 @@ private slots:
     void linkLoopIsWalkedOnce();
     void vanishedFolderAddsNothing();
     void namedPipeIsNotAdded();
-    void secondIntakeWhileWalkingIsRefused();
+    void folderChosenDuringAWalk_data();
+    void folderChosenDuringAWalk();
     void descendFlag();
     void maskLists();
     void dialogFilters();
@@ -185,23 +186,60 @@ void TestFolderScan::namedPipeIsNotAdded()
     QCOMPARE(addedBy(dir.path(), VideoMasks()), QStringList{"real.avi"});
 }
 
-void TestFolderScan::secondIntakeWhileWalkingIsRefused()
+void TestFolderScan::folderChosenDuringAWalk_data()
 {
+    QTest::addColumn<QStringList>("actions");  // what the user does after the first file of folder a
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("addingAfterActions");
+
+    QTest::newRow("chosen while walking: walked next")
+        << QStringList{"choose b"} << QStringList{"a/1.avi", "a/2.avi", "b/1.avi"} << true;
+    QTest::newRow("chosen while a stopped walk unwinds: walked next")
+        << QStringList{"stop", "choose b"} << QStringList{"a/1.avi", "b/1.avi"} << true;
+    QTest::newRow("several chosen: walked in order")
+        << QStringList{"choose c", "choose b"} << QStringList{"a/1.avi", "a/2.avi", "c/1.avi", "b/1.avi"} << true;
+    QTest::newRow("stop drops what waits")
+        << QStringList{"choose b", "stop"} << QStringList{"a/1.avi"} << false;
+    QTest::newRow("stopped, chosen, stopped again")
+        << QStringList{"stop", "choose b", "stop"} << QStringList{"a/1.avi"} << false;
+}
+
+void TestFolderScan::folderChosenDuringAWalk()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, addingAfterActions);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi"}));
+    QVERIFY(makeFiles(dir.path(), {"a/1.avi", "a/2.avi", "b/1.avi", "c/1.avi"}));
     BatchIntake intake;
-    intake.setPauseMs(0);
+    intake.setPauseMs(50);
     QStringList added;
-    bool nestedStarted = true;
+    bool acted = false;
+    bool adding = false;
     intake.setAddFile([&](const QString &path) {
-        added << QFileInfo(path).fileName();
-        intake.prepare();
-        nestedStarted = intake.addFolder(dir.path(), VideoMasks());
+        added << QDir(dir.path()).relativeFilePath(path);
+        if (acted)
+            return;
+        acted = true;
+        // The clicks and dialogs arrive through the event loop while the walk pauses.
+        QTimer::singleShot(0, &intake, [&] {
+            for (const QString &action : actions) {
+                if (action == QLatin1String("stop")) {
+                    intake.stop();
+                } else {
+                    intake.prepare();
+                    QVERIFY(!intake.addFolder(dir.filePath(action.mid(7)), VideoMasks()));
+                }
+            }
+            adding = intake.adding();
+        });
     });
-    QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
-    QVERIFY(!nestedStarted);
-    QCOMPARE(added, (QStringList{"a.avi", "b.avi"}));
+    intake.prepare();
+    QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
+    QCOMPARE(added, expected);
+    QCOMPARE(adding, addingAfterActions);
     QVERIFY(!intake.adding());
 }
 

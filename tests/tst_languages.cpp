@@ -17,6 +17,7 @@
 namespace {
 const char *const captionProperty = "caption";
 const char *const hintProperty = "hint";
+const char *const windowProperty = "window";
 
 // Captions and hints held in properties, so a plain object tree stands in for a window.
 // An object without the caption property has no caption at all.
@@ -38,6 +39,10 @@ public:
     void setHint(QObject *component, const QString &hint) const override
     {
         component->setProperty(hintProperty, hint);
+    }
+    bool isWindowOfItsOwn(const QObject *component) const override
+    {
+        return component->property(windowProperty).toBool();
     }
     mutable int captionsSet = 0;
 };
@@ -79,6 +84,7 @@ private slots:
     void loadLanguageWithoutLanguagesFolder();
     void loadLanguageKeepsTextsTheFileDoesNotName();
     void loadLanguageStopsAtUnreadableFile();
+    void languageReachesOnlyWhatTheWindowOwns();
     void applyInterfaceTexts();
     void shippedFile_data();
     void shippedFile();
@@ -260,6 +266,32 @@ void TestLanguages::loadLanguageStopsAtUnreadableFile()
     LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
     QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Convert to:"));
     QCOMPARE(logLines(), (QStringList{"Inf - Loading language: German", "Inf - Done."}));
+}
+
+// A dialog opened over the main window is its child in the object tree, and its
+// controls share names with the main window's; they belong to the dialog.
+void TestLanguages::languageReachesOnlyWhatTheWindowOwns()
+{
+    writeLanguage(QStringLiteral("German"), "[MainWindow]\nLabel1=Ausgabeordner:\nadd_video=Video\n"
+                                            "[Messages]\nConvert all files=Alle umwandeln\n");
+    SetCurrentLanguage(QStringLiteral("German"));
+    QObject mainWindow;
+    QObject *panel = component(&mainWindow, QStringLiteral("Panel2"));
+    component(panel, QStringLiteral("Label1"), QStringLiteral("Video Output Folder:"));
+    component(&mainWindow, QStringLiteral("add_video"), QStringLiteral("Add Video"));
+    QObject *dialog = component(&mainWindow, QStringLiteral("settings_form"));
+    dialog->setProperty(windowProperty, true);
+    QObject *dialogLabel = component(dialog, QStringLiteral("Label1"), QStringLiteral("Number of videos:"));
+    QObject *dialogButton = component(dialog, QStringLiteral("convert_button"), QStringLiteral("x"));
+    PropertyCaptions access;
+
+    LoadLanguage(&mainWindow, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+    ApplyInterfaceTexts(&mainWindow, access);
+
+    QCOMPARE(captionOf(panel, "Label1"), QStringLiteral("Ausgabeordner:"));
+    QCOMPARE(captionOf(&mainWindow, "add_video"), QStringLiteral("Video"));
+    QCOMPARE(dialogLabel->property(captionProperty).toString(), QStringLiteral("Number of videos:"));
+    QVERIFY(!dialogButton->property(hintProperty).isValid());
 }
 
 void TestLanguages::applyInterfaceTexts()

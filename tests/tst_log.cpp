@@ -43,6 +43,8 @@ private slots:
     void timeStamp_data();
     void timeStamp();
     void linesAppendWithinARun();
+    void controlCharactersInAMessage_data();
+    void controlCharactersInAMessage();
     void firstLineOfARunEmptiesTheFile();
     void logOffWritesNothing();
     void namedLogFileAndBack();
@@ -53,6 +55,8 @@ private slots:
     void runningSystemText();
     void debugSwitch();
     void debugSwitchWhenSaveFails();
+    void debugSwitchKey_data();
+    void debugSwitchKey();
 
 private:
     QString logPath() const { return m_dir->filePath(QStringLiteral("OrvantaConverter.log")); }
@@ -106,6 +110,30 @@ void TestLog::linesAppendWithinARun()
     QCOMPARE(readBytes(LogFilePath()), QByteArray("9:05:03.007: Inf - Done.\r\n"
                                                   "0:00:00.000: Video 3 - File: /tmp/a b.mp4\r\n"));
     QCOMPARE(LogFilePath(), logPath());
+}
+
+void TestLog::controlCharactersInAMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("line feed in a file name")
+        << "Video 3 - File: /tmp/a\nb.mp4" << QByteArray("9:05:03.007: Video 3 - File: /tmp/a?b.mp4\r\n");
+    QTest::newRow("carriage return and line feed")
+        << "Inf - a\r\nb" << QByteArray("9:05:03.007: Inf - a??b\r\n");
+    QTest::newRow("line break at the end") << "Inf - a\n" << QByteArray("9:05:03.007: Inf - a?\r\n");
+    QTest::newRow("other control characters")
+        << QStringLiteral(u"Inf - \u0001\t\u001b[0m") << QByteArray("9:05:03.007: Inf - ???[0m\r\n");
+    QTest::newRow("printable text unchanged")
+        << QStringLiteral(u"Inf - é ~ \u00a0") << QStringLiteral(u"9:05:03.007: Inf - é ~ \u00a0\r\n").toLocal8Bit();
+}
+
+// One call writes one line, whatever the message holds.
+void TestLog::controlCharactersInAMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(QByteArray, line);
+    WriteLog(message);
+    QCOMPARE(readBytes(logPath()), line);
 }
 
 void TestLog::firstLineOfARunEmptiesTheFile()
@@ -272,6 +300,29 @@ void TestLog::debugSwitchWhenSaveFails()
     SwitchOnDebugLog(inifile, desktop);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY2(desktop.messages.first().contains(QStringLiteral("could not be saved")), qPrintable(desktop.messages.first()));
+}
+
+void TestLog::debugSwitchKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("switches");
+    const int ctrlAlt = int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Ctrl+Alt+D") << int(Qt::Key_D) << ctrlAlt << true;
+    QTest::newRow("Ctrl+Alt+Shift+D") << int(Qt::Key_D) << int(ctrlAlt | Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Alt+Meta+D") << int(Qt::Key_D) << int(ctrlAlt | Qt::MetaModifier) << true;
+    QTest::newRow("Ctrl+Alt+D on the keypad side") << int(Qt::Key_D) << int(ctrlAlt | Qt::KeypadModifier) << true;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Shift+D") << int(Qt::Key_D) << int(Qt::AltModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Alt+E") << int(Qt::Key_E) << ctrlAlt << false;
+}
+
+void TestLog::debugSwitchKey()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, switches);
+    QCOMPARE(IsDebugSwitchKey(key, Qt::KeyboardModifiers(modifiers)), switches);
 }
 
 QTEST_GUILESS_MAIN(TestLog)

@@ -38,6 +38,8 @@ private slots:
     void readValue();
     void missingFileGivesDefault();
     void unreadableFileRaisesError();
+    void changedFileIsReadAgain_data();
+    void changedFileIsReadAgain();
     void blankSectionRepeatsLastSection();
     void resolveSection_data();
     void resolveSection();
@@ -162,6 +164,56 @@ void TestLumatelIniCtrl::unreadableFileRaisesError()
     QVERIFY(QDir().mkpath(folder));
     pointAt(ini, folder);
     QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
+}
+
+void TestLumatelIniCtrl::changedFileIsReadAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rewritten longer") << "longer" << "three";
+    QTest::newRow("rewritten at the same size, a second later") << "same size" << "two";
+    QTest::newRow("removed") << "removed" << "<default>";
+    QTest::newRow("pointed at another file") << "other file" << "other";
+    QTest::newRow("replaced by a folder") << "folder" << "error";
+    QTest::newRow("unchanged") << "none" << "one";
+}
+
+// The parsed file is kept between reads, but never past a change of the file.
+void TestLumatelIniCtrl::changedFileIsReadAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    const QString path = writeFile("[s]\nk=one\n");
+    TLumatel_IniCtrl ini;
+    pointAt(ini, path);
+    QCOMPARE(ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("<default>")), QStringLiteral("one"));
+
+    auto rewrite = [&](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    if (change == QLatin1String("longer")) {
+        rewrite("[s]\nk=three\n");
+    } else if (change == QLatin1String("same size")) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        rewrite("[s]\nk=two\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("other file")) {
+        pointAt(ini, writeFile("[s]\nk=other\n"));
+    } else if (change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    }
+    if (expected == QLatin1String("error")) {
+        QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
+        return;
+    }
+    QCOMPARE(ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("<default>")), expected);
 }
 
 void TestLumatelIniCtrl::blankSectionRepeatsLastSection()

@@ -223,7 +223,20 @@ void TestProfileCatalogue::profileRecords_data()
            "-me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 "
            "-i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 "
            "-direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 "
-           "-fast-pskip 1 -wpredp 2 -rc_lookahead 60 -threads 0"
+           "-fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0"
+        << ".mp4";
+    QTest::newRow("MP4 MPEG4 names its encoder") << 71 << 8 << "MP4 MPEG4 [Same Quality and frame size]"
+        << "-vcodec mpeg4 -qscale 0 -ac 2 -f mp4" << ".mp4";
+    QTest::newRow("MP3 quality for audio") << 111 << 12 << "MP3 audio file [Same Quality]"
+        << "-q:a 0 -vn -f mp3" << ".mp3";
+    QTest::newRow("Main profile for Apple TV") << 23 << 3 << "Apple TV [MP4 H.264, 720x480, AAC]"
+        << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
+        << ".mp4";
+    QTest::newRow("Baseline profile for iPhone") << 43 << 5 << "Apple iPhone [MP4 H.264, 480x320, AAC]"
+        << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4"
+        << ".mp4";
+    QTest::newRow("PS3 DivX without a tag") << 154 << 16 << "Sony PlayStation 3 [MP4 DIVX, 1280x720, MP3]"
+        << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp"
         << ".mp4";
     QTest::newRow("MP4 MPEG typo kept") << 79 << 8 << "MP4 512x288 [MP4 MPEG, 512x288, AAC]"
         << "-strict experimental -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
@@ -248,7 +261,7 @@ void TestProfileCatalogue::profileRecords_data()
         << "-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
         << ".mp4";
     QTest::newRow("last record") << 169 << 17 << "VCD PAL [MPG MPEG2, Same Quality, AC3]"
-        << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 -ar 44100 -target pal-vcd"
+        << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
         << ".mpg";
 }
 
@@ -546,7 +559,7 @@ void TestProfileCatalogue::toolListsProfiles()
              QByteArray("121\t13\tWMV Video [Same Quality and frame size]\t"
                         " -vcodec wmv2 -acodec wmav2 -ac 2 -qscale 0\t.wmv"));
     QCOMPARE(lines.last(), QByteArray("169\t17\tVCD PAL [MPG MPEG2, Same Quality, AC3]\t"
-                                      "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 448000 "
+                                      "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 "
                                       "-ar 44100 -target pal-vcd\t.mpg"));
     for (int index = 0; index < int(lines.size()); ++index) {
         const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[index];

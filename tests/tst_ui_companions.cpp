@@ -6,8 +6,10 @@
 #include "ui/promobanner.h"
 #include "ui/taboutbox.h"
 #include "ui/trayicon.h"
+#include "ui/tsettings_form.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void aboutLinksOpen();
     void linkHoverLook();
     void aboutCloses();
+    void dialogsHaveNoMinimiseOrMaximiseBox_data();
+    void dialogsHaveNoMinimiseOrMaximiseBox();
     void referrerParameter_data();
     void referrerParameter();
     void helpLinks();
@@ -179,16 +184,19 @@ void TestCompanions::minimiseHidesOnlyWithTray_data()
 {
     QTest::addColumn<bool>("trayAvailable");
     QTest::addColumn<bool>("minimizeToTray");
+    QTest::addColumn<bool>("modalOpen");
     QTest::addColumn<bool>("hidden");
-    QTest::newRow("tray and rule allow") << true << true << true;
-    QTest::newRow("no tray: never lose the window") << false << true << false;
-    QTest::newRow("start-up rule switched it off") << true << false << false;
+    QTest::newRow("tray and rule allow") << true << true << false << true;
+    QTest::newRow("no tray: never lose the window") << false << true << false << false;
+    QTest::newRow("start-up rule switched it off") << true << false << false << false;
+    QTest::newRow("a modal window blocks the tray") << true << true << true << false;
 }
 
 void TestCompanions::minimiseHidesOnlyWithTray()
 {
     QFETCH(bool, trayAvailable);
     QFETCH(bool, minimizeToTray);
+    QFETCH(bool, modalOpen);
     QFETCH(bool, hidden);
     MainWindowStub window;
     TrayIcon tray(&window);
@@ -198,6 +206,10 @@ void TestCompanions::minimiseHidesOnlyWithTray()
     QSignalSpy hiddenSpy(&tray, &TrayIcon::hiddenToTray);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog settings(&window);
+    settings.setModal(true);
+    if (modalOpen)
+        settings.show();
 
     window.setWindowState(Qt::WindowMinimized);
     QCoreApplication::processEvents();
@@ -340,6 +352,33 @@ void TestCompanions::aboutCloses()
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
     QVERIFY(desktop.opened.isEmpty());
+}
+
+void TestCompanions::dialogsHaveNoMinimiseOrMaximiseBox_data()
+{
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("settings window") << true << true;
+    QTest::newRow("About window") << false << false;
+}
+
+void TestCompanions::dialogsHaveNoMinimiseOrMaximiseBox()
+{
+    QFETCH(bool, settings);
+    QFETCH(bool, closeBox);
+    RecordingDesktop desktop;
+    QWidget owner;
+    std::unique_ptr<QDialog> dialog;
+    if (settings)
+        dialog = std::make_unique<Tsettings_form>(&owner);
+    else
+        dialog = std::make_unique<TAboutBox>(desktop, &owner);
+
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closeBox);
+    QVERIFY(dialog->isModal());
 }
 
 void TestCompanions::referrerParameter_data()

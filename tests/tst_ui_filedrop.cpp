@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,7 @@ private slots:
     void droppedFilesAreAddedInTheirOrder();
     void droppedFolderIsWalkedForVideoAndAudio();
     void stopEndsTheWholeDrop();
+    void folderDroppedDuringAWalkIsWalkedNext();
     void otherAddressesAreLeftOutWithAMessage();
     void dropWithoutEncoderOffersItAndAddsNothing();
     void dialogFilesAreAddedInTheOrderShown_data();
@@ -196,6 +198,32 @@ void TestFileDrop::stopEndsTheWholeDrop()
     });
     f.controller->addPaths({f.dir.filePath("clips"), loose});
     QCOMPARE(f.slideNames(), QStringList{"a.avi"});
+    QVERIFY(!intake.adding());
+}
+
+void TestFileDrop::folderDroppedDuringAWalkIsWalkedNext()
+{
+    ControllerFixture f;
+    QVERIFY(f.ready);
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("first")));
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("second")));
+    f.makeFile("first/a.avi");
+    f.makeFile("first/b.avi");
+    f.makeFile("second/c.avi");
+    BatchIntake &intake = f.controller->intake();
+    intake.setPauseMs(50);
+    // The second folder is dropped while the first file of the first one is added.
+    bool dropped = false;
+    std::unique_ptr<QMimeData> data(urlData(localUrls({f.dir.filePath("second")})));
+    connect(&f.controller->engine().grid(), &QAbstractItemModel::rowsInserted, &intake, [&] {
+        if (std::exchange(dropped, true))
+            return;
+        QVERIFY(intake.adding());
+        QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), data.get()));
+    });
+    f.controller->addPaths({f.dir.filePath("first")});
+    QVERIFY(dropped);
+    QCOMPARE(f.slideNames(), (QStringList{"a.avi", "b.avi", "c.avi"}));
     QVERIFY(!intake.adding());
 }
 

@@ -11,6 +11,7 @@
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
+#include "ui/trayicon.h"
 #include "ui/tsettings_form.h"
 
 #include <QAbstractButton>
@@ -75,7 +76,10 @@ private slots:
     void settingsChoicesAreStoredAndApplied();
     void everySkinChangesTheMainWindow();
     void languageChangeReplacesTheCaptions();
+    void partialLanguageLeavesTheSettingsWindowAlone();
     void showingAgainDoesNotGrowTheMenuIndent();
+    void showStepsRunOnlyWhenShownFromCode_data();
+    void showStepsRunOnlyWhenShownFromCode();
     void startUpWritesTheOutputFolder_data();
     void startUpWritesTheOutputFolder();
     void aboutArgumentShowsOnlyTheAboutWindow_data();
@@ -525,6 +529,37 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
              QStringLiteral("Zu verarbeiten:"));
 }
 
+// A language file that names only main-window controls: the settings window, whose
+// controls share some of those names, keeps its own captions.
+void TestUiFlows::partialLanguageLeavesTheSettingsWindowAlone()
+{
+    QFile partial(m_dir->filePath("Languages/Partial.lng"));
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write("[MainWindow]\nLabel1=Ausgabeordner:\nLabel2=Zu verarbeiten:\nOKBut=Schliessen\n"
+                  "[Messages]\nConvert all files=Alle umwandeln\n");
+    partial.close();
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    Tsettings_form window(&form);
+    m_controller->connectSettingsWindow(window);
+    window.FormShow(0, 4, ProgramFolder() + QStringLiteral("Languages"), QStringLiteral("English"));
+    const QStringList names{"Label1", "Label2", "Label3", "OKBut"};
+    QStringList before;
+    for (const QString &name : names)
+        before << captionOf(window.findChild<QObject *>(name));
+
+    emit window.languageChosen(QStringLiteral("Partial"));
+
+    QStringList after;
+    for (const QString &name : names)
+        after << captionOf(window.findChild<QObject *>(name));
+    QCOMPARE(after, before);
+    QCOMPARE(captionOf(form.findChild<QObject *>("Label1")), QStringLiteral("Ausgabeordner:"));
+    QCOMPARE(captionOf(form.findChild<QObject *>("Label2")), QStringLiteral("Zu verarbeiten:"));
+    // The translated hint, followed by the button's keys.
+    QCOMPARE(form.findChild<QWidget *>("convert_button")->toolTip(), QStringLiteral("Alle umwandeln (Ctrl+Return)"));
+}
+
 void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
 {
     startProgram();
@@ -535,6 +570,39 @@ void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
     }
     QCOMPARE(captionOf(form.findChild<QObject *>("AddVideo1")), QStringLiteral("   Add video file ..."));
     QCOMPARE(captionOf(form.findChild<QObject *>("AddFolder1")), QStringLiteral("   Add files from folder..."));
+}
+
+void TestUiFlows::showStepsRunOnlyWhenShownFromCode_data()
+{
+    QTest::addColumn<bool>("fromTray");
+    QTest::addColumn<QString>("indent");   // of the Add menu's items afterwards
+
+    // Without a language file nothing resets the items, so every run of the show
+    // steps adds three spaces: six after the start.
+    QTest::newRow("restored from the task bar") << false << QString(6, QLatin1Char(' '));
+    QTest::newRow("shown again from the tray") << true << QString(9, QLatin1Char(' '));
+}
+
+void TestUiFlows::showStepsRunOnlyWhenShownFromCode()
+{
+    QFETCH(bool, fromTray);
+    QFETCH(QString, indent);
+    QVERIFY(QFile::remove(m_dir->filePath("Languages/English.lng")));
+    startProgram();
+    TVConverter_Main_Form &form = m_controller->form();
+    QVERIFY(captionOf(form.findChild<QObject *>("AddVideo1")).startsWith(QString(6, QLatin1Char(' ')) + 'A'));
+
+    form.showMinimized();
+    QTRY_VERIFY(form.isMinimized());
+    if (fromTray) {
+        form.hide();
+        m_controller->tray().ShowSettings1Click();
+    } else {
+        form.showNormal();
+    }
+    QTRY_VERIFY(form.isVisible() && !form.isMinimized());
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddVideo1")), indent + QStringLiteral("Add video file ..."));
+    QCOMPARE(captionOf(form.findChild<QObject *>("AddFolder1")), indent + QStringLiteral("Add files from folder..."));
 }
 
 void TestUiFlows::startUpWritesTheOutputFolder_data()

@@ -8,16 +8,23 @@
 #include "support/captionof.h"
 #include "support/recordingdesktop.h"
 #include "ui/promobanner.h"
+#include "ui/browseforfolderdialog.h"
 #include "ui/tvconverter_main_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +87,8 @@ private slots:
     void dragAreasMoveTheWindow_data();
     void dragAreasMoveTheWindow();
     void noMoveWhenMaximised();
+    void titleLinksLoseTheUnderlineWithTheMouse_data();
+    void titleLinksLoseTheUnderlineWithTheMouse();
     void controlsReportTheirSignals_data();
     void controlsReportTheirSignals();
     void choosersReportIdsAndProfileLine();
@@ -90,6 +99,8 @@ private slots:
     void countersAndOverallBar_data();
     void countersAndOverallBar();
     void bannerGrowsTheBottomPanelOnce();
+    void folderDialog();
+    void logSwitchKey_data();
     void logSwitchKey();
     void hintsUseTheFlatHintStyle();
 };
@@ -292,6 +303,46 @@ void TestMainWindow::noMoveWhenMaximised()
     QSignalSpy moved(&w.form, &Form::windowMoveStarted);
     QTest::mousePress(w.child("settings_panel"), Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(moved.size(), 0);
+}
+
+void TestMainWindow::titleLinksLoseTheUnderlineWithTheMouse_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("mouseLeaves");   // while its menu or window is open
+
+    QTest::newRow("Settings, its window") << "JvSpeedButton1" << true;
+    QTest::newRow("Help, its menu") << "JvSpeedButton2" << true;
+    QTest::newRow("Settings, mouse stays") << "JvSpeedButton1" << false;
+}
+
+void TestMainWindow::titleLinksLoseTheUnderlineWithTheMouse()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, mouseLeaves);
+    WindowFixture w;
+    auto *link = w.child<QAbstractButton>(name);
+    QVERIFY(link);
+    // What the settings button opens: a modal window.
+    QDialog settings(&w.form);
+    connect(&w.form, &Form::settingsRequested, &settings, &QDialog::exec);
+
+    const QPoint over = link->mapToGlobal(link->rect().center());
+    QCursor::setPos(over);
+    link->setAttribute(Qt::WA_UnderMouse);
+    QEnterEvent enter(link->rect().center(), link->rect().center(), over);
+    QCoreApplication::sendEvent(link, &enter);
+    QVERIFY(link->font().underline());
+
+    QTimer::singleShot(100, &w.form, [&] {
+        if (mouseLeaves)
+            QCursor::setPos(w.form.mapToGlobal(QPoint(400, 300)));
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+        settings.reject();
+    });
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(link->font().underline(), !mouseLeaves);
+    QCOMPARE(link->underMouse(), !mouseLeaves);
 }
 
 void TestMainWindow::controlsReportTheirSignals_data()
@@ -500,19 +551,68 @@ void TestMainWindow::bannerGrowsTheBottomPanelOnce()
     QVERIFY(!w.banner.isShown());
 }
 
+void TestMainWindow::folderDialog()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("clips/holiday")));
+    BrowseForFolderDialog dialog;
+    dialog.setStatusText(QStringLiteral("Please select the folder with your video files:"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    auto *status = dialog.findChild<QLabel *>(QStringLiteral("statusText"));
+    QVERIFY(status && status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Please select the folder with your video files:"));
+    QCOMPARE(dialog.statusText(), status->text());
+    // The status text stands above the folders.
+    auto *folders = dialog.findChild<QWidget *>(QStringLiteral("splitter"));
+    QVERIFY(folders);
+    QVERIFY(status->mapTo(&dialog, QPoint(0, 0)).y() < folders->mapTo(&dialog, QPoint(0, 0)).y());
+
+    auto *newFolder = dialog.findChild<QAbstractButton *>(QStringLiteral("newFolderButton"));
+    QVERIFY(newFolder);
+    QVERIFY(!newFolder->isVisible());
+    dialog.setDirectory(dir.filePath(QStringLiteral("clips")));
+    QCoreApplication::processEvents();
+    QVERIFY(!newFolder->isVisible());
+    QVERIFY(!newFolder->isEnabled());
+    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
+}
+
+void TestMainWindow::logSwitchKey_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("switches");
+    const int ctrlAlt = int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Ctrl+Alt+D in the folder edit") << "JvDirectoryEdit1" << ctrlAlt << true;
+    QTest::newRow("Ctrl+Alt+Shift+D") << "JvDirectoryEdit1" << int(ctrlAlt | Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Alt+Shift+Meta+D") << "JvDirectoryEdit1" << int(ctrlAlt | Qt::ShiftModifier | Qt::MetaModifier)
+                                           << true;
+    QTest::newRow("Ctrl+Alt+D on the format chooser") << "format_combo" << ctrlAlt << true;
+    QTest::newRow("Ctrl+D") << "JvDirectoryEdit1" << int(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+D") << "JvDirectoryEdit1" << int(Qt::AltModifier) << false;
+}
+
 void TestMainWindow::logSwitchKey()
 {
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    QFETCH(bool, switches);
     WindowFixture w;
     w.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.form));
-    auto *edit = w.child<QLineEdit>("JvDirectoryEdit1");
-    edit->setFocus();
+    QWidget *target = w.child(focus);
+    target->setFocus();
+    const QString textBefore = w.child<QLineEdit>("JvDirectoryEdit1")->text();
     QSignalSpy pressed(&w.form, &Form::logSwitchKeyPressed);
-    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
-    QCOMPARE(pressed.size(), 0);
-    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-    QCOMPARE(pressed.size(), 1);
+    QTest::keyClick(target, Qt::Key_D, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pressed.size(), switches ? 1 : 0);
+    if (switches)
+        QCOMPARE(w.child<QLineEdit>("JvDirectoryEdit1")->text(), textBefore);
 }
 
 void TestMainWindow::hintsUseTheFlatHintStyle()

@@ -1,8 +1,10 @@
 #include "ui/skinlibrary.h"
 #include "ui/tsettings_form.h"
+#include "ui/tvconverter_main_form.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
@@ -24,6 +26,8 @@ private slots:
     void skinsDiffer();
     void noSkinKeepsPlatformStyle();
     void unknownPositionKeepsLookInUse();
+    void fileDialogsKeepTheirToolButtons_data();
+    void fileDialogsKeepTheirToolButtons();
 };
 
 void TestSkinLibrary::positions_data()
@@ -110,6 +114,49 @@ void TestSkinLibrary::unknownPositionKeepsLookInUse()
     QCOMPARE(qApp->styleSheet(), aqua);
     QVERIFY(SkinLibrary::applyPosition(SkinLibrary::NoSkinPosition));
     QCOMPARE(qApp->styleSheet(), SkinLibrary::styleSheetFor(QStringLiteral("No Skin")));
+}
+
+namespace {
+// The sizes of a file dialog's tool buttons (back, forward, up, new folder, list,
+// details), opened over the main window as the program opens it.
+QMap<QString, QSize> fileDialogToolButtons(QFileDialog::FileMode mode)
+{
+    TVConverter_Main_Form window;
+    QFileDialog dialog(&window);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return {};
+    QMap<QString, QSize> sizes;
+    for (const QToolButton *button : dialog.findChildren<QToolButton *>())
+        if (button->isVisible() && !button->objectName().isEmpty())
+            sizes.insert(button->objectName(), button->size());
+    return sizes;
+}
+} // namespace
+
+void TestSkinLibrary::fileDialogsKeepTheirToolButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    for (const QString &name : SkinLibrary::names()) {
+        QTest::addRow("%s, file", qPrintable(name)) << name << int(QFileDialog::ExistingFile);
+        QTest::addRow("%s, folder", qPrintable(name)) << name << int(QFileDialog::Directory);
+    }
+}
+
+void TestSkinLibrary::fileDialogsKeepTheirToolButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QVERIFY(SkinLibrary::apply(QStringLiteral("No Skin")));
+    const QMap<QString, QSize> plain = fileDialogToolButtons(QFileDialog::FileMode(mode));
+    QVERIFY(plain.contains(QStringLiteral("backButton")));
+    QVERIFY(plain.contains(QStringLiteral("newFolderButton")));
+
+    QVERIFY(SkinLibrary::apply(name));
+    QCOMPARE(fileDialogToolButtons(QFileDialog::FileMode(mode)), plain);
 }
 
 QTEST_MAIN(TestSkinLibrary)

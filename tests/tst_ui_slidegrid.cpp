@@ -89,6 +89,7 @@ private slots:
     void hints_data();
     void hints();
     void hintOfTextCellsOnlyWhenCut();
+    void failedStatusHintGivesTheReason();
     void hintShownInHintWindow();
     void slidesSpanTheViewAtUniformHeight();
     void boxesKeepTheirAnchors_data();
@@ -97,6 +98,8 @@ private slots:
     void progressBarHiddenAtZero();
     void selectionColours_data();
     void selectionColours();
+    void thumbnailBoxShowsOnlyAPicture_data();
+    void thumbnailBoxShowsOnlyAPicture();
     void otherColumnChangesRepaintTheSlide();
 };
 
@@ -347,6 +350,19 @@ void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
     QCOMPARE(grid.view.hintFor(1, nx_delete_image), QStringLiteral("Entfernen"));
 }
 
+void TestSlideGrid::failedStatusHintGivesTheReason()
+{
+    GridFixture grid(2);
+    const QString reason = QStringLiteral("bitrate 448 is not allowed in mp2");
+    grid.model.setText(0, nx_file_size, QStringLiteral("Conversion failed."));
+    grid.model.setHint(0, nx_file_size, reason);
+    QCOMPARE(grid.view.hintFor(0, nx_file_size), reason);
+    QCOMPARE(grid.view.hintFor(1, nx_file_size), QString());
+    // Queued again, the row no longer shows the reason of its earlier failure.
+    grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
+    QCOMPARE(grid.view.hintFor(0, nx_file_size), QString());
+}
+
 void TestSlideGrid::hintShownInHintWindow()
 {
     GridFixture grid(2);
@@ -502,6 +518,44 @@ void TestSlideGrid::selectionColours()
     // A spot between the boxes, and the slide's frame line at its bottom.
     QCOMPARE(image.pixelColor(515, 30), background);
     QCOMPARE(image.pixelColor(300, SlideDelegate::SlideHeight - 1), SlideDelegate::FrameColour);
+}
+
+void TestSlideGrid::thumbnailBoxShowsOnlyAPicture_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QColor>("centre");
+
+    QTest::newRow("while probed") << StateWord::Probing << false << QColor(Qt::white);
+    QTest::newRow("probed, no picture written") << StateWord::Convert << false << QColor(Qt::white);
+    QTest::newRow("probed, with picture") << StateWord::Convert << true << QColor(0, 128, 0);
+}
+
+void TestSlideGrid::thumbnailBoxShowsOnlyAPicture()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, withPicture);
+    QFETCH(QColor, centre);
+
+    VideoGridModel model;
+    model.appendRow();
+    model.setText(0, nx_download_image, state);
+    if (withPicture) {
+        QImage picture(143, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0, 128, 0));
+        model.setPicture(0, nx_poza_yt, picture);
+    }
+    const QImage image = paintSlide(model, 0, QStyle::State_Enabled);
+    const QRect box = SlideDelegate::cellRect(nx_poza_yt, image.rect());
+    QCOMPARE(image.pixelColor(box.center()), centre);
+    if (!withPicture) {
+        // Nothing at all in the box: no stand-in picture either.
+        int drawn = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                drawn += image.pixelColor(x, y) != QColor(Qt::white);
+        QCOMPARE(drawn, 0);
+    }
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "ui/linkbutton.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+
 LinkButton::LinkButton(const QString &text, QWidget *parent)
     : QToolButton(parent)
 {
@@ -20,6 +23,31 @@ void LinkButton::leaveEvent(QEvent *event)
 {
     setUnderline(false);
     QToolButton::leaveEvent(event);
+}
+
+// A press may open the button's menu and a click a modal window; both take the
+// mouse, so the leave event never comes. Once they are closed, a mouse that has
+// gone elsewhere leaves the button after all.
+void LinkButton::mousePressEvent(QMouseEvent *event)
+{
+    QToolButton::mousePressEvent(event);
+    leaveIfTheMouseIsGone();
+}
+
+void LinkButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QToolButton::mouseReleaseEvent(event);
+    leaveIfTheMouseIsGone();
+}
+
+void LinkButton::leaveIfTheMouseIsGone()
+{
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        return;
+    // As the application does it: the hover state goes first, then the button hears.
+    setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(this, &leave);
 }
 
 void LinkButton::setUnderline(bool on)

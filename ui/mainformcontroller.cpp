@@ -17,6 +17,7 @@
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/winver.h"
+#include "ui/browseforfolderdialog.h"
 #include "ui/donenotifier.h"
 #include "ui/filedroptarget.h"
 #include "ui/helplinks.h"
@@ -70,7 +71,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
         return QFileDialog::getOpenFileNames(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
                                              &selected);
     };
-    m_chooseFolder = [this](const QString &prompt) { return QFileDialog::getExistingDirectory(&m_form, prompt); };
+    m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
     wireGrid();
     m_form.installEventFilter(this);
@@ -168,7 +169,10 @@ void MainFormController::FormShow()
 
 bool MainFormController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_form && event->type() == QEvent::Show)
+    // A window coming back from the task bar gets a show event from the window
+    // system (a spontaneous one); only showing it from code, at start or from the
+    // tray, runs the show steps.
+    if (watched == &m_form && event->type() == QEvent::Show && !event->spontaneous())
         FormShow();
     return QObject::eventFilter(watched, event);
 }
@@ -282,10 +286,8 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
     });
     connect(&window, &Tsettings_form::languageChosen, this, [this, &window](const QString &language) {
         SetCurrentLanguage(language);
-        // The settings window is a child of the main window and shares control names
-        // with it (Label1, Label2, ...), so its own section must be loaded last.
-        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
     });

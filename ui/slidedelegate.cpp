@@ -43,7 +43,6 @@ QFont pixelFont(const QString &family, int pixels, bool bold)
 
 constexpr QSize kIconBox(35, 32);
 constexpr QSize kIconSize(32, 32);
-constexpr QSize kThumbnailBox(81, 51);
 
 } // namespace
 
@@ -107,7 +106,6 @@ const SlideDelegate::RenderedIcons &SlideDelegate::icons(qreal dpr) const
         rendered.stop = renderPicture(m_pictures.stop, kIconSize, dpr);
         rendered.play = renderPicture(m_pictures.play, kIconSize, dpr);
         rendered.remove = renderPicture(m_pictures.remove, kIconSize, dpr);
-        rendered.thumbnail = renderPicture(m_pictures.thumbnail, kThumbnailBox, dpr);
         it = m_icons.insert(key, rendered);
     }
     return *it;
@@ -180,12 +178,12 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     if (index.row() == 0)
         painter->drawLine(slide.topLeft(), slide.topRight());
 
-    // Thumbnail, scaled to fit its box with the aspect kept.
+    // Thumbnail, scaled to fit its box with the aspect kept. A slide without a
+    // picture (still probed, or the encoder wrote none) leaves the box empty.
     const QRect thumbBox = cellRect(nx_poza_yt, slide);
     const QImage thumbnail = cell(nx_poza_yt).data(Qt::DecorationRole).value<QImage>();
-    drawCentred(painter, thumbBox,
-                thumbnail.isNull() ? icons(dpr).thumbnail
-                                   : thumbnailPixmap(thumbnail, thumbBox.size(), dpr));
+    if (!thumbnail.isNull())
+        drawCentred(painter, thumbBox, thumbnailPixmap(thumbnail, thumbBox.size(), dpr));
 
     // Row number over the thumbnail's lower left corner, on a light backing so that it
     // stays readable over a dark picture.

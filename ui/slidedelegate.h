@@ -48,7 +48,6 @@ public:
         QString stop = QStringLiteral(":/pictures/stop.svg");
         QString play = QStringLiteral(":/pictures/play.svg");
         QString remove = QStringLiteral(":/pictures/delete.svg");
-        QString thumbnail = QStringLiteral(":/pictures/default_thumbnail.svg");
     };
     void setPictures(const Pictures &pictures);
 
@@ -57,7 +56,7 @@ public:
 
 private:
     struct RenderedIcons {
-        QPixmap convert, stop, play, remove, thumbnail;
+        QPixmap convert, stop, play, remove;
     };
 
     const RenderedIcons &icons(qreal dpr) const;

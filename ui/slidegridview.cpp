@@ -139,6 +139,9 @@ QString SlideGridView::hintFor(int row, int column) const
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return {};
+    // A hint the engine stored with the text, such as why a conversion failed, says more.
+    if (const QString stored = m_model->hint(row, column); !stored.isEmpty())
+        return stored;
     switch (column) {
     case nx_delete_image:
         return m_hints.remove;

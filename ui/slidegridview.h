@@ -35,8 +35,9 @@ public:
     void setHintTexts(const SlideHintTexts &texts) { m_hints = texts; }
     const SlideHintTexts &hintTexts() const { return m_hints; }
 
-    // The hint of a cell: the icon and thumbnail hints, or the full text of a text
-    // cell that does not fit its box; empty when the cell has none.
+    // The hint of a cell: the hint stored with its text in the model, the icon and
+    // thumbnail hints, or the full text of a text cell that does not fit its box;
+    // empty when the cell has none.
     QString hintFor(int row, int column) const;
 
     // The grid column whose box lies under a point of the viewport, or -1.

@@ -2,6 +2,7 @@
 
 #include "shell/buildsettings.h"
 #include "shell/desktop.h"
+#include "ui/fixeddialogflags.h"
 #include "ui/helplinks.h"
 #include "ui/hotlinklabel.h"
 #include "ui/label3d.h"
@@ -20,13 +21,16 @@
 
 namespace {
 
-QFont pixelFont(const QString &family, int pixels, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
+// The window's fonts. Its own sheet, because opened over the main window it
+// inherits that window's sheet, whose font rule would reach every control here.
+const char *const kFonts = R"(
+QWidget { font-family: Tahoma; font-size: 12px; }
+#Label3D2 { font-family: Tahoma; font-size: 23px; }
+#Label3D3 { font-family: Verdana; font-size: 17px; font-weight: bold; }
+#Label3D1 { font-family: Arial; font-size: 17px; font-weight: bold; }
+#Label1 { font-family: Arial; font-size: 15px; }
+#Label2, #Label3, #Label4 { font-family: Arial; font-size: 13px; font-weight: bold; }
+)";
 
 QPixmap renderPicture(const QString &path, const QSize &size)
 {
@@ -37,10 +41,10 @@ QPixmap renderPicture(const QString &path, const QSize &size)
     return pixmap;
 }
 
-QLabel *caption(const QString &text, const QPoint &at, QWidget *parent)
+QLabel *caption(const char *name, const QString &text, const QPoint &at, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    label->setObjectName(QLatin1String(name));   // before sizing: the font comes by name
     label->move(at);
     label->adjustSize();
     return label;
@@ -49,8 +53,7 @@ QLabel *caption(const QString &text, const QPoint &at, QWidget *parent)
 } // namespace
 
 TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint)
+    : QDialog(parent, FixedDialogFlags(false))
     , m_desktop(desktop)
 {
     InitUiResources();
@@ -59,6 +62,7 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
     setModal(true);
     setFixedSize(324, 310);
+    setStyleSheet(QString::fromLatin1(kFonts));
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -79,7 +83,6 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
                           sheet);
     m_title->setObjectName(QStringLiteral("Label3D2"));
     m_title->setGeometry(1, 31, 313, 25);
-    m_title->setFont(pixelFont(QStringLiteral("Tahoma"), 23));
     m_title->setStyleSheet(QStringLiteral("color: #ffffff;"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
@@ -88,20 +91,17 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
                                   Label3D::Look::Raised, sheet);
     developer->setObjectName(QStringLiteral("Label3D3"));
     developer->setGeometry(14, 81, 288, 20);
-    developer->setFont(pixelFont(QStringLiteral("Verdana"), 17, true));
     developer->setStyleSheet(QStringLiteral("color: #1c4fb0;"));
 
     auto *version = new Label3D(QStringLiteral("Version 5.55"), Label3D::Look::Raised, sheet);
     version->setObjectName(QStringLiteral("Label3D1"));
     version->setGeometry(14, 106, 288, 20);
-    version->setFont(pixelFont(QStringLiteral("Arial"), 17, true));
     version->setStyleSheet(QStringLiteral("color: #000000;"));
 
     auto *released = new QLabel(QStringLiteral("Released on 14 May 2026"), sheet);
     released->setObjectName(QStringLiteral("Label1"));
     released->setGeometry(9, 128, 297, 18);
     released->setAlignment(Qt::AlignCenter);
-    released->setFont(pixelFont(QStringLiteral("Arial"), 15));
 
     auto *bevel = new QFrame(sheet);
     bevel->setObjectName(QStringLiteral("Bevel1"));
@@ -110,9 +110,9 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
     bevel->setGeometry(2, 168, 311, 60);
     bevel->lower();
 
-    caption(QStringLiteral("E-mail :"), {8, 171}, sheet)->setObjectName(QStringLiteral("Label2"));
-    caption(QStringLiteral("Forum :"), {8, 190}, sheet)->setObjectName(QStringLiteral("Label4"));
-    caption(QStringLiteral("Website:"), {8, 208}, sheet)->setObjectName(QStringLiteral("Label3"));
+    caption("Label2", QStringLiteral("E-mail :"), {8, 171}, sheet);
+    caption("Label4", QStringLiteral("Forum :"), {8, 190}, sheet);
+    caption("Label3", QStringLiteral("Website:"), {8, 208}, sheet);
 
     // The labels show the plain addresses and open exactly what they show.
     m_mail = new HotLinkLabel(ContactEmailAddress, QStringLiteral("mailto:") + ContactEmailAddress,

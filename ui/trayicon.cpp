@@ -78,7 +78,10 @@ TrayIcon::TrayIcon(QWidget *mainWindow)
 
 bool TrayIcon::hidesOnMinimize() const
 {
-    return m_minimizeToTray && m_trayAvailable && m_trayAvailable();
+    // A modal window (settings, About, a message) blocks the tray icon's clicks
+    // while it is open; a hidden main window could then not be brought back.
+    return m_minimizeToTray && m_trayAvailable && m_trayAvailable()
+        && !QApplication::activeModalWidget();
 }
 
 void TrayIcon::setMessageFlag(std::function<bool()> read, std::function<void(bool)> write)

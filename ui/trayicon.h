@@ -36,7 +36,8 @@ public:
     // must go to the task bar.
     void setMinimizeToTray(bool on) { m_minimizeToTray = on; }
     bool minimizeToTray() const { return m_minimizeToTray; }
-    // True when minimising now hides the window into the icon.
+    // True when minimising now hides the window into the icon: never while a
+    // modal window is open.
     bool hidesOnMinimize() const;
 
     // Where "Settings\Message" lives: read gives whether the first-minimise

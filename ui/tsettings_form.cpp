@@ -1,5 +1,7 @@
 #include "ui/tsettings_form.h"
 
+#include "ui/dropdownlist.h"
+#include "ui/fixeddialogflags.h"
 #include "ui/skinlibrary.h"
 #include "ui/uiresources.h"
 
@@ -25,7 +27,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
 
 QComboBox *makeList(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *list = new QComboBox(parent);
+    auto *list = new DropDownList(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setEditable(false); // only the items can be chosen
     list->setGeometry(geometry);
@@ -35,9 +37,7 @@ QComboBox *makeList(QWidget *parent, const char *name, const QRect &geometry)
 } // namespace
 
 Tsettings_form::Tsettings_form(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags(true))
 {
     InitUiResources();
     setObjectName(QStringLiteral("settings_form"));
@@ -45,9 +45,9 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
     setModal(true);
     setFixedSize(485, 165);
-    QFont font(QStringLiteral("Carlito"));
-    font.setPixelSize(15);
-    setFont(font);
+    // A sheet, not a font: opened over the main window, this window inherits that
+    // window's sheet, whose font rule would win over a font set here.
+    setStyleSheet(QStringLiteral("QWidget { font-family: Carlito; font-size: 15px; }"));
 
     m_bevel = new QFrame(this);
     m_bevel->setObjectName(QStringLiteral("Bevel1"));
@@ -58,21 +58,21 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     // The captions stand left, the lists right, one row each.
     m_convertCountLabel = makeLabel(m_bevel, "Label1",
                                     QStringLiteral("Number of videos to convert at same time:"),
-                                    QRect(12, 10, 282, 26));
-    m_convertCount = makeList(m_bevel, "ComboBox1", QRect(298, 10, 159, 26));
+                                    QRect(12, 10, 268, 26));
+    m_convertCount = makeList(m_bevel, "ComboBox1", QRect(284, 10, 173, 26));
     m_convertCount->addItems({QStringLiteral("1 (Low CPU usage)"),
                               QStringLiteral("2 (Normal CPU usage)"),
                               QStringLiteral("3 (High CPU Usage)"),
                               QStringLiteral("4 (High CPU Usage)")});
 
     m_languageLabel = makeLabel(m_bevel, "Label3", QStringLiteral("Interface    Language :"),
-                                QRect(12, 43, 282, 26));
-    m_language = makeList(m_bevel, "lang_combo", QRect(298, 43, 159, 26));
+                                QRect(12, 43, 268, 26));
+    m_language = makeList(m_bevel, "lang_combo", QRect(284, 43, 173, 26));
     m_language->addItems({QStringLiteral("English"), QStringLiteral("German"),
                           QStringLiteral("Dutch")});
 
-    m_skinLabel = makeLabel(m_bevel, "Label2", QStringLiteral("Skin:"), QRect(12, 76, 282, 26));
-    m_skin = makeList(m_bevel, "ComboBox2", QRect(298, 76, 159, 26));
+    m_skinLabel = makeLabel(m_bevel, "Label2", QStringLiteral("Skin:"), QRect(12, 76, 268, 26));
+    m_skin = makeList(m_bevel, "ComboBox2", QRect(284, 76, 173, 26));
     m_skin->addItems(SkinLibrary::names());
     m_skin->setMaxVisibleItems(m_skin->count());
 
@@ -80,7 +80,7 @@ Tsettings_form::Tsettings_form(QWidget *parent)
                               QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("OKBut"));
     m_close->setIconSize(QSize(18, 18));
-    m_close->setGeometry(377, 128, 100, 30);
+    m_close->setGeometry(365, 128, 112, 30);
     m_close->setDefault(true);
 
     // activated, not currentIndexChanged: only a user's pick counts.

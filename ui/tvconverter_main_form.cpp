@@ -1,20 +1,24 @@
 #include "ui/tvconverter_main_form.h"
 
 #include "engine/videogridmodel.h"
+#include "shell/debugswitch.h"
 #include "ui/anchorkeeper.h"
 #include "ui/blockprogressbar.h"
 #include "ui/directoryedit.h"
+#include "ui/dropdownlist.h"
 #include "ui/filedroptarget.h"
 #include "ui/flathint.h"
 #include "ui/linkbutton.h"
+#include "ui/screenedgesnap.h"
 #include "ui/slidegridview.h"
 #include "ui/uiresources.h"
 #include "ui/windowdragfilter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -46,6 +50,8 @@ QToolButton#JvSpeedButton2::menu-indicator { image: none; width: 0px; }
 #videolist_panel { background: white; }
 /* Their faces come from the skin; the size of their captions is the window's own. */
 QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
+/* The platform style draws the drop-down part of "Add Video" a few pixels wide. */
+QToolButton#add_video::menu-button { width: 22px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
@@ -99,6 +105,7 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     setFont(windowFont);
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     m_hint = new FlatHint(this);
+    new ScreenEdgeSnap(this);
     connect(m_drag, &WindowDragFilter::moveStarted, this, &TVConverter_Main_Form::windowMoveStarted);
 
     buildMenus();
@@ -116,9 +123,8 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     holder->setObjectName(QStringLiteral("JvImage1"));
     holder->hide();
 
-    auto *logSwitch = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D), this);
-    logSwitch->setContext(Qt::WindowShortcut);
-    connect(logSwitch, &QShortcut::activated, this, &TVConverter_Main_Form::logSwitchKeyPressed);
+    // The window sees every key before its controls do, like the debug switch needs.
+    qApp->installEventFilter(this);
     buildShortcuts();
 
     setMinimumSize(880, 600);
@@ -274,28 +280,28 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_addVideo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addVideo->setIconSize({28, 28});
     m_addVideo->setCursor(Qt::PointingHandCursor);
-    m_addVideo->setGeometry(8, 8, 160, 50);
+    m_addVideo->setGeometry(8, 8, 168, 50);
     connect(m_addVideo, &QToolButton::clicked, this, &TVConverter_Main_Form::addFilesRequested);
     m_anchors->keep(m_addVideo, Qt::LeftEdge | Qt::TopEdge);
 
-    m_anchors->keep(makeLabel(area, "Label4", QStringLiteral("Convert to:"), {182, 6, 130, 20}),
+    m_anchors->keep(makeLabel(area, "Label4", QStringLiteral("Convert to:"), {188, 6, 130, 20}),
                     Qt::LeftEdge | Qt::TopEdge);
-    m_formats = new QComboBox(area);
+    m_formats = new DropDownList(area);
     m_formats->setObjectName(QStringLiteral("format_combo"));
     m_formats->setMaxVisibleItems(10);
-    m_formats->setGeometry(182, 28, 130, 30);
+    m_formats->setGeometry(188, 28, 130, 30);
     m_anchors->keep(m_formats, Qt::LeftEdge | Qt::TopEdge);
     connect(m_formats, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             emit formatChosen(m_formats->itemData(index).toInt());
     });
 
-    m_anchors->keep(makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {324, 6, 200, 20}),
+    m_anchors->keep(makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {330, 6, 200, 20}),
                     Qt::LeftEdge | Qt::TopEdge);
-    m_profiles = new QComboBox(area);
+    m_profiles = new DropDownList(area);
     m_profiles->setObjectName(QStringLiteral("convert_combo"));
     m_profiles->setMaxVisibleItems(20);
-    m_profiles->setGeometry(324, 28, 348, 30);
+    m_profiles->setGeometry(330, 28, 322, 30);
     m_anchors->keep(m_profiles, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     connect(m_profiles, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_profileLine->setText(index >= 0 ? QStringLiteral(" ") + m_profiles->itemText(index) : QString());
@@ -310,7 +316,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_convert->setIconSize({28, 28});
     m_convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_convert->setCursor(Qt::PointingHandCursor);
-    m_convert->setGeometry(684, 8, 196, 50);
+    m_convert->setGeometry(664, 8, 216, 50);
     connect(m_convert, &QToolButton::clicked, this, &TVConverter_Main_Form::convertClicked);
     m_anchors->keep(m_convert, Qt::RightEdge | Qt::TopEdge);
 
@@ -384,12 +390,12 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     makeLabel(output, "Label1", QStringLiteral("Video Output Folder:"), {10, 64, 300, 20});
     m_folder = new DirectoryEdit(output);
     m_folder->setObjectName(QStringLiteral("JvDirectoryEdit1"));
-    m_folder->setGeometry(10, 88, 450, 30);
+    m_folder->setGeometry(10, 88, 444, 30);
     m_anchors->keep(m_folder, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     connect(m_folder, &QLineEdit::textChanged, this, &TVConverter_Main_Form::outputFolderEdited);
     auto *show = new QPushButton(QStringLiteral("Show Output Folder"), output);
     show->setObjectName(QStringLiteral("Button3"));
-    show->setGeometry(468, 88, 154, 30);
+    show->setGeometry(462, 88, 160, 30);
     m_anchors->keep(show, Qt::RightEdge | Qt::TopEdge);
     connect(show, &QPushButton::clicked, this,
             [this] { emit showOutputFolderRequested(m_folder->text()); });
@@ -574,6 +580,19 @@ void TVConverter_Main_Form::setSocialPicture(const QPixmap &picture)
     m_social->setIconSize(picture.deviceIndependentSize().toSize().boundedTo({200, 32}));
     m_social->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_social->resize(m_social->sizeHint().boundedTo(m_socialPanel->size()));
+}
+
+bool TVConverter_Main_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (widget && widget->window() == this && IsDebugSwitchKey(key->key(), key->modifiers())) {
+            emit logSwitchKeyPressed();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TVConverter_Main_Form::centreOnScreen()

@@ -105,6 +105,7 @@ signals:
     void pathsDropped(const QStringList &paths, int ignored);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildTitleStrip();

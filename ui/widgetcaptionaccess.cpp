@@ -42,3 +42,12 @@ void WidgetCaptionAccess::setHint(QObject *component, const QString &hint) const
     else if (auto *action = qobject_cast<QAction *>(component))
         action->setToolTip(hint);
 }
+
+bool WidgetCaptionAccess::isWindowOfItsOwn(const QObject *component) const
+{
+    const auto *widget = qobject_cast<const QWidget *>(component);
+    if (!widget || !widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}

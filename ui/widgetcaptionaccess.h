@@ -12,4 +12,6 @@ public:
     std::optional<QString> caption(const QObject *component) const override;
     void setCaption(QObject *component, const QString &caption) const override;
     void setHint(QObject *component, const QString &hint) const override;
+    // Dialogs and other top-level windows; menus and hint windows still belong to their window.
+    bool isWindowOfItsOwn(const QObject *component) const override;
 };

@@ -15,14 +15,17 @@ QString WidgetDesktop::displayText(const QString &text)
 
 void WidgetDesktop::showMessage(const QString &text)
 {
-    QMessageBox::information(m_owner, QApplication::applicationName(), displayText(text));
+    // A plain box: the application's title, the text and OK, no icon.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text),
+                    QMessageBox::Ok, m_owner);
+    box.exec();
 }
 
 bool WidgetDesktop::askYesNo(const QString &text)
 {
-    return QMessageBox::question(m_owner, QApplication::applicationName(), displayText(text),
-                                 QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_owner);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool WidgetDesktop::open(const QString &target)

@@ -12,22 +12,69 @@ void WindowDragFilter::addArea(QWidget *area)
 
 bool WindowDragFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::MouseButtonPress)
-        return QObject::eventFilter(watched, event);
     auto *area = qobject_cast<QWidget *>(watched);
     if (!area || !m_areas.contains(area))
+        return QObject::eventFilter(watched, event);
+
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return startMove(area, *mouse);
+    case QEvent::MouseMove:
+        if (area != m_movingArea)
+            return false;
+        // A release that never arrived (the grab was taken away) ends the move too.
+        if (!(mouse->buttons() & m_movingButton)) {
+            endMove();
+            return true;
+        }
+        area->window()->move(mouse->globalPosition().toPoint() - m_grabOffset);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (area != m_movingArea || mouse->button() != m_movingButton)
+            return false;
+        endMove();
+        return true;
+    default:
         return false;
+    }
+}
+
+bool WindowDragFilter::startMove(QWidget *area, const QMouseEvent &press)
+{
+    if (isMoving())
+        return true;   // a second button during a move changes nothing
     // A press that a child control ignored bubbles up to its area; only presses on
     // the bare background, or on a child that is itself an area, move the window.
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    const QWidget *hit = area->childAt(mouse->position().toPoint());
+    const QWidget *hit = area->childAt(press.position().toPoint());
     if (hit && !m_areas.contains(hit))
         return false;
     QWidget *window = area->window();
     if (window->isMaximized() || window->isFullScreen())
         return false;
     emit moveStarted();
-    if (QWindow *handle = window->windowHandle())
-        handle->startSystemMove();
+    if (press.button() == Qt::LeftButton) {
+        if (QWindow *handle = window->windowHandle())
+            handle->startSystemMove();
+        return true;
+    }
+    m_movingArea = area;
+    m_movingButton = press.button();
+    m_grabOffset = press.globalPosition().toPoint() - window->pos();
+    // Moves without the button reach the filter only with tracking on; one of
+    // them tells that the release went elsewhere.
+    m_areaTracked = area->hasMouseTracking();
+    area->setMouseTracking(true);
+    area->grabMouse();
     return true;
+}
+
+void WindowDragFilter::endMove()
+{
+    if (m_movingArea) {
+        m_movingArea->releaseMouse();
+        m_movingArea->setMouseTracking(m_areaTracked);
+    }
+    m_movingArea.clear();
+    m_movingButton = Qt::NoButton;
 }

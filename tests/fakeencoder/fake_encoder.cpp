@@ -19,6 +19,7 @@
 //   repeat N TEXT   write TEXT N times to standard output
 //   sleep MS        pause for MS milliseconds
 //   copy SRC        copy file SRC to the last argument (the output or picture)
+//   copyinput       copy the input (the argument after -i) to the last argument
 //   write TEXT      make the last argument a file holding TEXT
 //   touch PATH      create (or empty) the file PATH
 //   exit N          end at once with exit code N
@@ -186,6 +187,11 @@ int main(int argc, char **argv)
         recordRun(argsFile, argc, argv);
 
     const std::string lastArgument = argc > 1 ? argv[argc - 1] : "";
+    std::string input;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "-i")
+            input = argv[i + 1];
+    }
     const auto argumentContains = [&](const std::string &text) {
         for (int i = 1; i < argc; ++i) {
             if (std::string(argv[i]).find(text) != std::string::npos)
@@ -226,6 +232,9 @@ int main(int argc, char **argv)
         } else if (command == "copy") {
             if (!lastArgument.empty())
                 writeFile(lastArgument, readFile(unescape(rest)));
+        } else if (command == "copyinput") {
+            if (!lastArgument.empty())
+                writeFile(lastArgument, readFile(input));
         } else if (command == "write") {
             if (!lastArgument.empty())
                 writeFile(lastArgument, unescape(rest));

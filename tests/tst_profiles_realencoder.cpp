@@ -1,0 +1,451 @@
+#include "encoder/ffmpegprofiles.h"
+#include "encoder/tconverterproc.h"
+#include "engine/conversionengine.h"
+#include "engine/statewords.h"
+#include "shell/programfolder.h"
+#include "support/programfolderwithencoder.h"
+#include "support/recordingdesktop.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+
+namespace {
+const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
+const QString SystemProber = QStringLiteral("/usr/bin/ffprobe");
+
+// The source every profile converts: H.264 and AAC in MP4, as most cameras and phones write.
+const QString SourceVideoCodec = QStringLiteral("h264");
+const QString SourceAudioCodec = QStringLiteral("aac");
+
+// Waits for one profile's conversion; the profiles before it have ended by then.
+constexpr int ConversionTimeoutMs = 180 * 1000;
+constexpr int ToolTimeoutMs = 50 * 1000;
+constexpr double DurationTolerance = 0.2;
+
+const QString MovFamily = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
+
+// What ffprobe calls the files each muxer writes.
+const QHash<QString, QString> ProbedContainer = {
+    {"avi", "avi"},   {"asf", "asf"},   {"mp4", MovFamily},          {"psp", MovFamily},
+    {"mp3", "mp3"},   {"ac3", "ac3"},   {"matroska", "matroska,webm"}, {"flv", "flv"},
+    {"dvd", "mpeg"},  {"svcd", "mpeg"}, {"vcd", "mpeg"},
+};
+
+// Without -f or -target the encoder picks the muxer by the output's extension.
+const QHash<QString, QString> MuxerOfExtension = {
+    {".mp4", "mp4"}, {".wmv", "asf"}, {".avi", "avi"},
+};
+
+// The codecs a muxer picks when the arguments name none, in this encoder build.
+struct MuxerDefaults
+{
+    QString video;
+    QString audio;
+};
+const QHash<QString, MuxerDefaults> DefaultCodecs = {
+    {"avi", {"mpeg4", "mp3"}},     {"asf", {"msmpeg4v3", "wmav2"}}, {"mp4", {"h264", "aac"}},
+    {"flv", {"flv1", "mp3"}},      {"mp3", {{}, "mp3"}},            {"ac3", {{}, "ac3"}},
+};
+
+// Encoders whose streams ffprobe names differently; every other keeps its name.
+const QHash<QString, QString> CodecOfEncoder = {
+    {"libx264", "h264"}, {"libxvid", "mpeg4"}, {"libmp3lame", "mp3"}, {"flv", "flv1"},
+};
+
+// What -target sets: the muxer, the codecs and the disc's picture and sound.
+struct DiscStandard
+{
+    QString muxer;
+    QString video;
+    QString audio;
+    QSize frameSize;
+    double frameRate;
+    int sampleRate;
+};
+const QHash<QString, DiscStandard> DiscStandards = {
+    {"ntsc-dvd", {"dvd", "mpeg2video", "ac3", {720, 480}, 30000.0 / 1001, 48000}},
+    {"pal-dvd", {"dvd", "mpeg2video", "ac3", {720, 576}, 25, 48000}},
+    {"ntsc-svcd", {"svcd", "mpeg2video", "mp2", {480, 480}, 30000.0 / 1001, 44100}},
+    {"pal-svcd", {"svcd", "mpeg2video", "mp2", {480, 576}, 25, 44100}},
+    {"ntsc-vcd", {"vcd", "mpeg1video", "mp2", {352, 240}, 30000.0 / 1001, 44100}},
+    {"pal-vcd", {"vcd", "mpeg1video", "mp2", {352, 288}, 25, 44100}},
+};
+
+// libx264's profiles as ffprobe names them; Baseline from x264 is always the constrained kind.
+const QHash<QString, QString> ProbedH264Profile = {
+    {"baseline", "Constrained Baseline"}, {"main", "Main"}, {"high", "High"},
+};
+
+// What a profile's arguments promise about the file the encoder writes. Empty or
+// zero fields are the ones the arguments leave to the encoder or the source.
+struct Promise
+{
+    QString muxer;
+    QString videoEncoder;
+    QString audioEncoder;
+    bool video = true;
+    QSize frameSize;
+    double frameRate = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    QString h264Profile;
+    QString level;
+};
+
+// Reads the promise from the argument text alone, later options overriding earlier ones
+// as they do for the encoder.
+Promise ReadPromise(const QString &params, const QString &extension)
+{
+    Promise promise;
+    const QStringList tokens = params.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString &option = tokens.at(i);
+        if (option == QLatin1String("-vn")) {
+            promise.video = false;
+            continue;
+        }
+        if (i + 1 == tokens.size())
+            break;
+        const QString &value = tokens.at(i + 1);
+        if (option == QLatin1String("-f")) {
+            promise.muxer = value;
+        } else if (option == QLatin1String("-target")) {
+            const DiscStandard disc = DiscStandards.value(value);
+            promise.muxer = disc.muxer;
+            promise.videoEncoder = disc.video;
+            promise.audioEncoder = disc.audio;
+            promise.frameSize = disc.frameSize;
+            promise.frameRate = disc.frameRate;
+            promise.sampleRate = disc.sampleRate;
+            promise.channels = 2;
+        } else if (option == QLatin1String("-vcodec")) {
+            promise.videoEncoder = value;
+        } else if (option == QLatin1String("-acodec") || option == QLatin1String("-c:a")) {
+            promise.audioEncoder = value;
+        } else if (option == QLatin1String("-s")) {
+            const QStringList sides = value.split(u'x');
+            promise.frameSize = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
+        } else if (option == QLatin1String("-r")) {
+            promise.frameRate = value.toDouble();
+        } else if (option == QLatin1String("-ar")) {
+            promise.sampleRate = value.toInt();
+        } else if (option == QLatin1String("-ac")) {
+            promise.channels = value.toInt();
+        } else if (option == QLatin1String("-profile:v")) {
+            promise.h264Profile = value;
+        } else if (option == QLatin1String("-level")) {
+            promise.level = value;
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    if (promise.muxer.isEmpty())
+        promise.muxer = MuxerOfExtension.value(extension);
+    return promise;
+}
+
+// The codec name ffprobe gives a stream that encoder wrote into that container;
+// empty when nothing here says what to expect.
+QString ProbedCodec(const QString &encoder, const QString &sourceCodec, const QString &defaultCodec,
+                    const QString &container)
+{
+    QString codec = encoder.isEmpty()                ? defaultCodec
+                  : encoder == QLatin1String("copy") ? sourceCodec
+                                                     : CodecOfEncoder.value(encoder, encoder);
+    // MP4 files label every MPEG-1 audio layer alike, so ffprobe calls MP2 there "mp3".
+    if (codec == QLatin1String("mp2") && container == MovFamily)
+        codec = QStringLiteral("mp3");
+    return codec;
+}
+
+double Rational(const QString &text)
+{
+    const QStringList parts = text.split(u'/');
+    const double denominator = parts.size() == 2 ? parts[1].toDouble() : 0;
+    return denominator > 0 ? parts[0].toDouble() / denominator : 0;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a tool to its end while the event loop goes on, so the engine keeps
+// converting the next profiles meanwhile.
+ToolRun RunTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    ToolRun run;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return run;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ToolTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The container, the length and the first video and audio streams of a media file.
+struct Probe
+{
+    QString container;
+    double duration = 0;
+    QJsonObject video;
+    QJsonObject audio;
+};
+
+bool ProbeFile(const QString &path, Probe *probe, QByteArray *error)
+{
+    const ToolRun run = RunTool(SystemProber,
+                                {"-v", "error", "-of", "json", "-show_entries",
+                                 "format=format_name,duration:stream=codec_type,codec_name,profile,"
+                                 "level,width,height,r_frame_rate,sample_rate,channels",
+                                 path});
+    *error = run.err;
+    if (run.exitCode != 0)
+        return false;
+    const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+    probe->container = root["format"]["format_name"].toString();
+    probe->duration = root["format"]["duration"].toString().toDouble();
+    for (const QJsonValue stream : root["streams"].toArray()) {
+        const QString type = stream["codec_type"].toString();
+        if (type == QLatin1String("video") && probe->video.isEmpty())
+            probe->video = stream.toObject();
+        else if (type == QLatin1String("audio") && probe->audio.isEmpty())
+            probe->audio = stream.toObject();
+    }
+    return !probe->container.isEmpty();
+}
+}
+
+// Every profile of the catalogue converts a small clip through the engine with the
+// installed encoder, and writes what its arguments promise.
+class TestProfilesRealEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void profileConverts_data();
+    void profileConverts();
+
+private:
+    // One profile's conversion as the engine ran it.
+    struct Run
+    {
+        QString videoId;
+        QStringList console;
+    };
+
+    void rowChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    bool ended(int profileID) const;
+    QString consoleTail(int profileID) const;
+
+    QTemporaryDir m_dir;
+    QString m_source;
+    double m_sourceDuration = 0;
+    RecordingDesktop m_desktop;
+    std::unique_ptr<ConversionEngine> m_engine;
+    std::deque<int> m_profilesToHandOut;
+    int m_handedOut = 0;
+    QHash<int, Run> m_runs;
+};
+
+void TestProfilesRealEncoder::initTestCase()
+{
+    if (!QFileInfo(SystemEncoder).isExecutable() || !QFileInfo(SystemProber).isExecutable())
+        QSKIP("no encoder and prober installed at /usr/bin");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(UseProgramFolderWithEncoder(m_dir.path(), SystemEncoder));
+
+    m_source = m_dir.filePath("source.mp4");
+    const ToolRun made = RunTool(SystemEncoder,
+                                 {"-nostdin", "-v", "error", "-y",
+                                  "-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
+                                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+                                  "-ac", "2", "-vcodec", "libx264", "-pix_fmt", "yuv420p",
+                                  "-acodec", "aac", m_source});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    Probe source;
+    QByteArray error;
+    QVERIFY2(ProbeFile(m_source, &source, &error), error.constData());
+    QCOMPARE(source.video["codec_name"].toString(), SourceVideoCodec);
+    QCOMPARE(source.audio["codec_name"].toString(), SourceAudioCodec);
+    m_sourceDuration = source.duration;
+
+    m_engine = std::make_unique<ConversionEngine>(m_desktop);
+    m_engine->setOutputFolder(m_dir.filePath("out"));
+    m_engine->setConvertCountReader([] { return 1; }); // two at a time
+    // Starts at most one conversion per tick: the window's once a second would make the
+    // ticks, not the encoder, the measure of this test.
+    m_engine->tickTimer().setInterval(250);
+    // The engine reads the chosen profile as each conversion starts: hand out the
+    // next one, and let rowChanged see which row took it.
+    m_engine->setSelectedProfileReader([this] {
+        m_handedOut = m_profilesToHandOut.front();
+        m_profilesToHandOut.pop_front();
+        return m_handedOut;
+    });
+    connect(&m_engine->grid(), &QAbstractItemModel::dataChanged, this, &TestProfilesRealEncoder::rowChanged);
+
+    // One source name per profile, so no output takes a numbered name.
+    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
+        m_profilesToHandOut.push_back(profile.ProfileID);
+        const QString link = m_dir.filePath(QStringLiteral("source-%1.mp4").arg(profile.ProfileID));
+        QVERIFY(QFile::link(m_source, link));
+        m_engine->videos().createEntry(m_engine->grid(), link);
+        m_engine->grid().setText(m_engine->grid().rowCount() - 1, nx_download_image, StateWord::Convert);
+    }
+    m_engine->convert_buttonClick();
+    QCOMPARE(int(m_engine->ConvertQueue().size()), FFMPEG_ProfileCount);
+}
+
+void TestProfilesRealEncoder::cleanupTestCase()
+{
+    if (!m_engine)
+        return;
+    m_engine->Button6Click(); // nothing more starts
+    const auto running = [this] {
+        for (int i = 0; i < m_engine->videos().size(); ++i)
+            if (m_engine->videos().at(i).Converter)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < m_engine->videos().size(); ++i)
+        if (TConverterProc *runner = m_engine->videos().at(i).Converter)
+            runner->Kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!running(), ToolTimeoutMs);
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetProgramFolder({});
+}
+
+void TestProfilesRealEncoder::rowChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    // A start sets the row's percentage to 1 right after reading the profile.
+    if (!m_handedOut || topLeft.column() > NxProgressColumn1 || bottomRight.column() < NxProgressColumn1)
+        return;
+    const int profileID = std::exchange(m_handedOut, 0);
+    const QString videoId = m_engine->grid().text(topLeft.row(), nx_video_ID);
+    m_runs[profileID].videoId = videoId;
+    // The runner is made and launched later in the same start; its lines come from
+    // the event loop, so listening from the next turn misses none.
+    QTimer::singleShot(0, this, [this, profileID, videoId] {
+        const Tconv_video *entry = m_engine->videos().find(videoId);
+        if (!entry || !entry->Converter)
+            return;
+        connect(entry->Converter, &EncoderProcess::lineRead, this,
+                [this, profileID](const QString &line) { m_runs[profileID].console << line; });
+    });
+}
+
+bool TestProfilesRealEncoder::ended(int profileID) const
+{
+    const QString videoId = m_runs.value(profileID).videoId;
+    if (videoId.isEmpty())
+        return false;
+    const int row = m_engine->grid().GetRowbyVideoID(videoId);
+    return m_engine->grid().text(row, nx_download_image) != StateWord::StopConv;
+}
+
+QString TestProfilesRealEncoder::consoleTail(int profileID) const
+{
+    const QStringList console = m_runs.value(profileID).console;
+    return console.mid(console.size() - 8).join(u'\n');
+}
+
+void TestProfilesRealEncoder::profileConverts_data()
+{
+    QTest::addColumn<int>("profileID");
+    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles)
+        QTest::addRow("%d %s", profile.ProfileID, profile.Name) << profile.ProfileID;
+}
+
+void TestProfilesRealEncoder::profileConverts()
+{
+    QFETCH(int, profileID);
+    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[ProfileIndexByID(profileID)];
+    const Promise promise = ReadPromise(profile.paramsText(), profile.extensionText());
+
+    QTRY_VERIFY_WITH_TIMEOUT(ended(profileID), ConversionTimeoutMs);
+    const QString videoId = m_runs.value(profileID).videoId;
+    const int row = m_engine->grid().GetRowbyVideoID(videoId);
+    QVERIFY2(m_engine->grid().text(row, nx_download_image) == StateWord::Play,
+             qPrintable(m_engine->grid().text(row, nx_file_size) + u'\n' + consoleTail(profileID)));
+    QCOMPARE(m_engine->grid().text(row, nx_file_size), StatusText::ReadyToPlay);
+    const QStringList console = m_runs.value(profileID).console;
+    QVERIFY2(!console.isEmpty(), "no line of the encoder reached the test");
+    const QString unusedOption = console.filter("has not been used for any stream").join(u'\n');
+    QVERIFY2(unusedOption.isEmpty(), qPrintable(unusedOption));
+
+    const QString output = m_engine->videos().find(videoId)->OutputPath;
+    QVERIFY2(output.endsWith(profile.extensionText()), qPrintable(output));
+    QVERIFY2(QFileInfo(output).size() > 0, qPrintable(output));
+
+    Probe probe;
+    QByteArray error;
+    QVERIFY2(ProbeFile(output, &probe, &error), error.constData());
+    const QString container = ProbedContainer.value(promise.muxer);
+    QVERIFY2(!container.isEmpty(), qPrintable("no container known for muxer '" + promise.muxer + "'"));
+    QCOMPARE(probe.container, container);
+    QVERIFY2(std::abs(probe.duration - m_sourceDuration) <= DurationTolerance,
+             qPrintable(QString("lasts %1 s").arg(probe.duration)));
+
+    const MuxerDefaults defaults = DefaultCodecs.value(promise.muxer);
+    if (promise.video) {
+        const QString codec = ProbedCodec(promise.videoEncoder, SourceVideoCodec, defaults.video, container);
+        QVERIFY2(!codec.isEmpty(), qPrintable("no video codec known for muxer '" + promise.muxer + "'"));
+        QCOMPARE(probe.video["codec_name"].toString(), codec);
+        if (promise.frameSize.isValid())
+            QCOMPARE(QSize(probe.video["width"].toInt(), probe.video["height"].toInt()), promise.frameSize);
+        if (promise.frameRate > 0) {
+            const double rate = Rational(probe.video["r_frame_rate"].toString());
+            QVERIFY2(std::abs(rate - promise.frameRate) < 0.01, qPrintable(QString("%1 fps").arg(rate)));
+        }
+        if (!promise.h264Profile.isEmpty())
+            QCOMPARE(probe.video["profile"].toString(), ProbedH264Profile.value(promise.h264Profile));
+        if (!promise.level.isEmpty())
+            QCOMPARE(probe.video["level"].toInt(), qRound(promise.level.toDouble() * 10));
+    } else {
+        QVERIFY2(probe.video.isEmpty(), qPrintable(probe.video["codec_name"].toString()));
+    }
+
+    const QString audioCodec = ProbedCodec(promise.audioEncoder, SourceAudioCodec, defaults.audio, container);
+    QVERIFY2(!audioCodec.isEmpty(), qPrintable("no audio codec known for muxer '" + promise.muxer + "'"));
+    QCOMPARE(probe.audio["codec_name"].toString(), audioCodec);
+    if (promise.sampleRate > 0)
+        QCOMPARE(probe.audio["sample_rate"].toString().toInt(), promise.sampleRate);
+    if (promise.channels > 0)
+        QCOMPARE(probe.audio["channels"].toInt(), promise.channels);
+
+    const ToolRun decode = RunTool(SystemEncoder, {"-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
+    QVERIFY2(decode.exitCode == 0 && decode.err.isEmpty(), decode.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestProfilesRealEncoder)
+#include "tst_profiles_realencoder.moc"
