@@ -1,4 +1,5 @@
 #include "shell/configstore.h"
+#include "shell/filehandoff.h"
 #include "shell/log.h"
 #include "shell/singleinstanceguard.h"
 #include "ui/mainformcontroller.h"
@@ -7,13 +8,17 @@
 #include "ui/widgetdesktop.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version 5.55"));
     InitUiResources();
+    // Joins the window to its installed desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.FreeVideoConverter"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
     WidgetDesktop desktop;
 
@@ -25,9 +30,24 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Files and folders given on the command line ("Open with" of a file manager)
+    // are added to the list. Made absolute here: a copy that already runs has
+    // another working folder.
+    QStringList paths;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.isEmpty())
+            paths << QFileInfo(argument).absoluteFilePath();
+    }
+
     SingleInstanceGuard guard(QStringLiteral("Orvanta_Converter"));
-    if (!guard.acquire())
+    if (!guard.acquire()) {
+        // The copy that runs takes the files; this one ends silently either way.
+        if (!paths.isEmpty())
+            FileHandoff::send(guard.handoffSocketPath(), paths);
         return 0;
+    }
+    FileHandoff handoff(guard.handoffSocketPath());
+    handoff.listen();
 
     ConfigStore inifile;
     inifile.setDesktop(&desktop);
@@ -41,5 +61,8 @@ int main(int argc, char *argv[])
     controller.FormCreate();
     controller.form().centreOnScreen();
     controller.form().show();
+    QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
+    if (!paths.isEmpty())
+        QTimer::singleShot(0, &controller, [&controller, paths] { controller.addPaths(paths); });
     return app.exec();
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString EmptyListMessage = QStringLiteral(
@@ -178,6 +179,8 @@ void ConversionEngine::update_progressTimer()
         m_convertQueue.pop_front();
         if (m_grid.GetRowbyVideoID(videoId) >= 0)
             Convert_start(videoId);
+        else
+            checkFinishedLater();
     }
 
     const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
@@ -215,8 +218,10 @@ void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
     timer->deleteLater();
 
     Tconv_video *entry = m_videos.find(videoId);
-    if (!entry)
+    if (!entry) {
+        checkFinishedLater();
         return;
+    }
     const int profileIndex = ProfileIndexByID(m_selectedProfile());
     if (profileIndex < 0) {
         failStart(videoId, QStringLiteral("no conversion profile is selected"));
@@ -237,10 +242,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     m_grid.setText(row, nx_file_size, Translate(StatusText::Converting));
     setRowState(row, StateWord::StopConv);
 
-    // A relative folder means the same to us as to the encoder, which runs in the program folder.
-    const QString folder = m_outputFolder.isEmpty()
-        ? QString()
-        : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(m_outputFolder));
+    const QString folder = outputFolderPath();
     // The path of this attempt only: an earlier attempt's file is not this one's output.
     entry.OutputPath.clear();
     const OutputReservations::Reservation reservation = m_outputs.reserve(folder, sourcePath, extension);
@@ -287,6 +289,7 @@ void ConversionEngine::failStart(const QString &videoId, const QString &reason)
     WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
     placeFreed();
     const int row = m_grid.GetRowbyVideoID(videoId);
+    noteEnded(row < 0 ? Ending::Stopped : Ending::Failed);
     if (row < 0)
         return;
     showFailure(row, reason);
@@ -335,6 +338,7 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
     const QString outputPath = entry ? entry->OutputPath : QString();
     const QString failure = stopped ? QString() : failureOf(runner, exitCode, outputPath);
     m_outputs.release(outputPath, m_discardPartialOutputs && (stopped || !failure.isEmpty()));
+    noteEnded(row < 0 || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
     if (row < 0)
         return;
 
@@ -353,6 +357,43 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
         m_grid.setText(row, nx_file_size, Translate(StatusText::ReadyToPlay));
         setRowState(row, StateWord::Play);
     }
+}
+
+QString ConversionEngine::outputFolderPath() const
+{
+    // A relative folder means the same to us as to the encoder, which runs in the program folder.
+    return m_outputFolder.isEmpty()
+        ? QString()
+        : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(m_outputFolder));
+}
+
+void ConversionEngine::noteEnded(Ending ending)
+{
+    if (ending == Ending::Done)
+        ++m_endedDone;
+    else if (ending == Ending::Failed)
+        ++m_endedFailed;
+    checkFinishedLater();
+}
+
+void ConversionEngine::checkFinishedLater()
+{
+    // The ending runner still counts as running until its handler has returned.
+    QMetaObject::invokeMethod(this, &ConversionEngine::checkFinished, Qt::QueuedConnection);
+}
+
+void ConversionEngine::checkFinished()
+{
+    if (!m_convertQueue.empty() || !m_pendingStarts.isEmpty())
+        return;
+    for (int i = 0; i < m_videos.size(); ++i) {
+        if (m_videos.at(i).Converter)
+            return;
+    }
+    const int done = std::exchange(m_endedDone, 0);
+    const int failed = std::exchange(m_endedFailed, 0);
+    if (done + failed > 0)
+        emit listFinished(done, failed);
 }
 
 void ConversionEngine::setRowState(int row, const QString &stateWord)

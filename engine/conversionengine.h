@@ -46,6 +46,9 @@ public:
     void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
     QString outputFolder() const { return m_outputFolder; }
+    // The output folder as a full path: a relative one counts from the program
+    // folder, where the encoder runs. Empty when no folder is set.
+    QString outputFolderPath() const;
     // What the command-line tool asks for and the window does not: the output of a
     // conversion that failed or was stopped is deleted, and encoders end when the
     // program ends, however it ends. The window keeps partial outputs and leaves
@@ -80,8 +83,15 @@ public:
 
 signals:
     void countersChanged();
+    // The last running conversion ended and nothing waits to start. Counts the
+    // conversions that ended since the list last finished: done and failed ones;
+    // stopped ones and those of removed slides count in neither, and a list
+    // whose conversions were all stopped does not finish.
+    void listFinished(int converted, int failed);
 
 private:
+    enum class Ending { Done, Failed, Stopped };
+
     void ConvertVideoTimer(TLoadTimer *timer);
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
@@ -97,6 +107,10 @@ private:
     void placeFreed();
     void showFailure(int row, const QString &reason);
     void updateCounters(int running, int toProcess, int overall);
+    void noteEnded(Ending ending);
+    // Looks, once the current event is done, whether the list has finished.
+    void checkFinishedLater();
+    void checkFinished();
 
     Desktop &m_desktop;
     VideoGridModel m_grid;
@@ -118,4 +132,6 @@ private:
     int m_videosConverting = 0;
     int m_videosToProcess = 0;
     int m_overallProgress = 0;
+    int m_endedDone = 0;
+    int m_endedFailed = 0;
 };

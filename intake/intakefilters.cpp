@@ -1,5 +1,7 @@
 #include "intake/intakefilters.h"
 
+#include <algorithm>
+
 QList<FileDialogFilter> OpenDialogFilters()
 {
     return {
@@ -34,6 +36,57 @@ QStringList OpenDialogNameFilters()
     for (const FileDialogFilter &filter : OpenDialogFilters())
         filters << QtNameFilter(filter);
     return filters;
+}
+
+namespace {
+// Compares names the way file managers list them. QCollator's numeric mode would
+// do, but only where Qt uses ICU and a real locale; under the C locale it falls
+// back to plain code-point order, so the numbers are compared here.
+int compareAsListed(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && a.at(i).isDigit())
+                ++i;
+            while (j < b.size() && b.at(j).isDigit())
+                ++j;
+            // Leading zeros aside, the longer run of digits is the larger number.
+            const QStringView digitsA = QStringView(a).mid(startA, i - startA);
+            const QStringView digitsB = QStringView(b).mid(startB, j - startB);
+            const auto significant = [](QStringView digits) {
+                qsizetype zeros = 0;
+                while (zeros + 1 < digits.size() && digits.at(zeros) == QLatin1Char('0'))
+                    ++zeros;
+                return digits.mid(zeros);
+            };
+            const QStringView numberA = significant(digitsA);
+            const QStringView numberB = significant(digitsB);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size() ? -1 : 1;
+            if (const int order = numberA.compare(numberB); order != 0)
+                return order;
+            continue;
+        }
+        const char16_t charA = a.at(i).toCaseFolded().unicode();
+        const char16_t charB = b.at(j).toCaseFolded().unicode();
+        if (charA != charB)
+            return charA < charB ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return int(a.size() - i) - int(b.size() - j);
+}
+}  // namespace
+
+QStringList SortedAsListed(QStringList paths)
+{
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const QString &a, const QString &b) { return compareAsListed(a, b) < 0; });
+    return paths;
 }
 
 QStringList VideoMasks()

@@ -21,6 +21,11 @@ inline constexpr int OpenDialogSelectedFilter = 1;
 QString QtNameFilter(const FileDialogFilter &filter);
 QStringList OpenDialogNameFilters();
 
+// Paths in the order a file dialog or a file manager lists them by name: letter
+// case aside, and numbers by their value, so clip2 comes before clip10. Paths of
+// one folder are expected, as a file dialog gives them.
+QStringList SortedAsListed(QStringList paths);
+
 // What a folder intake looks for, in the order the files are added: each mask is
 // a walk of the whole folder tree of its own.
 QStringList VideoMasks();

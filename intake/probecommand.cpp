@@ -1,6 +1,6 @@
 #include "intake/probecommand.h"
 
-#include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
 
 #include <QDir>
 
@@ -33,7 +33,7 @@ QString ProbeSeekText(qint64 fileSize)
 
 QString ThumbnailPath(const QString &videoId)
 {
-    return ProgramFolder() + QStringLiteral("snap") + videoId + QStringLiteral(".jpg");
+    return SettingsFolder() + QStringLiteral("snap") + videoId + QStringLiteral(".jpg");
 }
 
 QStringList ProbeArguments(const QString &sourcePath, qint64 fileSize, const QString &thumbnailPath)

@@ -13,7 +13,7 @@ inline constexpr qint64 ProbeSeekThreshold = 10'485'760;
 // "00:00:12" for a file larger than 10 MiB, else "00:00:00" (also for a size of 0).
 QString ProbeSeekText(qint64 fileSize);
 
-// The thumbnail the probe of videoId writes: snap<VideoID>.jpg in the program folder.
+// The thumbnail the probe of videoId writes: snap<VideoID>.jpg in the settings folder.
 QString ThumbnailPath(const QString &videoId);
 
 // The encoder's arguments, one list item per argument; file names are passed whole,

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   parallel
   xvfb xauth
+  desktop-file-utils appstream dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

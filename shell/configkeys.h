@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
 
 #include <QString>
 
@@ -33,7 +33,7 @@ inline constexpr BooleanKey LogFile{"Settings\\LogFile", false};
 inline constexpr IntegerKey UsedSkin{"Settings\\UsedSkin", 4};
 // The folder that conversions write to.
 inline const StringKey OutputFolder{"Settings\\OutputFolder",
-                                    [] { return ProgramFolder() + QStringLiteral("Converted Videos"); }};
+                                    [] { return DefaultOutputFolder(); }};
 // Conversions at the same time, minus one (0 to 3).
 inline constexpr IntegerKey ConvertCount{"Settings\\ConvertCount", 0};
 // Interface language: the language file's name without ".lng".

@@ -2,7 +2,7 @@
 
 #include "shell/desktop.h"
 #include "shell/log.h"
-#include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +99,7 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString &reaso
 
 QString ConfigStore::defaultFilePath()
 {
-    return ProgramFolder() + QStringLiteral("OrvantaConverter.xml");
+    return SettingsFolder() + QStringLiteral("OrvantaConverter.xml");
 }
 
 ConfigStore::ConfigStore(const QString &filePath) : m_filePath(filePath), m_document(RootName) {}

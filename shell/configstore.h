@@ -29,7 +29,7 @@ class Desktop;
 class ConfigStore
 {
 public:
-    // "OrvantaConverter.xml" in the program folder.
+    // "OrvantaConverter.xml" in the settings folder (SettingsFolder()).
     static QString defaultFilePath();
 
     explicit ConfigStore(const QString &filePath = defaultFilePath());

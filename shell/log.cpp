@@ -1,6 +1,6 @@
 #include "shell/log.h"
 
-#include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +39,7 @@ QString LogFilePath()
 {
     if (!logPathOverride().isEmpty())
         return logPathOverride();
-    return ProgramFolder() + QStringLiteral("OrvantaConverter.log");
+    return SettingsFolder() + QStringLiteral("OrvantaConverter.log");
 }
 
 QString LogTimeStamp(const QTime &time)

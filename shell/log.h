@@ -14,11 +14,11 @@ extern bool LogFreshStart;
 // that cannot be written is lost and the next one tries again.
 void WriteLog(const QString &message);
 
-// "OrvantaConverter.log" in the program folder, or the file set with SetLogFilePath.
+// "OrvantaConverter.log" in the settings folder, or the file set with SetLogFilePath.
 QString LogFilePath();
 
 // Sends the log to another file (the command-line tool's --log); an empty text
-// returns to the one in the program folder.
+// returns to the one in the settings folder.
 void SetLogFilePath(const QString &path);
 
 // The time of day as the log writes it: H:MM:SS.mmm, the hour without a leading zero.

@@ -9,6 +9,7 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &name)
     if (folder.isEmpty())
         folder = QDir::tempPath();
     m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
+    m_socketPath = QDir(folder).filePath(name + QStringLiteral(".socket"));
 }
 
 bool SingleInstanceGuard::acquire()

@@ -14,8 +14,11 @@ public:
     // True when this process now holds the guard.
     bool acquire();
     QString lockFilePath() const { return m_path; }
+    // Where the copy that holds the guard takes files from later copies (FileHandoff).
+    QString handoffSocketPath() const { return m_socketPath; }
 
 private:
     QString m_path;
+    QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -10,6 +10,7 @@
 #include "support/rawfilenames.h"
 #include "support/recordingdesktop.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,8 +77,12 @@ private slots:
     void sameNamedSourcesGetOutputsOfTheirOwn();
     void failureShowsItsReason_data();
     void failureShowsItsReason();
+    void listFinishesOnceWhenNothingRunsOrWaits();
+    void stoppedConversionsCountInNeither();
+    void conversionWithoutOutputCountsAsFailed();
 
 private:
+    void tickUntil(const std::function<bool()> &condition);
     int addIdleRow(const QString &name, const QByteArray &content = "not really a video");
     void tickUntilStarted(int row);
     QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
@@ -635,6 +640,78 @@ void TestConversionEngine::failureShowsItsReason()
     // Queued again, the row no longer gives the old reason.
     m_engine->actionIconClicked(row);
     QCOMPARE(m_engine->grid().hint(row, nx_file_size), QString());
+}
+
+void TestConversionEngine::tickUntil(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!condition() && !deadline.hasExpired()) {
+        m_engine->update_progressTimer();
+        QTest::qWait(20);
+    }
+}
+
+void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
+{
+    qputenv("FAKE_SCRIPT", (ProgressScript + "only failing-clip\nexit 1\n").toUtf8());
+    m_convertCount = 1;
+    const QList<int> rows{addIdleRow("a.mkv"), addIdleRow("failing-clip.mkv"), addIdleRow("c.mkv")};
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convert_buttonClick();
+    tickUntil([&] { return !finished.isEmpty(); });
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{2, 1}));
+    for (int row : rows)
+        QVERIFY(state(row) != StateWord::StopConv);
+    m_engine->update_progressTimer();
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+
+    // The next conversions of the list count afresh.
+    const int more = addIdleRow("d.mkv");
+    m_engine->QueueEntry(more);
+    tickUntil([&] { return finished.size() > 1; });
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.at(1), (QVariantList{1, 0}));
+}
+
+void TestConversionEngine::stoppedConversionsCountInNeither()
+{
+    qputenv("FAKE_SCRIPT", (ProgressScript + "only stopped-clip\nsleep 10000\n").toUtf8());
+    m_convertCount = 1;
+    const int done = addIdleRow("a.mkv");
+    const int stopped = addIdleRow("stopped-clip.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convert_buttonClick();
+    tickUntil([&] { return state(done) == StateWord::Play && m_engine->videos().at(1).Converter; });
+    QVERIFY(finished.isEmpty());
+    m_engine->StopEntry(stopped);
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{1, 0}));
+
+    // A list whose only conversion was stopped does not finish.
+    const int again = addIdleRow("stopped-clip-2.mkv");
+    m_engine->QueueEntry(again);
+    tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
+    m_engine->StopEntry(again);
+    QTRY_COMPARE(state(again), StateWord::Convert);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestConversionEngine::conversionWithoutOutputCountsAsFailed()
+{
+    // The encoder ends well but writes nothing: no success for the finished list either.
+    qputenv("FAKE_SCRIPT", "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\nexit 0\n");
+    const int row = addIdleRow("a.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convert_buttonClick();
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{0, 1}));
+    QCOMPARE(status(row), QString("Conversion failed."));
 }
 
 QTEST_GUILESS_MAIN(TestConversionEngine)

@@ -556,7 +556,8 @@ void TestUiFlows::partialLanguageLeavesTheSettingsWindowAlone()
     QCOMPARE(after, before);
     QCOMPARE(captionOf(form.findChild<QObject *>("Label1")), QStringLiteral("Ausgabeordner:"));
     QCOMPARE(captionOf(form.findChild<QObject *>("Label2")), QStringLiteral("Zu verarbeiten:"));
-    QCOMPARE(form.findChild<QWidget *>("convert_button")->toolTip(), QStringLiteral("Alle umwandeln"));
+    // The translated hint, followed by the button's keys.
+    QCOMPARE(form.findChild<QWidget *>("convert_button")->toolTip(), QStringLiteral("Alle umwandeln (Ctrl+Return)"));
 }
 
 void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()

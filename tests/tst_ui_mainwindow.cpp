@@ -83,7 +83,7 @@ private slots:
     void resizingKeepsAnchors_data();
     void resizingKeepsAnchors();
     void cornerPanelsOverShortListsOnly();
-    void dropHintStaysHiddenAndCentred();
+    void dropPanelStandsCentredOverTheEmptyList();
     void dragAreasMoveTheWindow_data();
     void dragAreasMoveTheWindow();
     void noMoveWhenMaximised();
@@ -244,7 +244,7 @@ void TestMainWindow::cornerPanelsOverShortListsOnly()
     w.form.setGridModel(&w.model);
 }
 
-void TestMainWindow::dropHintStaysHiddenAndCentred()
+void TestMainWindow::dropPanelStandsCentredOverTheEmptyList()
 {
     WindowFixture w;
     QWidget *hint = w.child("dragdrop_panel");
@@ -252,9 +252,11 @@ void TestMainWindow::dropHintStaysHiddenAndCentred()
     for (const QSize &size : {QSize(888, 600), QSize(1000, 777), QSize(880, 600)}) {
         w.form.resize(size);
         QTRY_COMPARE(w.form.size(), size);
-        QVERIFY(hint->isHidden());
+        QVERIFY(!hint->isHidden());
         QCOMPARE(hint->y(), grid->y() + (grid->height() - hint->height()) / 2);
     }
+    w.model.appendRow();
+    QVERIFY(hint->isHidden());
 }
 
 void TestMainWindow::dragAreasMoveTheWindow_data()
@@ -277,7 +279,7 @@ void TestMainWindow::dragAreasMoveTheWindow()
     QFETCH(bool, moves);
 
     WindowFixture w;
-    w.form.setDropHintVisible(name == QStringLiteral("dragdrop_panel"));
+    // The empty list shows the panel "Drag and Drop your file here".
     QWidget *target = w.child(name);
     QVERIFY(target);
     QSignalSpy moved(&w.form, &Form::windowMoveStarted);

@@ -18,6 +18,8 @@
 #include "shell/programfolder.h"
 #include "shell/winver.h"
 #include "ui/browseforfolderdialog.h"
+#include "ui/donenotifier.h"
+#include "ui/filedroptarget.h"
 #include "ui/helplinks.h"
 #include "ui/promobanner.h"
 #include "ui/skinlibrary.h"
@@ -29,6 +31,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -59,13 +62,14 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_probe(m_engine.grid())
     , m_tray(new TrayIcon(&m_form))
     , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
+    , m_notifier(new DoneNotifier(&m_form, m_tray->icon(), desktop, this))
 {
     m_form.setGridModel(&m_engine.grid());
     m_chooseFile = [this] {
         const QStringList filters = OpenDialogNameFilters();
         QString selected = filters.value(OpenDialogSelectedFilter);
-        return QFileDialog::getOpenFileName(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
-                                            &selected);
+        return QFileDialog::getOpenFileNames(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                             &selected);
     };
     m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
@@ -100,11 +104,18 @@ void MainFormController::wireWindow()
     connect(&m_form, &TVConverter_Main_Form::websiteRequested, this, [this] { OpenProductPage(m_desktop); });
     connect(&m_form, &TVConverter_Main_Form::forumRequested, this, [this] { OpenSupportForum(m_desktop); });
     connect(&m_form, &TVConverter_Main_Form::socialPageRequested, this, [this] { OpenSocialPage(m_desktop); });
+    connect(&m_form, &TVConverter_Main_Form::helpPageRequested, this, [this] { OpenProductPage(m_desktop); });
+    connect(&m_form, &TVConverter_Main_Form::pathsDropped, this, &MainFormController::pathsDropped);
+    connect(&m_engine, &ConversionEngine::listFinished, this, [this](int converted, int failed) {
+        m_notifier->listFinished(converted, failed, m_engine.outputFolderPath());
+    });
     connect(&m_form, &TVConverter_Main_Form::logSwitchKeyPressed, this,
             [this] { SwitchOnDebugLog(m_inifile, m_desktop); });
 
     connect(m_tray, &TrayIcon::settingsRequested, this, &MainFormController::AdvancedSettings1Click);
     connect(m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
+    // The first-minimise balloon is not the list's: a click on it opens nothing.
+    connect(m_tray, &TrayIcon::balloonShown, m_notifier, &DoneNotifier::forgetBalloon);
     m_tray->setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
                            [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
 }
@@ -191,8 +202,9 @@ void MainFormController::add_videoClick()
         OfferEncoderDownload(m_desktop);
         return;
     }
-    const QString path = m_chooseFile();
-    if (!path.isEmpty())
+    // The dialog gives the files in the order they were picked; they are added
+    // in the order it shows them.
+    for (const QString &path : SortedAsListed(m_chooseFile()))
         AddVideoFile(path);
 }
 
@@ -224,6 +236,34 @@ void MainFormController::AddVideoFile(const QString &path)
                                         [this](const Tconv_video &added) { m_probe.start(added); });
     if (entry)
         m_form.grid()->selectRow(rowOf(entry->VideoID));
+}
+
+void MainFormController::pathsDropped(const QStringList &paths, int ignored)
+{
+    if (ignored > 0)
+        m_desktop.showMessage(Translate(FileDropTarget::OnlyLocalFilesText));
+    addPaths(paths);
+}
+
+void MainFormController::addPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    m_intake.prepare();
+    const QStringList masks = VideoMasks() + AudioMasks();
+    for (const QString &path : paths) {
+        // The Stop button ends the whole drop, not only the folder being walked.
+        if (m_intake.StopAdding())
+            return;
+        if (QFileInfo(path).isDir())
+            m_intake.addFolder(path, masks);
+        else
+            AddVideoFile(path);
+    }
 }
 
 void MainFormController::AdvancedSettings1Click()
@@ -265,6 +305,7 @@ void MainFormController::applyInterfaceTexts()
     hints.thumbnail = texts.doubleClickToPlay;
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
+    m_form.showShortcutsInHints();
 }
 
 void MainFormController::showAbout()

@@ -11,6 +11,7 @@
 
 class ConfigStore;
 class Desktop;
+class DoneNotifier;
 class PromoBanner;
 class TrayIcon;
 class Tsettings_form;
@@ -38,14 +39,19 @@ public:
     // Runs each time the window becomes visible: language, texts, encoder line.
     void FormShow();
 
-    // The file and folder dialogs; tests put their own answers in.
-    void setFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
+    // The file and folder dialogs; tests put their own answers in. The file
+    // dialog gives every file the user selected.
+    void setFileChooser(std::function<QStringList()> chooser) { m_chooseFile = std::move(chooser); }
     void setFolderChooser(std::function<QString(const QString &prompt)> chooser) { m_chooseFolder = std::move(chooser); }
 
     void add_videoClick();
     void Video1Click();
     void Audio1Click();
     void AddVideoFile(const QString &path);
+    // Files and folders from a drop, the command line or a second copy, in their
+    // order: files as "Add Video" adds them, folders walked for every video and
+    // audio file as "Add Folder" walks them, with the Stop button.
+    void addPaths(const QStringList &paths);
     // Opens the settings window modally; its choices take effect at once.
     void AdvancedSettings1Click();
     // Connects a settings window's choices to the store and the program.
@@ -62,6 +68,7 @@ private:
     void fillProfiles(int formatId);
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
+    void pathsDropped(const QStringList &paths, int ignored);
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
     int rowOf(const QString &videoId) { return m_engine.grid().GetRowbyVideoID(videoId); }
@@ -75,6 +82,7 @@ private:
     WidgetCaptionAccess m_captions;
     TrayIcon *m_tray;
     PromoBanner *m_banner;
-    std::function<QString()> m_chooseFile;
+    DoneNotifier *m_notifier;
+    std::function<QStringList()> m_chooseFile;
     std::function<QString(const QString &)> m_chooseFolder;
 };

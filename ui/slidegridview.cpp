@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -299,6 +300,19 @@ void SlideGridView::mouseDoubleClickEvent(QMouseEvent *event)
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && row >= 0 && cellRect(row, nx_poza_yt).contains(pos))
         emit thumbnailDoubleClicked(videoIdOf(row));
+}
+
+void SlideGridView::keyPressEvent(QKeyEvent *event)
+{
+    const int row = selectedRow();
+    if (event->key() != Qt::Key_Delete || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || row < 0) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    emit deleteIconClicked(videoIdOf(row));
+    // The slide that moved into its place is selected, so Delete can go on removing.
+    if (m_model && m_model->rowCount() > 0)
+        selectRow(std::min(row, m_model->rowCount() - 1));
 }
 
 void SlideGridView::paintEvent(QPaintEvent *event)

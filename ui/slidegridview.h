@@ -20,7 +20,7 @@ struct SlideHintTexts
 // moved by dragging them. Clicks on a slide's icons and a double click on its
 // thumbnail are reported with the row's VideoID; what they do is up to the owner.
 // The view keeps the row numbers (column nx_count) at index + 1 as rows are
-// added, removed and moved.
+// added, removed and moved. The Delete key acts as the selected slide's delete icon.
 class SlideGridView : public QListView
 {
     Q_OBJECT
@@ -67,6 +67,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;

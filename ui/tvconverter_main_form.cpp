@@ -6,6 +6,7 @@
 #include "ui/blockprogressbar.h"
 #include "ui/directoryedit.h"
 #include "ui/dropdownlist.h"
+#include "ui/filedroptarget.h"
 #include "ui/flathint.h"
 #include "ui/linkbutton.h"
 #include "ui/screenedgesnap.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,6 +63,7 @@ QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Panel3, #Panel4 { background: transparent; }
 QToolButton#JvImage2 { border: none; background: transparent; color: #3a6fb9; font-size: 13px; text-decoration: underline; }
 #dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #8090a8; font-size: 20px; background: white; }
+#dragdrop_panel[dropping="true"] { border: 3px dashed rgb(21, 117, 223); color: rgb(21, 117, 223); background: #eef5ff; }
 #Label10, #Label8 { font-weight: bold; }
 )";
 
@@ -122,11 +125,51 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
 
     // The window sees every key before its controls do, like the debug switch needs.
     qApp->installEventFilter(this);
+    buildShortcuts();
 
     setMinimumSize(880, 600);
     resize(kDesignWidth, 600);
     updateCornerPanels(0);
+    updateDropHint();
     loadPictures();
+}
+
+void TVConverter_Main_Form::buildShortcuts()
+{
+    const auto bind = [this](const QKeySequence &keys, auto slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    bind(addVideoKeys(), &TVConverter_Main_Form::addFilesRequested);
+    bind(addFolderKeys(), &TVConverter_Main_Form::popUpFolderMenu);
+    bind(convertKeys(), &TVConverter_Main_Form::convertClicked);
+    // The Enter key of the number pad is another key to the keyboard.
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TVConverter_Main_Form::convertClicked);
+    bind(helpKeys(), &TVConverter_Main_Form::helpPageRequested);
+}
+
+void TVConverter_Main_Form::popUpFolderMenu()
+{
+    // "Add files from folder..." has two kinds of files to choose from: its menu
+    // opens under the Add Video button with the first kind ready for Enter.
+    auto *folderMenu = findChild<QMenu *>(QStringLiteral("AddFolder1Menu"));
+    folderMenu->popup(m_addVideo->mapToGlobal(QPoint(0, m_addVideo->height())));
+    if (!folderMenu->actions().isEmpty())
+        folderMenu->setActiveAction(folderMenu->actions().first());
+}
+
+void TVConverter_Main_Form::showShortcutsInHints()
+{
+    // Runs after every language load, which sets the hints of the two large buttons
+    // afresh; the Help button's hint follows its caption.
+    const auto withKeys = [](QToolButton *button, const QString &hint, const QKeySequence &keys) {
+        const QString suffix = QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+        button->setToolTip(hint.endsWith(suffix) ? hint : hint + suffix);
+    };
+    withKeys(m_addVideo, m_addVideo->toolTip(), addVideoKeys());
+    withKeys(m_convert, m_convert->toolTip(), convertKeys());
+    withKeys(m_helpButton, m_helpButton->text(), helpKeys());
 }
 
 void TVConverter_Main_Form::loadPictures()
@@ -286,7 +329,15 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_dropHint = makeLabel(area, "dragdrop_panel", QStringLiteral("Drag and Drop your file here"),
                            {244, 0, 400, 64});
     m_dropHint->setAlignment(Qt::AlignCenter);
-    m_dropHint->hide();
+    m_dropTarget = new FileDropTarget(this);
+    m_dropTarget->watch(m_grid->viewport());
+    m_dropTarget->watch(m_dropHint);
+    connect(m_dropTarget, &FileDropTarget::dragActiveChanged, this, &TVConverter_Main_Form::updateDropHint);
+    connect(m_dropTarget, &FileDropTarget::dropped, this, &TVConverter_Main_Form::pathsDropped);
+    connect(m_grid, &SlideGridView::rowCountChanged, this, [this](int rows) {
+        m_listEmpty = rows == 0;
+        updateDropHint();
+    });
 
     const QRect gridBox = m_grid->geometry();
     m_versionPanel = new QFrame(area);
@@ -389,6 +440,8 @@ void TVConverter_Main_Form::setGridModel(VideoGridModel *model)
 {
     m_grid->setGridModel(model);
     updateCornerPanels(model ? model->rowCount() : 0);
+    m_listEmpty = !model || model->rowCount() == 0;
+    updateDropHint();
 }
 
 void TVConverter_Main_Form::updateCornerPanels(int rows)
@@ -409,8 +462,16 @@ void TVConverter_Main_Form::centreDropHint()
     m_dropHint->move(m_dropHint->x(), grid.top() + (grid.height() - m_dropHint->height()) / 2);
 }
 
-void TVConverter_Main_Form::setDropHintVisible(bool visible)
+void TVConverter_Main_Form::updateDropHint()
 {
+    const bool dragging = m_dropTarget->dragActive();
+    if (m_dropHint->property("dropping").toBool() != dragging) {
+        m_dropHint->setProperty("dropping", dragging);
+        // The style sheet picks the property up only when the widget is polished again.
+        m_dropHint->style()->unpolish(m_dropHint);
+        m_dropHint->style()->polish(m_dropHint);
+    }
+    const bool visible = m_listEmpty || dragging;
     m_dropHint->setVisible(visible);
     if (visible)
         m_dropHint->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -8,6 +9,7 @@
 class AnchorKeeper;
 class BlockProgressBar;
 class DirectoryEdit;
+class FileDropTarget;
 class FlatHint;
 class QComboBox;
 class QFrame;
@@ -57,14 +59,20 @@ public:
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
 
-    // The drop hint over the grid stays hidden: files cannot be dropped on the window.
-    void setDropHintVisible(bool visible);
-
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
 
     void centreOnScreen();
+
+    // Adds the keyboard shortcut of each button to its hint, after the language
+    // has set the hints: "Add Video (Ctrl+O)".
+    void showShortcutsInHints();
+    // The keys of the window's commands; the hints and menus show the same keys.
+    static QKeySequence addVideoKeys() { return QKeySequence(Qt::CTRL | Qt::Key_O); }
+    static QKeySequence addFolderKeys() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O); }
+    static QKeySequence convertKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
+    static QKeySequence helpKeys() { return QKeySequence(Qt::Key_F1); }
 
     // Names of the controls that move the window when pressed.
     static QStringList dragAreaNames();
@@ -85,9 +93,16 @@ signals:
     void forumRequested();
     void aboutRequested();
     void socialPageRequested();
+    // F1: the help page.
+    void helpPageRequested();
     // Ctrl+Alt+D went down anywhere in the window.
     void logSwitchKeyPressed();
     void windowMoveStarted();
+    // Local files and folders were dropped on the grid or on the panel over it,
+    // in their order; ignored counts the dropped addresses that are not local
+    // files. The panel "Drag and Drop your file here" stands over an empty list,
+    // and over any list while a drag hovers it, drawn then as the drop hint.
+    void pathsDropped(const QStringList &paths, int ignored);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,9 +112,12 @@ private:
     QWidget *buildListArea();
     QWidget *buildBottomPanel();
     void buildMenus();
+    void buildShortcuts();
+    void popUpFolderMenu();
     void loadPictures();
     void updateCornerPanels(int rows);
     void centreDropHint();
+    void updateDropHint();
 
     AnchorKeeper *m_anchors = nullptr;
     WindowDragFilter *m_drag = nullptr;
@@ -116,6 +134,8 @@ private:
     QToolButton *m_convert = nullptr;
     SlideGridView *m_grid = nullptr;
     QLabel *m_dropHint = nullptr;
+    FileDropTarget *m_dropTarget = nullptr;
+    bool m_listEmpty = true;
     QFrame *m_versionPanel = nullptr;
     QFrame *m_socialPanel = nullptr;
     QToolButton *m_social = nullptr;
