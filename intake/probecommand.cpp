@@ -1,5 +1,6 @@
 #include "intake/probecommand.h"
 
+#include "shell/log.h"
 #include "shell/settingsfolder.h"
 
 #include <QDir>
@@ -15,14 +16,10 @@ QString AsEncoderFile(const QString &path)
     return QStringLiteral("file:") + path;
 }
 
-QString Quoted(QString text)
+QString Quoted(const QString &text)
 {
     // The display form is one log line: a line break inside a file name must not split it.
-    for (QChar &c : text) {
-        if (c.unicode() < 32)
-            c = QLatin1Char('?');
-    }
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + OneLine(text) + QLatin1Char('"');
 }
 }
 
