@@ -1,6 +1,6 @@
 #include "encoder/consolelineassembler.h"
 #include "engine/progressparser.h"
-#include "engine/videogridmodel.h"
+#include "engine/entryrows.h"
 #include "intake/probeparser.h"
 
 #include <benchmark/benchmark.h>
@@ -46,8 +46,8 @@ static void LongLineThroughTheReaders(benchmark::State &state)
     output.resize(lineBytes);
     output += '\n';
     for (auto _ : state) {
-        VideoGridModel grid;
-        grid.setText(grid.appendRow(), nx_video_ID, QStringLiteral("7"));
+        EntryRows rows;
+        rows.addEntry(QStringLiteral("7"), QStringLiteral("clip.mp4"), 1);
         ProgressState conversion{QStringLiteral("7")};
         ProbeDetails probe;
         ConsoleLineAssembler assembler;
@@ -55,7 +55,8 @@ static void LongLineThroughTheReaders(benchmark::State &state)
             assembler.append(output.mid(from, 65536));
             while (assembler.hasPending()) {
                 for (const ConsoleLineAssembler::Delivery &delivery : assembler.assembleNextChunk()) {
-                    ProgressParser::read(conversion, delivery.line, grid, delivery.worthLogging);
+                    if (const auto reading = ProgressParser::read(conversion, delivery.line, delivery.worthLogging))
+                        rows.markRunning(conversion.VideoID, reading->percent, reading->remainingSeconds);
                     ReadProbeLine(probe, delivery.line);
                 }
             }

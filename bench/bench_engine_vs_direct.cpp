@@ -15,7 +15,6 @@
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
 #include "engine/conversionengine.h"
-#include "engine/statewords.h"
 #include "shell/desktop.h"
 #include "shell/programfolder.h"
 
@@ -156,34 +155,29 @@ EngineRun runEngine(const QString &source, const QString &outputFolder)
     engine.setConvertCountReader([] { return 0; });
     engine.setSelectedProfileReader([] { return ProfileID; });
 
-    engine.videos().createEntry(engine.grid(), source);
-    engine.grid().setText(0, nx_download_image, StateWord::Convert);
+    engine.videos().createEntry(engine.rows(), source);
+    engine.rows().markReady(engine.rows().videoIdAt(0));
 
     QElapsedTimer clock;
     qint64 started = -1, launched = -1, ended = -1;
     EngineRun run;
     QEventLoop loop;
-    VideoGridModel &grid = engine.grid();
-    QObject::connect(&grid, &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex &cell) {
-        if (cell.row() != 0)
-            return;
-        const QString text = grid.text(0, cell.column());
-        if (cell.column() == nx_download_image && text == StateWord::StopConv && started < 0) {
+    QObject::connect(&engine.rows(), &EntryRows::entryChanged, &loop, [&](const QString &, RowState state) {
+        if (state == RowState::Starting && started < 0) {
             started = clock.nsecsElapsed();
-        } else if (cell.column() == nx_file_size && text == StatusText::Converting && launched < 0) {
-            // Written right before the launch; nothing between the two waits.
+        } else if (state == RowState::Running && launched < 0) {
+            // Shown right before the launch; nothing between the two waits.
             launched = clock.nsecsElapsed();
-        } else if (cell.column() == nx_download_image && launched >= 0
-                   && (text == StateWord::Play || text == StateWord::Convert)) {
+        } else if (launched >= 0 && (state == RowState::Done || state == RowState::Failed)) {
             ended = clock.nsecsElapsed();
-            run.played = text == StateWord::Play;
+            run.played = state == RowState::Done;
             loop.quit();
         }
     });
 
     const CpuTimes before = CpuTimes::now();
     clock.start();
-    engine.convert_buttonClick();
+    engine.convertAll();
     loop.exec();
     run.cpu = CpuTimes::now() - before;
     run.tickWait = double(started) / 1e9;

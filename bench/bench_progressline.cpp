@@ -3,9 +3,10 @@
 // the grid. Target: a median of at most 20 microseconds per line.
 //
 // Run: bench_progressline --benchmark_repetitions=10 --benchmark_display_aggregates_only=true
+#include "engine/gridcolumn.h"
 #include "encoder/consolelineassembler.h"
 #include "engine/progressparser.h"
-#include "engine/statewords.h"
+#include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 #include "shell/log.h"
@@ -50,14 +51,15 @@ struct Fixture
     Fixture()
     {
         for (int i = 0; i < GridRows; ++i) {
-            videos.createEntry(grid, QStringLiteral("/nonexistent/clip%1.mkv").arg(i));
-            grid.setText(grid.rowCount() - 1, nx_download_image, StateWord::Convert);
+            const Tconv_video &entry = videos.createEntry(rows, QStringLiteral("/nonexistent/clip%1.mkv").arg(i));
+            rows.markReady(entry.VideoID);
         }
         // A view listens to every cell change.
         QObject::connect(&grid, &QAbstractItemModel::dataChanged, &grid, [this] { ++changes; });
     }
 
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList videos;
     qint64 changes = 0;
 };
@@ -80,11 +82,11 @@ void ProgressLine(benchmark::State &state)
     LogEnabled = logOn;
 
     ProgressState progress;
-    progress.VideoID = fixture.grid.text(row, nx_video_ID);
+    progress.VideoID = fixture.rows.videoIdAt(row);
     progress.DurationSec = 3600;
     progress.TotalFrames = 3600 * 25;
     progress.StreamSeen = true;
-    fixture.grid.setText(row, nx_download_image, StateWord::StopConv);
+    fixture.rows.markRunning(progress.VideoID);
 
     ConsoleLineAssembler assembler;
     const std::vector<QByteArray> &updates = ProgressUpdates();
@@ -93,14 +95,16 @@ void ProgressLine(benchmark::State &state)
         assembler.append(updates[next]);
         while (assembler.hasPending()) {
             for (const ConsoleLineAssembler::Delivery &delivery : assembler.assembleNextChunk())
-                benchmark::DoNotOptimize(ProgressParser::read(progress, delivery.line, fixture.grid));
+                // As the engine shows a reading: its entry looked up, its row written.
+                if (const auto reading = ProgressParser::read(progress, delivery.line))
+                    fixture.rows.markRunning(progress.VideoID, reading->percent, reading->remainingSeconds);
         }
         next = (next + 1) % updates.size();
     }
 
     if (fixture.grid.number(row, NxProgressColumn1) <= 0 || !fixture.grid.text(row, nx_file_size).contains("Ready in:"))
         state.SkipWithError("the progress line did not reach the row");
-    fixture.grid.setText(row, nx_download_image, StateWord::Convert);
+    fixture.rows.markEnded(progress.VideoID, EntryRows::Ending::Stopped);
     LogEnabled = false;
     SetProgramFolder({});
 }

@@ -11,8 +11,6 @@
 // Run with QT_QPA_PLATFORM unset under xvfb-run for a real X server; offscreen is used
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
-#include "engine/gridcolumn.h"
-#include "engine/statewords.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
 #include "ui/mainformcontroller.h"
@@ -184,11 +182,11 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     QTimer done;
     done.setInterval(20);
     QObject::connect(&done, &QTimer::timeout, [&] {
-        VideoGridModel &grid = controller.engine().grid();
-        if (controller.intake().adding() || grid.rowCount() < kFiles)
+        const EntryRows &rows = controller.engine().rows();
+        if (controller.intake().adding() || rows.count() < kFiles)
             return;
-        for (int row = 0; row < grid.rowCount(); ++row) {
-            if (grid.text(row, nx_download_image) != StateWord::Convert)
+        for (int row = 0; row < rows.count(); ++row) {
+            if (rows.stateAt(row) != RowState::Ready)
                 return;
         }
         QCoreApplication::quit();

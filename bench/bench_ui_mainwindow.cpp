@@ -1,7 +1,7 @@
 // Building the main window and painting it for the first time: the part of the
 // start-up time that belongs to the window itself. The baseline is a bare
 // QMainWindow of the same size.
-#include "engine/videogridmodel.h"
+#include "engine/entryrows.h"
 #include "ui/tvconverter_main_form.h"
 
 #include <QApplication>
@@ -14,7 +14,8 @@ template <typename Window>
 void firstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
-        VideoGridModel model;
+        EntryRows entries;
+        VideoGridModel &model = entries.model();
         Window window;
         if constexpr (std::is_same_v<Window, TVConverter_Main_Form>)
             window.setGridModel(&model);

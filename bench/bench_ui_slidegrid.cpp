@@ -1,7 +1,7 @@
 // Painting and row bookkeeping of the slide grid with 1,000 slides. The baseline is a
 // plain list view with Qt's own delegate over the same rows at the same height.
 #include "engine/gridcolumn.h"
-#include "engine/statewords.h"
+#include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
 #include "ui/slidedelegate.h"
 #include "ui/slidegridview.h"
@@ -17,23 +17,24 @@ namespace {
 
 constexpr int kRows = 1000;
 
-void fill(VideoGridModel &model, int rows)
+// Entries in each state a list shows: probed, ready, converting and done.
+void fill(EntryRows &entries, int rows)
 {
-    const QString states[] = {StateWord::Probing, StateWord::Convert, StateWord::StopConv, StateWord::Play};
     QImage thumbnail(160, 90, QImage::Format_RGB32);
     thumbnail.fill(QColor(40, 90, 150));
     for (int i = 0; i < rows; ++i) {
-        const int row = model.appendRow();
-        model.setText(row, nx_nume_video, QStringLiteral("holiday clip number %1 from the beach.mp4").arg(i));
-        model.setText(row, nx_quality, QStringLiteral("Format: mp4 | Duration: 00:01:00 | Filesize: 10.0 MB"));
-        model.setText(row, nx_download_image, states[i % 4]);
-        model.setNumber(row, NxProgressColumn1, i % 4 == 2 ? 40 : 0);
-        model.setText(row, nx_file_size, i % 4 == 2 ? QStringLiteral("Ready in: 00:00:12") : QString());
-        model.setNumber(row, nx_video_ID, i + 1);
+        const QString id = QString::number(i + 1);
+        entries.addEntry(id, QStringLiteral("holiday clip number %1 from the beach.mp4").arg(i), 10000000);
+        if (i % 4 == 0)
+            continue;
         // Each thumbnail is a picture of its own, as the probe gives them.
         QImage own = thumbnail.copy();
         own.setPixel(0, 0, qRgb(i % 256, 0, 0));
-        model.setPicture(row, nx_poza_yt, own);
+        entries.markProbed(id, QStringLiteral("Format: mp4 | Duration: 00:01:00 | Filesize: 10.0 MB"), own);
+        if (i % 4 == 2)
+            entries.markRunning(id, 40, 12);
+        else if (i % 4 == 3)
+            entries.markEnded(id, EntryRows::Ending::Done);
     }
 }
 
@@ -58,8 +59,9 @@ void paintViewport(benchmark::State &state, View &view)
 
 void BM_PaintScreen_SlideGrid(benchmark::State &state)
 {
-    VideoGridModel model;
-    fill(model, kRows);
+    EntryRows entries;
+    VideoGridModel &model = entries.model();
+    fill(entries, kRows);
     SlideGridView view;
     view.setGridModel(&model);
     paintViewport(state, view);
@@ -78,8 +80,9 @@ public:
 
 void BM_PaintScreen_PlainListBaseline(benchmark::State &state)
 {
-    VideoGridModel model;
-    fill(model, kRows);
+    EntryRows entries;
+    VideoGridModel &model = entries.model();
+    fill(entries, kRows);
     QListView view;
     view.setUniformItemSizes(true);
     view.setModel(&model);
@@ -93,12 +96,12 @@ BENCHMARK(BM_PaintScreen_PlainListBaseline)->Unit(benchmark::kMicrosecond);
 void BM_Append1000Rows(benchmark::State &state)
 {
     for (auto _ : state) {
-        VideoGridModel model;
+        EntryRows entries;
         SlideGridView view;
-        view.setGridModel(&model);
+        view.setGridModel(&entries.model());
         view.resize(900, 600);
         view.show();
-        fill(model, kRows);
+        fill(entries, kRows);
         QCoreApplication::processEvents();
     }
 }
@@ -110,8 +113,9 @@ void BM_RemoveRowsOneByOneFromTop(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        VideoGridModel model;
-        fill(model, kRows);
+        EntryRows entries;
+        VideoGridModel &model = entries.model();
+        fill(entries, kRows);
         SlideGridView view;
         view.setGridModel(&model);
         view.resize(900, 600);

@@ -2,8 +2,6 @@
 
 #include "cli/conversionrequest.h"
 #include "engine/conversionengine.h"
-#include "engine/statewords.h"
-#include "i18n/translate.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
 #include "shell/desktop.h"
@@ -11,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -46,7 +43,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
 
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
-    connect(&m_engine.grid(), &QAbstractItemModel::dataChanged, this, &BatchConverter::rowsChanged);
+    connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
 }
 
 int BatchConverter::count(BatchFile::Outcome outcome) const
@@ -72,14 +69,14 @@ void BatchConverter::start()
         finishIfAllEnded();
         return;
     }
-    if (m_engine.grid().rowCount() == 0) {
+    if (m_engine.rows().count() == 0) {
         finishIfAllEnded();
         return;
     }
     m_converting = true;
-    m_engine.convert_buttonClick();
+    m_engine.convertAll();
     // The counters are right from the start rather than from the first tick a second later.
-    m_engine.update_progressTimer();
+    m_engine.tick();
 }
 
 bool BatchConverter::addSources()
@@ -118,13 +115,10 @@ void BatchConverter::addFile(const QString &path)
     // The probe would run the encoder once per file for a thumbnail and details that only
     // the window shows; the conversion reads the duration from its own encoder output. So
     // the entry is made ready to convert at once.
-    const LaunchProbe readyToConvert = [this](const Tconv_video &entry) {
-        const int row = m_engine.grid().GetRowbyVideoID(entry.VideoID);
-        m_engine.grid().setText(row, nx_download_image, StateWord::Convert);
-    };
+    const LaunchProbe readyToConvert = [this](const Tconv_video &entry) { m_engine.rows().markReady(entry.VideoID); };
     BatchFile file;
     file.sourcePath = path;
-    if (const Tconv_video *entry = AddVideo(path, m_engine.grid(), m_engine.videos(), m_desktop,
+    if (const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_engine.videos(), m_desktop,
                                             readyToConvert)) {
         file.videoId = entry->VideoID;
         m_indexByVideoId.insert(file.videoId, int(m_files.size()));
@@ -158,14 +152,10 @@ void BatchConverter::interrupt(int signalNumber)
     m_engine.tickTimer().stop();
     m_stopping = true;
     // A file the engine has started by now is stopped, not left out.
-    readChangedRows();
     endUnstarted();
     for (const BatchFile &file : m_files) {
-        if (file.outcome != BatchFile::Outcome::Running)
-            continue;
-        const int row = m_engine.grid().GetRowbyVideoID(file.videoId);
-        if (row >= 0)
-            m_engine.StopEntry(row);
+        if (file.outcome == BatchFile::Outcome::Running)
+            m_engine.stop(file.videoId);
     }
     m_stopping = false;
     finishIfAllEnded();
@@ -177,65 +167,39 @@ void BatchConverter::endUnstarted()
         BatchFile &file = m_files[size_t(index)];
         if (file.outcome == BatchFile::Outcome::Idle || file.outcome == BatchFile::Outcome::Queued) {
             file.outcome = BatchFile::Outcome::NotStarted;
-            // Its row leaves the list, so that its turn never comes.
-            const int row = m_engine.grid().GetRowbyVideoID(file.videoId);
-            if (row >= 0)
-                m_engine.grid().removeRow(row);
+            // Its entry leaves the list, so that its turn never comes.
+            m_engine.remove(file.videoId);
             emit fileEnded(index);
         }
     }
 }
 
-void BatchConverter::rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+namespace {
+BatchFile::Outcome outcomeOf(RowState state)
 {
-    // One encoder line changes a row in steps (the percentage, then the estimate), and so
-    // does one end. The rows are read once the event is over, so that what is reported
-    // of a file belongs to one update.
-    const bool readScheduled = !m_changedFiles.empty();
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const auto found = m_indexByVideoId.constFind(m_engine.grid().text(row, nx_video_ID));
-        if (found != m_indexByVideoId.cend())
-            m_changedFiles.insert(*found);
-    }
-    if (!readScheduled && !m_changedFiles.empty())
-        QTimer::singleShot(0, this, &BatchConverter::readChangedRows);
-}
-
-void BatchConverter::readChangedRows()
-{
-    const std::set<int> changed = std::exchange(m_changedFiles, {});
-    for (const int index : changed) {
-        const int row = m_engine.grid().GetRowbyVideoID(m_files[size_t(index)].videoId);
-        if (row >= 0)
-            readRow(row);
-    }
-}
-
-BatchFile::Outcome BatchConverter::rowOutcome(int row) const
-{
-    const VideoGridModel &grid = m_engine.grid();
-    const QString state = grid.text(row, nx_download_image);
-    if (state == StateWord::StopConv)
-        return BatchFile::Outcome::Running;
-    if (state == StateWord::Play)
-        return BatchFile::Outcome::Done;
-    if (state != StateWord::Convert)
+    switch (state) {
+    case RowState::Probing:
+    case RowState::Ready:
         return BatchFile::Outcome::Idle;
-    // The engine writes the status line before it changes the state word, so an
-    // end is complete when the state word says so.
-    if (m_engine.isWaiting(row))
+    case RowState::Waiting:
         return BatchFile::Outcome::Queued;
-    const QString status = grid.text(row, nx_file_size);
-    if (status == Translate(StatusText::Failed))
+    case RowState::Starting:
+    case RowState::Running:
+        return BatchFile::Outcome::Running;
+    case RowState::Done:
+        return BatchFile::Outcome::Done;
+    case RowState::Failed:
         return BatchFile::Outcome::Failed;
-    if (status == Translate(StatusText::Stopped))
+    case RowState::Stopped:
         return BatchFile::Outcome::Stopped;
+    }
     return BatchFile::Outcome::Idle;
 }
+}
 
-void BatchConverter::readRow(int row)
+void BatchConverter::entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds)
 {
-    const auto found = m_indexByVideoId.constFind(m_engine.grid().text(row, nx_video_ID));
+    const auto found = m_indexByVideoId.constFind(videoId);
     if (found == m_indexByVideoId.cend())
         return;
     const int index = *found;
@@ -243,15 +207,14 @@ void BatchConverter::readRow(int row)
     if (file.ended())
         return;
 
-    const BatchFile::Outcome outcome = rowOutcome(row);
+    const BatchFile::Outcome outcome = outcomeOf(state);
     if (outcome == BatchFile::Outcome::Running) {
         const bool starting = file.outcome != BatchFile::Outcome::Running;
-        const int percent = std::clamp(m_engine.grid().number(row, NxProgressColumn1), 0, 100);
-        const QString status = m_engine.grid().text(row, nx_file_size);
-        const QString estimate = status.startsWith(Translate(StatusText::ReadyIn)) ? status : QString();
-        const bool changed = percent != file.percent || estimate != file.estimate;
+        const int shownPercent = std::clamp(percent, 0, 100);
+        const QString estimate = remainingSeconds >= 0 ? EntryRows::estimateText(remainingSeconds) : QString();
+        const bool changed = shownPercent != file.percent || estimate != file.estimate;
         file.outcome = outcome;
-        file.percent = percent;
+        file.percent = shownPercent;
         file.estimate = estimate;
         if (starting)
             emit fileStarted(index);
@@ -268,7 +231,7 @@ void BatchConverter::readRow(int row)
         if (const Tconv_video *entry = m_engine.videos().find(file.videoId))
             file.outputPath = entry->OutputPath;
     } else if (outcome == BatchFile::Outcome::Failed) {
-        file.failureReason = m_engine.grid().hint(row, nx_file_size);
+        file.failureReason = m_engine.rows().failureReason(file.videoId);
     }
     emit fileEnded(index);
     finishIfAllEnded();

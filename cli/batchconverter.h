@@ -3,22 +3,22 @@
 #include "cli/batchfile.h"
 #include "intake/batchintake.h"
 
+#include "engine/rowstate.h"
+
 #include <QHash>
 #include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <set>
 #include <vector>
 
 class ConversionEngine;
 class Desktop;
-class QModelIndex;
 struct ConversionRequest;
 
 // Drives the conversion engine for one command-line run: adds the named files and
 // the media files of the named folders, converts them all with one profile, and
-// follows each file through the engine's grid rows until every one has ended.
+// follows each file through the engine's entry changes until every one has ended.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -51,10 +51,7 @@ signals:
 private:
     void addFile(const QString &path);
     void addFoundFile(const QString &path);
-    void rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void readChangedRows();
-    void readRow(int row);
-    BatchFile::Outcome rowOutcome(int row) const;
+    void entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds);
     void endUnstarted();
     void finishIfAllEnded();
 
@@ -66,8 +63,6 @@ private:
     // The output folder while the walk is in a folder that holds it, else empty.
     QString m_skippedFolder;
     QSet<QString> m_canonicalPaths;
-    // Indexes of the files whose rows changed since they were last read; see rowsChanged().
-    std::set<int> m_changedFiles;
     std::vector<BatchFile> m_files;
     QHash<QString, int> m_indexByVideoId;
     int m_interruptSignal = 0;

@@ -88,8 +88,3 @@ private:
     bool m_delivering = false;
     bool m_childEnded = false;
 };
-
-// The run kinds carry their per-run state in files of their own; they are
-// included here so that users of the runner see all three.
-#include "encoder/tconverterproc.h"
-#include "encoder/tvideoinfoproc.h"

@@ -1,14 +1,11 @@
 #include "engine/conversioncommand.h"
 
+#include "encoder/encoderprocess.h"
+
 #include <QProcess>
 
 namespace {
 const QString GenPts = QStringLiteral("-fflags genpts");
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 }
 
 ConversionCommand ConversionCommand::build(const QString &encoderPath, const QString &sourcePath,
@@ -20,15 +17,14 @@ ConversionCommand ConversionCommand::build(const QString &encoderPath, const QSt
 
     ConversionCommand command;
     command.program = encoderPath;
-    command.arguments << QStringLiteral("-y");
+    QStringList head{QStringLiteral("-y")};
     if (genPts)
-        command.arguments << QStringLiteral("-fflags") << QStringLiteral("genpts");
-    command.arguments << QStringLiteral("-i") << sourcePath;
-    command.arguments << QProcess::splitCommand(params);
-    command.arguments << outputPath;
+        head << QStringLiteral("-fflags") << QStringLiteral("genpts");
+    head << QStringLiteral("-i") << sourcePath;
+    command.arguments = head + QProcess::splitCommand(params) + QStringList{outputPath};
 
-    command.displayLine = quoted(encoderPath)
-        + (genPts ? QStringLiteral(" -y -fflags genpts -i ") : QStringLiteral(" -y -i "))
-        + quoted(sourcePath) + QLatin1Char(' ') + params + QLatin1Char(' ') + quoted(outputPath);
+    // The profile's text stands as it is written, a leading space included.
+    const QStringList shown = head + QStringList{params, outputPath};
+    command.displayLine = EncoderProcess::displayLine(encoderPath, shown, {head.size() - 1, shown.size() - 1});
     return command;
 }

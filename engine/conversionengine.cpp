@@ -2,11 +2,11 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
-#include "encoder/tconverterproc.h"
+#include "engine/tconverterproc.h"
 #include "encoder/tloadtimer.h"
 #include "engine/conversioncommand.h"
 #include "engine/progressparser.h"
-#include "engine/statewords.h"
+#include "engine/tconverterproc.h"
 #include "i18n/translate.h"
 #include "shell/desktop.h"
 #include "shell/log.h"
@@ -29,9 +29,9 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
     , m_desktop(desktop)
 {
     m_tick.setInterval(TickMs);
-    connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::update_progressTimer);
+    connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::tick);
     // The tick runs from the first added row until the program ends.
-    connect(&m_grid, &QAbstractItemModel::rowsInserted, this, [this] {
+    connect(&m_rows.model(), &QAbstractItemModel::rowsInserted, this, [this] {
         if (!m_tick.isActive())
             m_tick.start();
     });
@@ -48,14 +48,9 @@ ConversionEngine::~ConversionEngine()
     }
 }
 
-bool ConversionEngine::isWaiting(int row) const
+void ConversionEngine::convertAll()
 {
-    return m_grid.text(row, nx_file_size).contains(Translate(StatusText::Waiting));
-}
-
-void ConversionEngine::convert_buttonClick()
-{
-    if (m_grid.rowCount() == 0) {
+    if (m_rows.count() == 0) {
         m_desktop.showMessage(Translate(EmptyListMessage));
         return;
     }
@@ -63,66 +58,67 @@ void ConversionEngine::convert_buttonClick()
         OfferEncoderDownload(m_desktop);
         return;
     }
-    for (int row = 0; row < m_grid.rowCount(); ++row) {
-        if (m_grid.text(row, nx_download_image) == StateWord::Convert && !isWaiting(row))
-            QueueEntry(row);
+    for (int row = 0; row < m_rows.count(); ++row) {
+        if (IsIdle(m_rows.stateAt(row)))
+            queue(m_rows.videoIdAt(row));
     }
     if (m_pacing == Pacing::WhenFree)
         startWhileFree();
 }
 
-void ConversionEngine::QueueEntry(int row)
+void ConversionEngine::queue(const QString &videoId)
 {
-    const QString videoId = m_grid.text(row, nx_video_ID);
-    if (videoId.isEmpty())
+    if (!m_rows.contains(videoId))
         return;
     m_convertQueue.push_back(videoId);
-    m_grid.setNumber(row, NxProgressColumn1, 0);
-    m_grid.setText(row, nx_file_size, Translate(StatusText::Waiting));
+    m_rows.markWaiting(videoId);
 }
 
-void ConversionEngine::actionIconClicked(int row)
+void ConversionEngine::activate(const QString &videoId)
 {
-    const QString stateWord = m_grid.text(row, nx_download_image);
-    if (stateWord == StateWord::Convert) {
+    const RowState state = m_rows.state(videoId);
+    switch (ActionOf(state)) {
+    case RowAction::Convert:
         if (!EncoderPresent()) {
             OfferEncoderDownload(m_desktop);
             return;
         }
-        if (!isWaiting(row))
-            QueueEntry(row);
+        if (state != RowState::Waiting)
+            queue(videoId);
         if (m_pacing == Pacing::WhenFree)
             startWhileFree();
-    } else if (stateWord == StateWord::StopConv) {
-        StopEntry(row);
-    } else if (stateWord == StateWord::Play) {
-        OpenOutput(row);
+        break;
+    case RowAction::Stop:
+        stop(videoId);
+        break;
+    case RowAction::Play:
+        openOutput(videoId);
+        break;
+    case RowAction::None:
+        break;
     }
 }
 
-void ConversionEngine::deleteIconClicked(int row)
+void ConversionEngine::remove(const QString &videoId)
 {
-    m_grid.removeRow(row);
+    m_rows.remove(videoId);
 }
 
-void ConversionEngine::thumbnailDoubleClicked(int row)
+void ConversionEngine::openSource(const QString &videoId)
 {
-    if (const Tconv_video *entry = m_videos.find(m_grid.text(row, nx_video_ID)))
+    if (const Tconv_video *entry = m_videos.find(videoId))
         m_desktop.open(entry->SourcePath);
 }
 
-void ConversionEngine::StopEntry(int row)
+void ConversionEngine::stop(const QString &videoId)
 {
-    const QString videoId = m_grid.text(row, nx_video_ID);
     WriteLog(QStringLiteral("Inf - Conversion stopped for ") + videoId);
 
     // A stop during the start delay cancels the start: no encoder is launched.
     if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
         pending->cancel();
         pending->deleteLater();
-        m_grid.setNumber(row, NxProgressColumn1, 0);
-        m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
-        setRowState(row, StateWord::Convert);
+        m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
         placeFreed();
         return;
     }
@@ -133,22 +129,22 @@ void ConversionEngine::StopEntry(int row)
     entry->Converter->Kill();
 }
 
-void ConversionEngine::Button6Click()
+void ConversionEngine::clearList()
 {
     // Running encoders end at their next progress line, queued ids when their turn comes.
-    m_grid.clear();
+    m_rows.clear();
     updateCounters(0, 0, 0);
 }
 
-void ConversionEngine::OpenOutput(int row)
+void ConversionEngine::openOutput(const QString &videoId)
 {
-    if (const Tconv_video *entry = m_videos.find(m_grid.text(row, nx_video_ID)))
+    if (const Tconv_video *entry = m_videos.find(videoId))
         m_desktop.open(entry->OutputPath);
 }
 
-void ConversionEngine::update_progressTimer()
+void ConversionEngine::tick()
 {
-    const int rows = m_grid.rowCount();
+    const int rows = m_rows.count();
     if (rows == 0) {
         updateCounters(0, 0, m_overallProgress);
         return;
@@ -159,16 +155,22 @@ void ConversionEngine::update_progressTimer()
     int running = 0;
     qint64 sum = 0;
     for (int row = 0; row < rows; ++row) {
-        const QString stateWord = m_grid.text(row, nx_download_image);
-        sum += m_grid.number(row, NxProgressColumn1);
-        if (stateWord == StateWord::Convert) {
+        const RowState state = m_rows.stateAt(row);
+        sum += m_rows.percentAt(row);
+        switch (ActionOf(state)) {
+        case RowAction::Convert:
             ++toProcess;
-            if (!isWaiting(row))
+            if (state != RowState::Waiting)
                 ++idle;
-        } else if (stateWord == StateWord::StopConv) {
+            break;
+        case RowAction::Stop:
             ++running;
-        } else if (stateWord == StateWord::Play) {
+            break;
+        case RowAction::Play:
             sum += 100;
+            break;
+        case RowAction::None:
+            break;
         }
     }
 
@@ -177,7 +179,7 @@ void ConversionEngine::update_progressTimer()
     } else if (!m_convertQueue.empty() && running < m_maxConversions) {
         const QString videoId = m_convertQueue.front();
         m_convertQueue.pop_front();
-        if (m_grid.GetRowbyVideoID(videoId) >= 0)
+        if (m_rows.contains(videoId))
             Convert_start(videoId);
         else
             checkFinishedLater();
@@ -202,13 +204,12 @@ void ConversionEngine::Convert_start(const QString &videoId)
     m_pendingStarts.insert(videoId, timer);
     timer->start(m_pacing == Pacing::Ticked ? TLoadTimer::DelayMs : 0);
 
-    const int row = m_grid.GetRowbyVideoID(videoId);
-    if (row < 0)
+    if (!m_rows.contains(videoId))
         return;
     // The stored count is outside input (a hand-edited settings file); only
     // 0 to 3 (one to four conversions) mean anything.
     m_maxConversions = std::clamp(m_convertCount(), 0, 3) + 1;
-    setRowState(row, StateWord::StopConv);
+    m_rows.markStarting(videoId);
 }
 
 void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
@@ -237,10 +238,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
                                    const QString &extension)
 {
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + entry.VideoID);
-    const int row = m_grid.GetRowbyVideoID(entry.VideoID);
-    m_grid.setNumber(row, NxProgressColumn1, 1);
-    m_grid.setText(row, nx_file_size, Translate(StatusText::Converting));
-    setRowState(row, StateWord::StopConv);
+    m_rows.markRunning(entry.VideoID);
 
     const QString folder = outputFolderPath();
     // The path of this attempt only: an earlier attempt's file is not this one's output.
@@ -255,8 +253,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
         WriteLog(QStringLiteral("Inf - Filename modified: ") + outputPath);
 
     auto *runner = new TConverterProc(this);
-    runner->VideoID = entry.VideoID;
-    runner->StreamSeen = false;
+    runner->Progress.VideoID = entry.VideoID;
     entry.Converter = runner;
     entry.OutputPath = outputPath;
 
@@ -288,27 +285,24 @@ void ConversionEngine::failStart(const QString &videoId, const QString &reason)
 {
     WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
     placeFreed();
-    const int row = m_grid.GetRowbyVideoID(videoId);
-    noteEnded(row < 0 ? Ending::Stopped : Ending::Failed);
-    if (row < 0)
-        return;
-    showFailure(row, reason);
-}
-
-void ConversionEngine::showFailure(int row, const QString &reason)
-{
-    // The hint before the state word: whoever follows the row sees it complete when the word changes.
-    m_grid.setText(row, nx_file_size, Translate(StatusText::Failed));
-    m_grid.setHint(row, nx_file_size, reason);
-    setRowState(row, StateWord::Convert);
+    noteEnded(m_rows.contains(videoId) ? Ending::Failed : Ending::Stopped);
+    m_rows.markEnded(videoId, EntryRows::Ending::Failed, reason);
 }
 
 void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine,
                                      bool worthLogging)
 {
     runner->LastMessage.read(line, startsOnNewLine);
-    if (ProgressParser::read(*runner, line, m_grid, worthLogging) == ProgressParser::Outcome::RowGone)
+    const auto reading = ProgressParser::read(runner->Progress, line, worthLogging);
+    if (!reading)
+        return;
+    const QString &videoId = runner->Progress.VideoID;
+    // The slide was removed: its conversion has no one left to report to.
+    if (!m_rows.contains(videoId)) {
         runner->Kill();
+        return;
+    }
+    m_rows.markRunning(videoId, reading->percent, reading->remainingSeconds);
 }
 
 QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const
@@ -327,8 +321,8 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
 {
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
     placeFreed();
-    const QString videoId = runner->VideoID;
-    const int row = m_grid.GetRowbyVideoID(videoId);
+    const QString videoId = runner->Progress.VideoID;
+    const bool rowGone = !m_rows.contains(videoId);
 
     runner->deleteLater();
     Tconv_video *entry = m_videos.find(videoId);
@@ -338,24 +332,20 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
     const QString outputPath = entry ? entry->OutputPath : QString();
     const QString failure = stopped ? QString() : failureOf(runner, exitCode, outputPath);
     m_outputs.release(outputPath, m_discardPartialOutputs && (stopped || !failure.isEmpty()));
-    noteEnded(row < 0 || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
-    if (row < 0)
+    noteEnded(rowGone || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
+    if (rowGone)
         return;
 
     if (stopped) {
         WriteLog(QStringLiteral("Inf - Conversion was stopped."));
-        m_grid.setNumber(row, NxProgressColumn1, 0);
-        m_grid.setText(row, nx_file_size, Translate(StatusText::Stopped));
-        setRowState(row, StateWord::Convert);
+        m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
     } else if (!failure.isEmpty()) {
         WriteLog(QStringLiteral("Inf - Conversion failed."));
         WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" failed: ") + failure);
-        showFailure(row, failure);
+        m_rows.markEnded(videoId, EntryRows::Ending::Failed, failure);
     } else {
         WriteLog(QStringLiteral("Inf - Conversion done."));
-        m_grid.setNumber(row, NxProgressColumn1, 0);
-        m_grid.setText(row, nx_file_size, Translate(StatusText::ReadyToPlay));
-        setRowState(row, StateWord::Play);
+        m_rows.markEnded(videoId, EntryRows::Ending::Done);
     }
 }
 
@@ -396,17 +386,11 @@ void ConversionEngine::checkFinished()
         emit listFinished(done, failed);
 }
 
-void ConversionEngine::setRowState(int row, const QString &stateWord)
-{
-    // The action icon is drawn from the state word, so both change in this one step.
-    m_grid.setText(row, nx_download_image, stateWord);
-}
-
 int ConversionEngine::runningCount() const
 {
     int running = 0;
-    for (int row = 0; row < m_grid.rowCount(); ++row) {
-        if (m_grid.text(row, nx_download_image) == StateWord::StopConv)
+    for (int row = 0; row < m_rows.count(); ++row) {
+        if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
             ++running;
     }
     return running;
@@ -419,7 +403,7 @@ void ConversionEngine::startWhileFree()
         const QString videoId = m_convertQueue.front();
         m_convertQueue.pop_front();
         // A removed row's id is dropped, and its place goes to the next one.
-        if (m_grid.GetRowbyVideoID(videoId) < 0)
+        if (!m_rows.contains(videoId))
             continue;
         Convert_start(videoId);
         ++running;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/entryrows.h"
 #include "engine/outputreservations.h"
-#include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
 #include <QHash>
@@ -16,9 +16,9 @@ class TConverterProc;
 class TLoadTimer;
 
 // Owns the video list, the grid rows, the start queue and every running
-// conversion, and turns user actions and encoder events into row changes.
-// The window and the command-line tool only call its operations and show the
-// values it exposes.
+// conversion, and turns user actions and encoder events into entry changes.
+// The window and the command-line tool only call its operations, keyed by
+// VideoID, and follow the entries through rows().entryChanged().
 class ConversionEngine : public QObject
 {
     Q_OBJECT
@@ -37,7 +37,9 @@ public:
     void setPacing(Pacing pacing) { m_pacing = pacing; }
     Pacing pacing() const { return m_pacing; }
 
-    VideoGridModel &grid() { return m_grid; }
+    EntryRows &rows() { return m_rows; }
+    // What the slide view shows.
+    VideoGridModel &grid() { return m_rows.model(); }
     VideoList &videos() { return m_videos; }
 
     // Seams to the rest of the program: the stored number of simultaneous
@@ -56,24 +58,22 @@ public:
     void setPartialOutputsDiscarded(bool on) { m_discardPartialOutputs = on; }
     void setEncodersEndWithProgram(bool on) { m_encodersEndWithProgram = on; }
 
-    // The "Convert Videos" button: queue every idle row.
-    void convert_buttonClick();
-    void QueueEntry(int row);
-    void StopEntry(int row);
-    // "Empty Video List".
-    void Button6Click();
-    void OpenOutput(int row);
-
-    // Clicks on a slide: the action icon acts by the row's state word.
-    void actionIconClicked(int row);
-    void deleteIconClicked(int row);
-    void thumbnailDoubleClicked(int row);
+    // Queues every entry that is ready, or whose last attempt failed or was stopped.
+    void convertAll();
+    void queue(const QString &videoId);
+    void stop(const QString &videoId);
+    // Empties the list.
+    void clearList();
+    void openOutput(const QString &videoId);
+    void openSource(const QString &videoId);
+    void remove(const QString &videoId);
+    // What the slide's action icon offers: convert, stop or play.
+    void activate(const QString &videoId);
 
     // The once-a-second tick: counters, overall bar, and at most one start.
-    void update_progressTimer();
+    void tick();
     void Convert_start(const QString &videoId);
 
-    bool isWaiting(int row) const;
     int videosConverting() const { return m_videosConverting; }
     int videosToProcess() const { return m_videosToProcess; }
     int overallProgress() const { return m_overallProgress; }
@@ -99,13 +99,11 @@ private:
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
-    void setRowState(int row, const QString &stateWord);
     int runningCount() const;
     // WhenFree pacing: starts waiting entries while places are free.
     void startWhileFree();
     // WhenFree pacing: a place became free; the start follows once the caller is done.
     void placeFreed();
-    void showFailure(int row, const QString &reason);
     void updateCounters(int running, int toProcess, int overall);
     void noteEnded(Ending ending);
     // Looks, once the current event is done, whether the list has finished.
@@ -113,7 +111,7 @@ private:
     void checkFinished();
 
     Desktop &m_desktop;
-    VideoGridModel m_grid;
+    EntryRows m_rows;
     VideoList m_videos;
     std::deque<QString> m_convertQueue;
     QTimer m_tick;

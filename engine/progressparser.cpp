@@ -1,9 +1,5 @@
 #include "engine/progressparser.h"
 
-#include "engine/gridcolumn.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
-#include "i18n/translate.h"
 #include "shell/log.h"
 #include "shell/texthelpers.h"
 
@@ -73,26 +69,12 @@ std::optional<qint64> ProgressParser::TimeToSeconds(const QString &text)
     return total;
 }
 
-QString ProgressParser::estimateText(qint64 remainingSeconds)
-{
-    const qint64 hours = remainingSeconds / 3600;
-    const QString label = Translate(StatusText::ReadyIn);
-    if (hours == 0)
-        return QStringLiteral("%1 %2 min %3 sec").arg(label).arg(remainingSeconds / 60).arg(remainingSeconds % 60);
-    return QStringLiteral("%1 %2 h %3 min %4 sec")
-        .arg(label)
-        .arg(hours)
-        .arg((remainingSeconds % 3600) / 60)
-        .arg(remainingSeconds % 60);
-}
-
-ProgressParser::Outcome ProgressParser::read(ProgressState &state, const QString &line, VideoGridModel &grid,
-                                             bool logLine)
+std::optional<ProgressReading> ProgressParser::read(ProgressState &state, const QString &line, bool logLine)
 {
     if (logLine)
         WriteLog(QStringLiteral("Inf - ") + line.left(LoggedLineLength));
     if (state.Metadata.isMetadata(line))
-        return Outcome::Continue;
+        return std::nullopt;
     const qint64 durationBefore = state.DurationSec;
     const bool streamSeenBefore = state.StreamSeen;
 
@@ -102,8 +84,8 @@ ProgressParser::Outcome ProgressParser::read(ProgressState &state, const QString
         readVideoStream(state, line);
     // The final summary reads "Lsize=", which counts as a progress line too.
     if (line.contains(QLatin1String("size=")) && line.contains(QLatin1String("time=")))
-        return readProgress(state, durationBefore, line, grid);
-    return Outcome::Continue;
+        return readProgress(state, durationBefore, line);
+    return std::nullopt;
 }
 
 // "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"
@@ -136,8 +118,7 @@ void ProgressParser::readVideoStream(ProgressState &state, const QString &line)
 }
 
 // "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 419.4kbits/s"
-ProgressParser::Outcome ProgressParser::readProgress(const ProgressState &state, qint64 durationBefore,
-                                                     const QString &line, VideoGridModel &grid)
+ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 durationBefore, const QString &line)
 {
     const QString timeText = Trim(TextBetween(line, QStringLiteral("time="), QStringLiteral("bitrate=")));
     const QString frameText = Trim(TextBetween(line, QStringLiteral("frame="), QStringLiteral("fps=")));
@@ -157,23 +138,19 @@ ProgressParser::Outcome ProgressParser::readProgress(const ProgressState &state,
     }
     const qint64 elapsed = TimeToSeconds(timeText).value_or(0);
 
-    const int row = grid.GetRowbyVideoID(state.VideoID);
-    if (row < 0)
-        return Outcome::RowGone;
-
+    ProgressReading reading;
     // Without a known duration there is nothing to divide by; the bar keeps its value.
-    qint64 percent = grid.number(row, NxProgressColumn1);
-    if (durationBefore != 0)
-        percent = quotient(saturatedProduct(100, elapsed), durationBefore).value_or(Largest);
-    if (percent <= 0)
-        percent = 1;
-    // 101 and 102 stay visible; anything further holds at 99 until the end is reported.
-    if (percent > 102)
-        percent = 99;
-    grid.setNumber(row, NxProgressColumn1, percent);
-
+    if (durationBefore != 0) {
+        qint64 percent = quotient(saturatedProduct(100, elapsed), durationBefore).value_or(Largest);
+        if (percent <= 0)
+            percent = 1;
+        // 101 and 102 stay visible; anything further holds at 99 until the end is reported.
+        if (percent > 102)
+            percent = 99;
+        reading.percent = percent;
+    }
     // A negative estimate means the encoder has outrun the frame count: show nothing new.
     if (elapsed > 10 && remaining >= 0)
-        grid.setText(row, nx_file_size, estimateText(remaining));
-    return Outcome::Continue;
+        reading.remainingSeconds = remaining;
+    return reading;
 }

@@ -5,19 +5,24 @@
 #include <QString>
 #include <optional>
 
-class VideoGridModel;
+// What a progress line said.
+struct ProgressReading
+{
+    // The percentage to show; none while the duration is unknown, so the bar keeps its value.
+    std::optional<qint64> percent;
+    // A new remaining-time estimate in seconds, when the line gives one worth showing.
+    std::optional<qint64> remainingSeconds;
+};
 
 // Reads the encoder's console lines during a conversion and turns them into the
-// row's percentage and remaining-time estimate.
+// entry's percentage and remaining-time estimate.
 class ProgressParser
 {
 public:
-    enum class Outcome { Continue, RowGone };
-
-    // Reads one delivered line. RowGone: the entry's row was removed and the
-    // encoder should be ended. logLine: the line goes to the diagnostic log, cut
-    // to LoggedLineLength; the runner says which deliveries are worth it.
-    static Outcome read(ProgressState &state, const QString &line, VideoGridModel &grid, bool logLine = true);
+    // Reads one delivered line; a reading when it was a progress line. logLine: the
+    // line goes to the diagnostic log, cut to LoggedLineLength; the runner says
+    // which deliveries are worth it.
+    static std::optional<ProgressReading> read(ProgressState &state, const QString &line, bool logLine = true);
 
     static constexpr qsizetype LoggedLineLength = 4096;
 
@@ -25,12 +30,8 @@ public:
     // pieces or a piece is not a whole number.
     static std::optional<qint64> TimeToSeconds(const QString &text);
 
-    // "Ready in: 2 min 30 sec" / "Ready in: 1 h 2 min 5 sec", with the translated label.
-    static QString estimateText(qint64 remainingSeconds);
-
 private:
     static void readDuration(ProgressState &state, const QString &line);
     static void readVideoStream(ProgressState &state, const QString &line);
-    static Outcome readProgress(const ProgressState &state, qint64 durationBefore,
-                                const QString &line, VideoGridModel &grid);
+    static ProgressReading readProgress(const ProgressState &state, qint64 durationBefore, const QString &line);
 };

@@ -1,5 +1,12 @@
 #include "engine/videogridmodel.h"
 
+VideoGridModel::VideoGridModel(int columnCount, int keyColumn, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columnCount(columnCount)
+    , m_keyColumn(keyColumn)
+{
+}
+
 int VideoGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -7,7 +14,7 @@ int VideoGridModel::rowCount(const QModelIndex &parent) const
 
 int VideoGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : GridColumnCount;
+    return parent.isValid() ? 0 : m_columnCount;
 }
 
 QVariant VideoGridModel::data(const QModelIndex &index, int role) const
@@ -23,6 +30,10 @@ QVariant VideoGridModel::data(const QModelIndex &index, int role) const
         const QImage &picture = row.picture[size_t(index.column())];
         return picture.isNull() ? QVariant() : QVariant(picture);
     }
+    case StateRole:
+        return QVariant::fromValue(row.state);
+    case VideoIdRole:
+        return row.text[size_t(m_keyColumn)];
     case Qt::ToolTipRole: {
         const QString &hint = row.hint[size_t(index.column())];
         return hint.isEmpty() ? QVariant() : QVariant(hint);
@@ -68,7 +79,7 @@ int VideoGridModel::appendRow()
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.emplace_back();
+    m_rows.emplace_back(m_columnCount);
     endInsertRows();
     return row;
 }
@@ -96,7 +107,7 @@ bool VideoGridModel::setText(int row, int column, const QString &text)
     QString &cell = m_rows[size_t(row)].text[size_t(column)];
     if (cell == text)
         return true;
-    if (column == nx_video_ID) {
+    if (column == m_keyColumn) {
         if (m_indexValid) {
             if (m_rowByVideoId.value(cell, -1) == row)
                 m_rowByVideoId.remove(cell);
@@ -151,13 +162,29 @@ bool VideoGridModel::setHint(int row, int column, const QString &hint)
     return true;
 }
 
+RowState VideoGridModel::state(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].state : RowState::Probing;
+}
+
+bool VideoGridModel::setState(int row, RowState state)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    if (m_rows[size_t(row)].state != state) {
+        m_rows[size_t(row)].state = state;
+        emit dataChanged(index(row, 0), index(row, m_columnCount - 1), {StateRole});
+    }
+    return true;
+}
+
 int VideoGridModel::GetRowbyVideoID(const QString &videoId) const
 {
     if (!m_indexValid) {
         m_rowByVideoId.clear();
         // Walk upward from the last row so that the first matching row wins.
         for (int row = rowCount() - 1; row >= 0; --row)
-            m_rowByVideoId.insert(m_rows[size_t(row)].text[nx_video_ID], row);
+            m_rowByVideoId.insert(m_rows[size_t(row)].text[size_t(m_keyColumn)], row);
         m_indexValid = true;
     }
     return m_rowByVideoId.value(videoId, -1);
@@ -165,7 +192,7 @@ int VideoGridModel::GetRowbyVideoID(const QString &videoId) const
 
 bool VideoGridModel::validCell(int row, int column) const
 {
-    return row >= 0 && row < rowCount() && column >= 0 && column < GridColumnCount;
+    return row >= 0 && row < rowCount() && column >= 0 && column < m_columnCount;
 }
 
 void VideoGridModel::cellChanged(int row, int column, int role)

@@ -4,7 +4,7 @@
 #include <deque>
 
 class TConverterProc;
-class VideoGridModel;
+class EntryRows;
 
 // One added file: what a conversion needs. Its visible state lives in its grid row.
 struct Tconv_video
@@ -24,7 +24,7 @@ class VideoList
 {
 public:
     // Makes the row and the entry of a newly added file and hands out the next VideoID.
-    Tconv_video &createEntry(VideoGridModel &grid, const QString &sourcePath);
+    Tconv_video &createEntry(EntryRows &rows, const QString &sourcePath);
 
     int GetListIndexbyVideoID(const QString &videoId) const;
     Tconv_video &at(int index) { return m_entries.at(size_t(index)); }

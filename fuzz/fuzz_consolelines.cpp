@@ -1,6 +1,6 @@
 #include "encoder/consolelineassembler.h"
 #include "engine/progressparser.h"
-#include "engine/videogridmodel.h"
+#include "engine/entryrows.h"
 #include "intake/probeparser.h"
 
 #include <QLocale>
@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const qsizetype readSize = 1 + qsizetype(data[0] % 64) * 64;
     const QByteArray output(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
 
-    VideoGridModel grid;
-    const int row = grid.appendRow();
-    grid.setText(row, nx_video_ID, QStringLiteral("7"));
+    EntryRows rows;
+    rows.addEntry(QStringLiteral("7"), QStringLiteral("clip.mp4"), 1);
     ProgressState conversion{QStringLiteral("7")};
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("7");
@@ -27,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ConsoleLineAssembler assembler;
     const auto read = [&](const ConsoleLineAssembler::Deliveries &deliveries) {
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
-            ProgressParser::read(conversion, delivery.line, grid, delivery.worthLogging);
+            if (const auto reading = ProgressParser::read(conversion, delivery.line, delivery.worthLogging))
+                rows.markRunning(conversion.VideoID, reading->percent, reading->remainingSeconds);
             ReadProbeLine(probe, delivery.line);
         }
     };

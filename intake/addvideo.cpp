@@ -13,7 +13,7 @@ QString NotValidFileMessage(const QString &path)
            + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }
 
-Tconv_video *AddVideo(const QString &path, VideoGridModel &grid, VideoList &list,
+Tconv_video *AddVideo(const QString &path, EntryRows &rows, VideoList &list,
                       Desktop &desktop, const LaunchProbe &launchProbe)
 {
     // Opening a named pipe for reading would block until some writer appears, and a
@@ -26,7 +26,7 @@ Tconv_video *AddVideo(const QString &path, VideoGridModel &grid, VideoList &list
         return nullptr;
     }
 
-    Tconv_video &entry = list.createEntry(grid, path);
+    Tconv_video &entry = list.createEntry(rows, path);
     WriteLog(QStringLiteral("Video ") + entry.VideoID + QStringLiteral(" - File: ") + path);
     if (launchProbe)
         launchProbe(entry);

@@ -1,7 +1,7 @@
 #include "intake/mediaprobe.h"
 
 #include "encoder/encoderlocation.h"
-#include "encoder/tvideoinfoproc.h"
+#include "intake/tvideoinfoproc.h"
 #include "engine/videolist.h"
 #include "intake/probecommand.h"
 #include "intake/probeoutcome.h"
@@ -11,9 +11,9 @@
 
 #include <QThread>
 
-MediaProbe::MediaProbe(VideoGridModel &grid, QObject *parent)
+MediaProbe::MediaProbe(EntryRows &rows, QObject *parent)
     : QObject(parent)
-    , m_grid(grid)
+    , m_rows(rows)
     , m_defaultPicture(DefaultThumbnailPicture())
     , m_maxRunning(qMax(2, QThread::idealThreadCount()))
 {
@@ -28,10 +28,10 @@ MediaProbe::~MediaProbe()
 void MediaProbe::start(const Tconv_video &entry)
 {
     auto *probe = new TVideoInfoProc(this);
-    probe->VideoID = entry.VideoID;
-    probe->FileSize = entry.FileSize;
-    probe->SourceExt = entry.SourceExt;
-    probe->DetailsRead = false;
+    probe->Probe.VideoID = entry.VideoID;
+    probe->Probe.FileSize = entry.FileSize;
+    probe->Probe.SourceExt = entry.SourceExt;
+    probe->Probe.DetailsRead = false;
     probe->setProgram(EncoderPath());
     probe->setArguments(ProbeArguments(entry.SourcePath, entry.FileSize, ThumbnailPath(entry.VideoID)));
     probe->setWorkingDirectory(ProgramFolder());
@@ -51,7 +51,7 @@ void MediaProbe::launchWaiting()
 void MediaProbe::launch(TVideoInfoProc *probe)
 {
     connect(probe, &EncoderProcess::lineRead, this,
-            [probe](const QString &line) { VideoInfoRead(*probe, line); });
+            [probe](const QString &line) { VideoInfoRead(probe->Probe, line); });
     connect(probe, &EncoderProcess::terminated, this, [this, probe] {
         --m_running;
         finish(probe);
@@ -62,7 +62,7 @@ void MediaProbe::launch(TVideoInfoProc *probe)
         // The slide still becomes convertible, with what little is known, rather
         // than staying at "Getting file details..." for good.
         --m_running;
-        WriteLog(QStringLiteral("Err - Video ") + probe->VideoID + QStringLiteral(" - the encoder cannot be started: ")
+        WriteLog(QStringLiteral("Err - Video ") + probe->Probe.VideoID + QStringLiteral(" - the encoder cannot be started: ")
                  + probe->errorString());
         finish(probe);
     }
@@ -70,8 +70,8 @@ void MediaProbe::launch(TVideoInfoProc *probe)
 
 void MediaProbe::finish(TVideoInfoProc *probe)
 {
-    VideoInfoTerminate(m_grid, *probe, ThumbnailPath(probe->VideoID), m_defaultPicture);
-    const QString videoId = probe->VideoID;
+    VideoInfoTerminate(m_rows, probe->Probe, ThumbnailPath(probe->Probe.VideoID), m_defaultPicture);
+    const QString videoId = probe->Probe.VideoID;
     probe->deleteLater();
     emit probeFinished(videoId);
 }

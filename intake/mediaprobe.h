@@ -5,7 +5,7 @@
 #include <deque>
 
 class TVideoInfoProc;
-class VideoGridModel;
+class EntryRows;
 struct Tconv_video;
 
 // Runs the encoder once per added file to read its details and take its
@@ -17,7 +17,7 @@ class MediaProbe : public QObject
     Q_OBJECT
 
 public:
-    explicit MediaProbe(VideoGridModel &grid, QObject *parent = nullptr);
+    explicit MediaProbe(EntryRows &rows, QObject *parent = nullptr);
     ~MediaProbe() override;
 
     void start(const Tconv_video &entry);
@@ -33,7 +33,7 @@ private:
     void launch(TVideoInfoProc *probe);
     void finish(TVideoInfoProc *probe);
 
-    VideoGridModel &m_grid;
+    EntryRows &m_rows;
     QImage m_defaultPicture;
     std::deque<TVideoInfoProc *> m_waiting;
     int m_running = 0;

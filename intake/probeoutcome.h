@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QString>
 
-class VideoGridModel;
+class EntryRows;
 
 // What the end of a probe did to its slide.
 struct ProbeOutcome
@@ -20,7 +20,7 @@ struct ProbeOutcome
 // Writes a finished probe into its slide, found by VideoID: the details line, the
 // "convert" state with convertIcon (whatever the encoder's exit code was, so that
 // even an unreadable file can be queued), and the thumbnail from thumbnailPath.
-ProbeOutcome VideoInfoTerminate(VideoGridModel &grid, const ProbeDetails &probe,
+ProbeOutcome VideoInfoTerminate(EntryRows &rows, const ProbeDetails &probe,
                                 const QString &thumbnailPath, const QImage &defaultPicture,
                                 const QImage &convertIcon = {},
                                 const QLocale &locale = QLocale::system());

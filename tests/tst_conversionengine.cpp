@@ -1,4 +1,5 @@
-#include "encoder/tconverterproc.h"
+#include "engine/gridcolumn.h"
+#include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/log.h"
@@ -122,7 +123,7 @@ void TestConversionEngine::cleanup()
     // cancelled first: on a busy machine it would otherwise launch while we wait.
     for (int row = 0; row < m_engine->grid().rowCount(); ++row) {
         if (state(row) == StateWord::StopConv)
-            m_engine->StopEntry(row);
+            m_engine->stop(m_engine->rows().videoIdAt(row));
     }
     for (int i = 0; i < m_engine->videos().size(); ++i) {
         if (auto *runner = m_engine->videos().at(i).Converter)
@@ -148,15 +149,15 @@ int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &cont
     if (file.open(QIODevice::WriteOnly))
         file.write(content);
     file.close();
-    m_engine->videos().createEntry(m_engine->grid(), path);
+    m_engine->videos().createEntry(m_engine->rows(), path);
     const int row = m_engine->grid().rowCount() - 1;
-    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
+    m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
     return row;
 }
 
 void TestConversionEngine::tickUntilStarted(int row)
 {
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(row), StateWord::StopConv);
     QTRY_COMPARE(status(row).isEmpty() || status(row) == "Waiting to be converted...", false);
 }
@@ -164,7 +165,7 @@ void TestConversionEngine::tickUntilStarted(int row)
 void TestConversionEngine::convertsToDone()
 {
     const int row = addIdleRow("clip one.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(status(row), QString("Waiting to be converted..."));
     tickUntilStarted(row);
     QTRY_COMPARE(state(row), StateWord::Play);
@@ -182,7 +183,7 @@ void TestConversionEngine::convertsToDone()
     QCOMPARE(seen[0].policy, QString("idle"));
     QCOMPARE(m_engine->videos().at(0).OutputPath, output);
 
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(m_desktop.opened, QStringList{output});
 
     QFile log(m_dir->filePath("OrvantaConverter.log"));
@@ -200,14 +201,14 @@ void TestConversionEngine::failureKeepsPercentage()
     qputenv("FAKE_SCRIPT", "err   Duration: 00:01:40.00, start: 0\\n\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:37.00 bitrate= 1\\r\n");
     qputenv("FAKE_EXIT_CODE", "1");
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntilStarted(row);
     QTRY_COMPARE(state(row), StateWord::Convert);
     QCOMPARE(status(row), QString("Conversion failed."));
     QCOMPARE(m_engine->grid().text(row, NxProgressColumn1), QString("37"));
 
     // A failed row can be queued again.
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(status(row), QString("Waiting to be converted..."));
 }
 
@@ -218,12 +219,12 @@ void TestConversionEngine::stopBelongsToTheClickedEntry()
     qputenv("FAKE_SCRIPT", "only a.mkv\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 20000\nonly\nwrite converted\n");
     const int first = addIdleRow("a.mkv");
     const int second = addIdleRow("b.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntilStarted(first);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QTRY_COMPARE(state(second), StateWord::StopConv);
 
-    m_engine->StopEntry(first);
+    m_engine->stop(m_engine->rows().videoIdAt(first));
     QTRY_COMPARE(state(second), StateWord::Play);
     QTRY_COMPARE(state(first), StateWord::Convert);
     QCOMPARE(status(first), QString("Conversion stopped."));
@@ -234,10 +235,10 @@ void TestConversionEngine::stopBelongsToTheClickedEntry()
 void TestConversionEngine::stopDuringStartDelayCancelsStart()
 {
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
     QCOMPARE(state(row), StateWord::StopConv);
-    m_engine->actionIconClicked(row); // the stop icon
+    m_engine->activate(m_engine->rows().videoIdAt(row)); // the stop icon
     QCOMPARE(state(row), StateWord::Convert);
     QCOMPARE(status(row), QString("Conversion stopped."));
     QTest::qWait(300);
@@ -270,11 +271,11 @@ void TestConversionEngine::startThatCannotLaunchFailsAtOnce()
         QFile::setPermissions(plain.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
     QTRY_COMPARE(state(row), StateWord::Convert);
     QCOMPARE(status(row), QString("Conversion failed."));
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(m_engine->videosConverting(), 0);
 
     QFile log(m_dir->filePath("OrvantaConverter.log"));
@@ -289,17 +290,17 @@ void TestConversionEngine::missingEncoderOffersDownload()
 {
     QVERIFY(QFile::remove(m_dir->filePath("files/ffmpeg")));
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(m_desktop.questions.size(), 1);
     QVERIFY(m_engine->ConvertQueue().empty());
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(m_desktop.questions.size(), 2);
     QVERIFY(status(row).isEmpty());
 }
 
 void TestConversionEngine::emptyListShowsMessage()
 {
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(m_desktop.messages,
              QStringList{"There is no video to convert. Please add a video by pressing the \"Add Video\" button."});
 }
@@ -310,25 +311,25 @@ void TestConversionEngine::oneStartPerTickUpToMaxConversions()
     qputenv("FAKE_SCRIPT", "sleep 20000\n");
     for (int i = 0; i < 5; ++i)
         addIdleRow(QString("clip%1.mkv").arg(i));
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(5));
 
     QCOMPARE(m_engine->MaxConversions(), 1);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(0), StateWord::StopConv);
     QCOMPARE(state(1), StateWord::Convert);
     QCOMPARE(m_engine->MaxConversions(), 2);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(1), StateWord::StopConv);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(2), StateWord::Convert);
     QCOMPARE(m_engine->videosConverting(), 2);
     QCOMPARE(m_engine->videosToProcess(), 3);
 
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
-    m_engine->StopEntry(0);
+    m_engine->stop(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(state(0), StateWord::Convert);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(2), StateWord::StopConv);
 }
 
@@ -348,8 +349,8 @@ void TestConversionEngine::storedCountIsClamped()
     m_convertCount = storedCount;
     qputenv("FAKE_SCRIPT", "sleep 20000\n");
     addIdleRow("clip.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
     QTEST(m_engine->MaxConversions(), "maxConversions");
 }
 
@@ -359,12 +360,12 @@ void TestConversionEngine::nameThatIsNoUtf8Converts()
     const QByteArray source = QFile::encodeName(m_dir->path()) + "/bad\xff\xfe.mkv";
     QVERIFY(MakeRawFile(source));
     qputenv("FAKE_SCRIPT", "write converted\n");
-    m_engine->videos().createEntry(m_engine->grid(), SystemFileName::fromBytes(source));
-    m_engine->grid().setText(0, nx_download_image, StateWord::Convert);
+    m_engine->videos().createEntry(m_engine->rows(), SystemFileName::fromBytes(source));
+    m_engine->rows().markReady(m_engine->rows().videoIdAt(0));
     QCOMPARE(m_engine->grid().text(0, nx_nume_video), QStringLiteral(u"bad\ufffd\ufffd.mkv"));
 
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
     QTRY_COMPARE(state(0), StateWord::Play);
     const QByteArray output = QFile::encodeName(m_dir->filePath("out")) + "/bad\xff\xfe.avi";
     QCOMPARE(ReadFileSize(SystemFileName::fromBytes(output)), std::optional<qint64>(9));
@@ -391,12 +392,12 @@ void TestConversionEngine::tickedPacingIsTheDefault()
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
     addIdleRow("c.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(state(0), StateWord::Convert); // queueing starts nothing before a tick
 
     QElapsedTimer sincePicked;
     sincePicked.start();
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(0), StateWord::StopConv);
     QCOMPARE(state(1), StateWord::Convert);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
@@ -404,11 +405,11 @@ void TestConversionEngine::tickedPacingIsTheDefault()
     QVERIFY2(sincePicked.elapsed() >= 140, "launched before the start delay");
 
     // An end frees a place, but only the next tick fills it.
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QTRY_COMPARE(state(1), StateWord::Play);
     QTest::qWait(300);
     QCOMPARE(state(2), StateWord::Convert);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(2), StateWord::StopConv);
 }
 
@@ -421,11 +422,11 @@ void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
     for (const QString name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"})
         addIdleRow(name);
 
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(state(0), StateWord::StopConv);
     QCOMPARE(state(1), StateWord::StopConv);
     QCOMPARE(state(2), StateWord::Convert);
-    m_engine->deleteIconClicked(2); // c leaves the list while it waits
+    m_engine->remove(m_engine->rows().videoIdAt(2)); // c leaves the list while it waits
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
 
     // b ends by itself; its place goes to d at once, past the removed c.
@@ -439,17 +440,17 @@ void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
 void TestConversionEngine::queueingTwiceQueuesOnce()
 {
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->convert_buttonClick();
-    m_engine->actionIconClicked(row);
+    m_engine->convertAll();
+    m_engine->convertAll();
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
 }
 
 void TestConversionEngine::doneRowsAreNeverQueued()
 {
     const int row = addIdleRow("a.mkv");
-    m_engine->grid().setText(row, nx_download_image, StateWord::Play);
-    m_engine->convert_buttonClick();
+    m_engine->rows().markEnded(m_engine->rows().videoIdAt(row), EntryRows::Ending::Done);
+    m_engine->convertAll();
     QVERIFY(m_engine->ConvertQueue().empty());
 }
 
@@ -457,12 +458,12 @@ void TestConversionEngine::removedWaitingRowIsDroppedAtItsTurn()
 {
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->deleteIconClicked(0);
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->remove(m_engine->rows().videoIdAt(0));
+    m_engine->tick();
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
     QCOMPARE(state(0), StateWord::Convert); // b waits for the next tick
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(state(0), StateWord::StopConv);
 }
 
@@ -475,12 +476,12 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     qputenv("FAKE_SCRIPT", script.toUtf8());
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
+    m_engine->tick();
     QTRY_VERIFY(m_engine->videos().at(0).Converter && m_engine->videos().at(1).Converter);
 
-    m_engine->Button6Click();
+    m_engine->clearList();
     QCOMPARE(m_engine->grid().rowCount(), 0);
     QCOMPARE(m_engine->videosConverting(), 0);
     QCOMPARE(m_engine->videosToProcess(), 0);
@@ -492,35 +493,42 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
 
 void TestConversionEngine::overallBar_data()
 {
-    QTest::addColumn<QStringList>("states");   // state word and percentage, "waiting" for a queued row
+    QTest::addColumn<QStringList>("states");   // each row's state, with the percentage it reached
     QTest::addColumn<int>("expected");
-    QTest::newRow("done, converting at 40, waiting") << QStringList{"play:0", "stopconv:40", "waiting:0"} << 46;
-    QTest::newRow("every row idle") << QStringList{"convert:0", "convert:0"} << 0;
+    QTest::newRow("done, converting at 40, waiting") << QStringList{"done", "running:40", "waiting"} << 46;
+    QTest::newRow("every row idle") << QStringList{"ready", "ready"} << 0;
     // A failed row keeps its percentage, which counts in the sum but not in the divisor.
-    QTest::newRow("failed row at 37 while another runs at 50") << QStringList{"convert:37", "stopconv:50"} << 87;
+    QTest::newRow("failed row at 37 while another runs at 50") << QStringList{"failed:37", "running:50"} << 87;
 }
 
 void TestConversionEngine::overallBar()
 {
     QFETCH(QStringList, states);
     QFETCH(int, expected);
+    EntryRows &rows = m_engine->rows();
     for (const QString &cell : states) {
-        const int row = addIdleRow("x.mkv");
-        const QString word = cell.section(':', 0, 0);
-        m_engine->grid().setText(row, NxProgressColumn1, cell.section(':', 1, 1));
-        if (word == "waiting")
-            m_engine->grid().setText(row, nx_file_size, "Waiting to be converted...");
-        else
-            m_engine->grid().setText(row, nx_download_image, word);
+        const QString id = rows.videoIdAt(addIdleRow("x.mkv"));
+        const QString state = cell.section(':', 0, 0);
+        if (state == "waiting") {
+            rows.markWaiting(id);
+            continue;
+        }
+        if (state == "ready")
+            continue;
+        rows.markRunning(id, cell.section(':', 1, 1).toInt());
+        if (state == "done")
+            rows.markEnded(id, EntryRows::Ending::Done);
+        else if (state == "failed")
+            rows.markEnded(id, EntryRows::Ending::Failed);
     }
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QCOMPARE(m_engine->overallProgress(), expected);
 }
 
 void TestConversionEngine::profileIsReadAtStart()
 {
     const int row = addIdleRow("a.avi");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     m_profile = MkvProfile; // changed while the entry waits
     tickUntilStarted(row);
     QTRY_COMPARE(state(row), StateWord::Play);
@@ -534,10 +542,10 @@ void TestConversionEngine::outputNamesAreNumberedOnSecondConversion()
     qputenv("FAKE_SCRIPT", "write converted\n");
     qputenv("FAKE_EXIT_CODE", "1");
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntilStarted(row);
     QTRY_COMPARE(state(row), StateWord::Convert);
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     tickUntilStarted(row);
     QTRY_COMPARE(state(row), StateWord::Convert);
     QCOMPARE(runs().size(), 2);
@@ -562,9 +570,9 @@ void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn()
     constexpr int Cameras = 4;
     for (int camera = 1; camera <= Cameras; ++camera)
         addIdleRow(QString("cam%1/MVI_0001.mp4").arg(camera), QByteArray("filmed by camera ") + QByteArray::number(camera));
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     const auto allDone = [this] {
-        m_engine->update_progressTimer();
+        m_engine->tick();
         for (int row = 0; row < Cameras; ++row) {
             if (state(row) != StateWord::Play)
                 return false;
@@ -615,7 +623,7 @@ void TestConversionEngine::failureShowsItsReason()
     QFETCH(QByteArray, leftOutput);
     qputenv("FAKE_SCRIPT", script.toUtf8());
     const int row = addIdleRow("a.mkv");
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntilStarted(row);
     QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, 30000);
     QCOMPARE(status(row), QString("Conversion failed."));
@@ -638,7 +646,7 @@ void TestConversionEngine::failureShowsItsReason()
     }
 
     // Queued again, the row no longer gives the old reason.
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(m_engine->grid().hint(row, nx_file_size), QString());
 }
 
@@ -646,7 +654,7 @@ void TestConversionEngine::tickUntil(const std::function<bool()> &condition)
 {
     const QDeadlineTimer deadline(30000);
     while (!condition() && !deadline.hasExpired()) {
-        m_engine->update_progressTimer();
+        m_engine->tick();
         QTest::qWait(20);
     }
 }
@@ -657,20 +665,20 @@ void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
     m_convertCount = 1;
     const QList<int> rows{addIdleRow("a.mkv"), addIdleRow("failing-clip.mkv"), addIdleRow("c.mkv")};
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntil([&] { return !finished.isEmpty(); });
 
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{2, 1}));
     for (int row : rows)
         QVERIFY(state(row) != StateWord::StopConv);
-    m_engine->update_progressTimer();
+    m_engine->tick();
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
 
     // The next conversions of the list count afresh.
     const int more = addIdleRow("d.mkv");
-    m_engine->QueueEntry(more);
+    m_engine->queue(m_engine->rows().videoIdAt(more));
     tickUntil([&] { return finished.size() > 1; });
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.at(1), (QVariantList{1, 0}));
@@ -683,19 +691,19 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     const int done = addIdleRow("a.mkv");
     const int stopped = addIdleRow("stopped-clip.mkv");
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntil([&] { return state(done) == StateWord::Play && m_engine->videos().at(1).Converter; });
     QVERIFY(finished.isEmpty());
-    m_engine->StopEntry(stopped);
+    m_engine->stop(m_engine->rows().videoIdAt(stopped));
     tickUntil([&] { return !finished.isEmpty(); });
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{1, 0}));
 
     // A list whose only conversion was stopped does not finish.
     const int again = addIdleRow("stopped-clip-2.mkv");
-    m_engine->QueueEntry(again);
+    m_engine->queue(m_engine->rows().videoIdAt(again));
     tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
-    m_engine->StopEntry(again);
+    m_engine->stop(m_engine->rows().videoIdAt(again));
     QTRY_COMPARE(state(again), StateWord::Convert);
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
@@ -707,7 +715,7 @@ void TestConversionEngine::conversionWithoutOutputCountsAsFailed()
     qputenv("FAKE_SCRIPT", "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\nexit 0\n");
     const int row = addIdleRow("a.mkv");
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     tickUntil([&] { return !finished.isEmpty(); });
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{0, 1}));

@@ -1,4 +1,5 @@
-#include "encoder/tconverterproc.h"
+#include "engine/gridcolumn.h"
+#include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
@@ -120,11 +121,11 @@ void TestEngineRealEncoder::cleanup()
 // Adds the file as an idle row, queues it and lets the engine start it.
 int TestEngineRealEncoder::startConversion(const QString &sourcePath)
 {
-    m_engine->videos().createEntry(m_engine->grid(), sourcePath);
+    m_engine->videos().createEntry(m_engine->rows(), sourcePath);
     const int row = m_engine->grid().rowCount() - 1;
-    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
+    m_engine->convertAll();
+    m_engine->tick();
     return row;
 }
 
@@ -170,7 +171,7 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     QTRY_VERIFY_WITH_TIMEOUT(converting, RunTimeoutMs);
     QCOMPARE(state(row), StateWord::StopConv);
 
-    m_engine->StopEntry(row);
+    m_engine->stop(m_engine->rows().videoIdAt(row));
     QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
     QCOMPARE(status(row), QString("Conversion stopped."));
     QCOMPARE(percentage(row), QString("0"));
@@ -193,20 +194,20 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
     file.write("These are notes, not a video.\n");
     file.close();
 
-    m_engine->videos().createEntry(m_engine->grid(), source);
+    m_engine->videos().createEntry(m_engine->rows(), source);
     const int row = 0;
-    m_engine->grid().setText(row, nx_download_image, StateWord::Convert);
+    m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
     if (problem == "removed")
         QVERIFY(QFile::remove(source));
-    m_engine->convert_buttonClick();
-    m_engine->update_progressTimer();
+    m_engine->convertAll();
+    m_engine->tick();
     QCOMPARE(state(row), StateWord::StopConv);
 
     QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
     QCOMPARE(status(row), QString("Conversion failed."));
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
     // The failed row can be queued again.
-    m_engine->actionIconClicked(row);
+    m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(status(row), QString("Waiting to be converted..."));
 }
 

@@ -1,3 +1,5 @@
+#include "engine/gridcolumn.h"
+#include "engine/entryrows.h"
 #include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
@@ -139,11 +141,12 @@ void TestMediaProbe::addVideo()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
     }
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
     RecordingDesktop desktop;
     QStringList launched;
-    Tconv_video *entry = AddVideo(path, grid, list, desktop, [&](const Tconv_video &e) {
+    Tconv_video *entry = AddVideo(path, rows, list, desktop, [&](const Tconv_video &e) {
         launched << ProbeArguments(e.SourcePath, e.FileSize, ThumbnailPath(e.VideoID)).at(2);
     });
     QVERIFY(entry);
@@ -163,13 +166,14 @@ void TestMediaProbe::emptyFileIsRejected()
     QVERIFY(writeFile(empty, {}));
     const QString good = m_dir->filePath(QStringLiteral("good.avi"));
     QVERIFY(writeFile(good, "data"));
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
     RecordingDesktop desktop;
     int launches = 0;
     const LaunchProbe launch = [&](const Tconv_video &) { ++launches; };
 
-    QVERIFY(!AddVideo(empty, grid, list, desktop, launch));
+    QVERIFY(!AddVideo(empty, rows, list, desktop, launch));
     QCOMPARE(desktop.messages,
              QStringList{"The following file is not a valid video or audio file:\r\"" + empty + "\""});
     QCOMPARE(grid.rowCount(), 0);
@@ -178,7 +182,7 @@ void TestMediaProbe::emptyFileIsRejected()
     QCOMPARE(launches, 0);
 
     // The next accepted file gets the VideoID the rejected one would have had.
-    Tconv_video *entry = AddVideo(good, grid, list, desktop, launch);
+    Tconv_video *entry = AddVideo(good, rows, list, desktop, launch);
     QVERIFY(entry);
     QCOMPARE(entry->VideoID, QStringLiteral("1"));
     QCOMPARE(launches, 1);
@@ -189,10 +193,11 @@ void TestMediaProbe::namedPipeIsRejected()
     // Reading a named pipe's size would wait for a writer forever.
     const QString pipe = m_dir->filePath(QStringLiteral("pipe.mp4"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
     RecordingDesktop desktop;
-    QVERIFY(!AddVideo(pipe, grid, list, desktop, {}));
+    QVERIFY(!AddVideo(pipe, rows, list, desktop, {}));
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(list.NextVideoID(), 1);
 }
@@ -202,10 +207,11 @@ void TestMediaProbe::logLine()
     LogEnabled = true;
     const QString path = m_dir->filePath(QStringLiteral("a.avi"));
     QVERIFY(writeFile(path, "data"));
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
     RecordingDesktop desktop;
-    QVERIFY(AddVideo(path, grid, list, desktop, {}));
+    QVERIFY(AddVideo(path, rows, list, desktop, {}));
     QFile log(ProgramFolder() + QStringLiteral("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromLocal8Bit(log.readAll()).contains(QStringLiteral("Video 1 - File: ") + path));
@@ -250,12 +256,14 @@ void TestMediaProbe::realProbe()
         QCOMPARE(make.exitCode(), 0);
     }
 
-    VideoGridModel grid;
+    EntryRows rows;
+
+    VideoGridModel &grid = rows.model();
     VideoList list;
     RecordingDesktop desktop;
     ProbeDetails probe;
     QStringList arguments;
-    QVERIFY(AddVideo(source, grid, list, desktop, [&](const Tconv_video &entry) {
+    QVERIFY(AddVideo(source, rows, list, desktop, [&](const Tconv_video &entry) {
         probe.VideoID = entry.VideoID;
         probe.FileSize = entry.FileSize;
         probe.SourceExt = entry.SourceExt;
@@ -272,7 +280,7 @@ void TestMediaProbe::realProbe()
         VideoInfoRead(probe, line);
 
     const QString snap = ThumbnailPath(probe.VideoID);
-    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, QImage(),
+    const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, QImage(),
                                                     {}, QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(outcome.rowFound);
     QFETCH(QString, detailsPattern);

@@ -1,3 +1,5 @@
+#include "engine/gridcolumn.h"
+#include "engine/entryrows.h"
 #include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
@@ -26,7 +28,8 @@ private:
     void addFile(const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    VideoGridModel m_grid;
+    EntryRows m_rows;
+    VideoGridModel &m_grid = m_rows.model();
     VideoList m_list;
 };
 
@@ -56,12 +59,12 @@ void TestMediaProbeRuns::addFile(const QString &name)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("some bytes");
     file.close();
-    m_list.createEntry(m_grid, file.fileName());
+    m_list.createEntry(m_rows, file.fileName());
 }
 
 void TestMediaProbeRuns::probeFillsSlide()
 {
-    MediaProbe probe(m_grid);
+    MediaProbe probe(m_rows);
     addFile("clip.mp4");
     const Tconv_video &entry = m_list.at(m_list.size() - 1);
     const int row = m_grid.GetRowbyVideoID(entry.VideoID);
@@ -79,7 +82,7 @@ void TestMediaProbeRuns::probeFillsSlide()
 
 void TestMediaProbeRuns::probesBeyondTheBoundWait()
 {
-    MediaProbe probe(m_grid);
+    MediaProbe probe(m_rows);
     probe.setMaxRunning(2);
     for (int i = 0; i < 5; ++i) {
         addFile(QString("clip%1.mp4").arg(i));
@@ -95,7 +98,7 @@ void TestMediaProbeRuns::probesBeyondTheBoundWait()
 void TestMediaProbeRuns::encoderThatCannotStartStillFreesTheSlide()
 {
     QVERIFY(QFile::remove(m_dir->filePath("files/ffmpeg")));
-    MediaProbe probe(m_grid);
+    MediaProbe probe(m_rows);
     addFile("clip.mp4");
     probe.start(m_list.at(m_list.size() - 1));
     QCOMPARE(m_grid.text(0, nx_download_image), StateWord::Convert);

@@ -1,3 +1,5 @@
+#include "engine/gridcolumn.h"
+#include "engine/entryrows.h"
 #include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
@@ -288,9 +290,10 @@ void TestProbeParser::terminateFillsRow()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(grid, dir.filePath(QStringLiteral("clip.mp4")));
+    const Tconv_video &entry = list.createEntry(rows, dir.filePath(QStringLiteral("clip.mp4")));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QVERIFY(tinyJpeg().save(snap, "JPEG"));
 
@@ -304,7 +307,7 @@ void TestProbeParser::terminateFillsRow()
 
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::green);
-    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, QImage(), icon,
+    const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, QImage(), icon,
                                                     QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(outcome.rowFound);
     QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::Decoded);
@@ -341,16 +344,17 @@ void TestProbeParser::phoneVideoDetailsLine()
 
 void TestProbeParser::terminateFindsMovedRow()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    list.createEntry(grid, QStringLiteral("/nowhere/a.avi"));
-    list.createEntry(grid, QStringLiteral("/nowhere/b.mkv"));
+    list.createEntry(rows, QStringLiteral("/nowhere/a.avi"));
+    list.createEntry(rows, QStringLiteral("/nowhere/b.mkv"));
     QVERIFY(grid.moveRows({}, 1, 1, {}, 0));
 
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("1");
     probe.SourceExt = QStringLiteral("avi");
-    QVERIFY(VideoInfoTerminate(grid, probe, QStringLiteral("/nowhere/snap1.jpg"), QImage()).rowFound);
+    QVERIFY(VideoInfoTerminate(rows, probe, QStringLiteral("/nowhere/snap1.jpg"), QImage()).rowFound);
     QCOMPARE(grid.text(1, nx_download_image), StateWord::Convert);
     QVERIFY(grid.text(1, nx_quality).startsWith(QLatin1String("Format: AVI   Duration: ")));
     QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
@@ -361,17 +365,18 @@ void TestProbeParser::terminateAfterRowRemoved()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    list.createEntry(grid, dir.filePath(QStringLiteral("a.avi")));
-    list.createEntry(grid, dir.filePath(QStringLiteral("b.avi")));
+    list.createEntry(rows, dir.filePath(QStringLiteral("a.avi")));
+    list.createEntry(rows, dir.filePath(QStringLiteral("b.avi")));
     QVERIFY(grid.removeRows(0, 1));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QVERIFY(tinyJpeg().save(snap, "JPEG"));
 
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("1");
-    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, QImage());
+    const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, QImage());
     QVERIFY(!outcome.rowFound);
     QCOMPARE(grid.text(0, nx_quality), QStringLiteral("Getting file details..."));
     QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
@@ -383,9 +388,10 @@ void TestProbeParser::terminateWithoutDefaultPicture()
     // The default picture may be missing from the resources: the slide then shows none.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    list.createEntry(grid, dir.filePath(QStringLiteral("a.wav")));
+    list.createEntry(rows, dir.filePath(QStringLiteral("a.wav")));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QFile file(snap);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -394,7 +400,7 @@ void TestProbeParser::terminateWithoutDefaultPicture()
 
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("1");
-    const ProbeOutcome outcome = VideoInfoTerminate(grid, probe, snap, DefaultThumbnailPicture());
+    const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, DefaultThumbnailPicture());
     QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::TooSmall);
     QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
     QVERIFY(!QFile::exists(snap));

@@ -1,5 +1,6 @@
+#include "engine/gridcolumn.h"
 #include "encoder/ffmpegprofiles.h"
-#include "encoder/tconverterproc.h"
+#include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
@@ -318,10 +319,10 @@ void TestProfilesRealEncoder::initTestCase()
         m_profilesToHandOut.push_back(profile.ProfileID);
         const QString link = m_dir.filePath(QStringLiteral("source-%1.mp4").arg(profile.ProfileID));
         QVERIFY(QFile::link(m_source, link));
-        m_engine->videos().createEntry(m_engine->grid(), link);
-        m_engine->grid().setText(m_engine->grid().rowCount() - 1, nx_download_image, StateWord::Convert);
+        m_engine->videos().createEntry(m_engine->rows(), link);
+        m_engine->rows().markReady(m_engine->rows().videoIdAt(m_engine->grid().rowCount() - 1));
     }
-    m_engine->convert_buttonClick();
+    m_engine->convertAll();
     QCOMPARE(int(m_engine->ConvertQueue().size()), FFMPEG_ProfileCount);
 }
 
@@ -329,7 +330,7 @@ void TestProfilesRealEncoder::cleanupTestCase()
 {
     if (!m_engine)
         return;
-    m_engine->Button6Click(); // nothing more starts
+    m_engine->clearList(); // nothing more starts
     const auto running = [this] {
         for (int i = 0; i < m_engine->videos().size(); ++i)
             if (m_engine->videos().at(i).Converter)

@@ -1,18 +1,34 @@
+#include "engine/entryrows.h"
+#include "engine/gridcolumn.h"
 #include "engine/progressparser.h"
-#include "engine/videogridmodel.h"
 #include "shell/log.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The row of entry 7 as a conversion starts: 1 percent, "Converting file...".
-static int appendConvertingRow(VideoGridModel &grid)
+namespace {
+// Entry 7 as its conversion starts: 1 percent, "Converting file...". Lines are read
+// and shown as the engine does.
+struct ConvertingEntry
 {
-    const int row = grid.appendRow();
-    grid.setText(row, nx_video_ID, "7");
-    grid.setText(row, NxProgressColumn1, "1");
-    grid.setText(row, nx_file_size, "Converting file...");
-    return row;
+    EntryRows rows;
+    const QString id = QStringLiteral("7");
+
+    ConvertingEntry()
+    {
+        rows.addEntry(id, QStringLiteral("clip.mp4"), 1);
+        rows.markRunning(id);
+    }
+
+    void read(ProgressState &state, const QString &line)
+    {
+        if (const auto reading = ProgressParser::read(state, line))
+            rows.markRunning(id, reading->percent, reading->remainingSeconds);
+    }
+
+    QString percent() const { return rows.model().text(0, NxProgressColumn1); }
+    QString status() const { return rows.model().text(0, nx_file_size); }
+};
 }
 
 class TestProgressParser : public QObject
@@ -30,7 +46,7 @@ private slots:
     void hostileLines();
     void laterStreamLinesAreIgnored();
     void streamWithoutTbrIsExaminedAgain();
-    void removedRowAsksForKill();
+    void onlyProgressLinesGiveAReading();
 };
 
 void TestProgressParser::timeToSeconds_data()
@@ -71,7 +87,7 @@ void TestProgressParser::estimateText()
 {
     QFETCH(qint64, remaining);
     QFETCH(QString, text);
-    QCOMPARE(ProgressParser::estimateText(remaining), text);
+    QCOMPARE(EntryRows::estimateText(remaining), text);
 }
 
 // One line read against a row that shows "Converting file..." at 1 percent.
@@ -146,16 +162,14 @@ void TestProgressParser::lines()
     QFETCH(QString, percent);
     QFETCH(QString, status);
 
-    VideoGridModel grid;
-    const int row = appendConvertingRow(grid);
-
+    ConvertingEntry entry;
     ProgressState state{"7", durationBefore, framesBefore, false};
-    QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
+    entry.read(state, line);
     QCOMPARE(state.DurationSec, duration);
     QCOMPARE(state.TotalFrames, frames);
     QCOMPARE(state.StreamSeen, streamSeen);
-    QCOMPARE(grid.text(row, NxProgressColumn1), percent);
-    QCOMPARE(grid.text(row, nx_file_size), status);
+    QCOMPARE(entry.percent(), percent);
+    QCOMPARE(entry.status(), status);
 }
 
 // Lines a crafted file can put on the console (tag values, a file name), read in
@@ -231,19 +245,17 @@ void TestProgressParser::hostileLines()
     QVERIFY(dir.isValid());
     SetLogFilePath(dir.filePath("test.log"));
     LogEnabled = true;
-    VideoGridModel grid;
-    const int row = appendConvertingRow(grid);
-
+    ConvertingEntry entry;
     ProgressState state{"7", durationBefore, framesBefore, false};
     for (const QString &line : lines)
-        QCOMPARE(ProgressParser::read(state, line, grid), ProgressParser::Outcome::Continue);
+        entry.read(state, line);
     LogEnabled = false;
     SetLogFilePath(QString());
 
     QTEST(state.DurationSec, "duration");
     QTEST(state.TotalFrames, "frames");
-    QTEST(grid.text(row, NxProgressColumn1), "percent");
-    QTEST(grid.text(row, nx_file_size), "status");
+    QTEST(entry.percent(), "percent");
+    QTEST(entry.status(), "status");
     QFile log(dir.filePath("test.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().contains("Err - Error calculating remaining time"), errorLogged);
@@ -251,31 +263,30 @@ void TestProgressParser::hostileLines()
 
 void TestProgressParser::laterStreamLinesAreIgnored()
 {
-    VideoGridModel grid;
     ProgressState state{"7", 83, 0, false};
-    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720, 29.97 tbr", grid);
-    ProgressParser::read(state, "Stream #1:0: Video: mpeg4, yuv420p, 1280x720, 10 tbr", grid);
+    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720, 29.97 tbr");
+    ProgressParser::read(state, "Stream #1:0: Video: mpeg4, yuv420p, 1280x720, 10 tbr");
     QCOMPARE(state.TotalFrames, 2488);
 }
 
 void TestProgressParser::streamWithoutTbrIsExaminedAgain()
 {
-    VideoGridModel grid;
     ProgressState state{"7", 10, 0, false};
-    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720", grid);
+    ProgressParser::read(state, "Stream #0:0: Video: h264, yuv420p, 1280x720");
     QVERIFY(!state.StreamSeen);
-    ProgressParser::read(state, "Stream #0:1: Video: h264, yuv420p, 1280x720, 25 tbr", grid);
+    ProgressParser::read(state, "Stream #0:1: Video: h264, yuv420p, 1280x720, 25 tbr");
     QVERIFY(state.StreamSeen);
     QCOMPARE(state.TotalFrames, 250);
 }
 
-void TestProgressParser::removedRowAsksForKill()
+void TestProgressParser::onlyProgressLinesGiveAReading()
 {
-    VideoGridModel grid;
-    ProgressState state{"7", 83, 2488, true};
-    QCOMPARE(ProgressParser::read(state, "frame= 10 fps= 5 q=1 size= 1kB time=00:00:01.00 bitrate= 1", grid),
-             ProgressParser::Outcome::RowGone);
-    QCOMPARE(ProgressParser::read(state, "  Duration: 00:00:10.00, start", grid), ProgressParser::Outcome::Continue);
+    ProgressState state{"7", 0, 0, false};
+    QVERIFY(!ProgressParser::read(state, "  Duration: 00:00:10.00, start"));
+    const auto reading = ProgressParser::read(state, "frame= 10 fps= 5 q=1 size= 1kB time=00:00:01.00 bitrate= 1");
+    QVERIFY(reading);
+    QCOMPARE(reading->percent.value_or(-1), 10);
+    QVERIFY(!reading->remainingSeconds);
 }
 
 QTEST_GUILESS_MAIN(TestProgressParser)

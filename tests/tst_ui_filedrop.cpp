@@ -130,7 +130,7 @@ void TestFileDrop::panelStandsOverAnEmptyListAndWhileDragging()
     QVERIFY(!dragAndDrop(viewport, &text, false));
     QVERIFY(!panel->isVisible());
 
-    f.controller->engine().Button6Click();
+    f.controller->engine().clearList();
     QVERIFY(panel->isVisible());
     QVERIFY(!panel->property("dropping").toBool());
 }

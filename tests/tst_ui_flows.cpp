@@ -1,4 +1,4 @@
-#include "encoder/tconverterproc.h"
+#include "engine/tconverterproc.h"
 #include "engine/gridcolumn.h"
 #include "engine/statewords.h"
 #include "shell/configkeys.h"
@@ -88,7 +88,7 @@ private slots:
 private:
     void startProgram();
     QString addFile(const QString &name);
-    void clickIcon(int row, int column);
+    void clickIcon(int row, SlideDelegate::Part part);
     int rowOf(const QString &videoId) { return grid().GetRowbyVideoID(videoId); }
     VideoGridModel &grid() { return m_controller->engine().grid(); }
     QString state(int row) { return grid().text(row, nx_download_image); }
@@ -184,11 +184,11 @@ QString TestUiFlows::addFile(const QString &name)
     return id;
 }
 
-void TestUiFlows::clickIcon(int row, int column)
+void TestUiFlows::clickIcon(int row, SlideDelegate::Part part)
 {
     SlideGridView *view = m_controller->form().grid();
     view->scrollTo(grid().index(row, 0));
-    const QRect box = view->cellRect(row, column);
+    const QRect box = view->partRect(row, part);
     QVERIFY(!box.isEmpty());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
 }
@@ -235,11 +235,11 @@ void TestUiFlows::rowIconQueuesAndConvertsToPlay()
     const QString id = addFile("clip.mp4");
     QVERIFY(!id.isEmpty());
 
-    clickIcon(rowOf(id), nx_download_image);
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
     QCOMPARE(status(rowOf(id)), StatusText::Waiting);
     QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
 
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
     QCOMPARE(state(rowOf(id)), StateWord::StopConv);
     QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
     QCOMPARE(status(rowOf(id)), StatusText::ReadyToPlay);
@@ -255,18 +255,18 @@ void TestUiFlows::stopIconStopsTheConversion()
     const QString id = addFile("clip.mp4");
     QVERIFY(!id.isEmpty());
     setConversionSleep(20000);
-    clickIcon(rowOf(id), nx_download_image);
-    m_controller->engine().update_progressTimer();
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
+    m_controller->engine().tick();
     QTRY_COMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("40"));
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("1"));
 
-    clickIcon(rowOf(id), nx_download_image);
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
     QTRY_COMPARE(state(rowOf(id)), StateWord::Convert);
     QCOMPARE(status(rowOf(id)), StatusText::Stopped);
     QCOMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("0"));
     QTRY_VERIFY(m_controller->engine().videos().find(id)->Converter == nullptr);
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
 }
 
@@ -275,16 +275,16 @@ void TestUiFlows::playIconOpensTheOutput()
     startProgram();
     const QString id = addFile("clip.mp4");
     QVERIFY(!id.isEmpty());
-    clickIcon(rowOf(id), nx_download_image);
-    m_controller->engine().update_progressTimer();
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
+    m_controller->engine().tick();
     QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
 
-    clickIcon(rowOf(id), nx_download_image);
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
     const QString output = m_controller->engine().videos().find(id)->OutputPath;
     QCOMPARE(m_desktop.opened, QStringList{output});
     QCOMPARE(conversions().first().arguments.last(), output);
     // Playing converts nothing again.
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
     QCOMPARE(state(rowOf(id)), StateWord::Play);
     QCOMPARE(conversions().size(), 1);
 }
@@ -310,14 +310,14 @@ void TestUiFlows::queueingTwiceQueuesOnce()
     QVERIFY(convertButton);
     for (int way : {first, second}) {
         if (way == int(QueueWay::Icon))
-            clickIcon(rowOf(id), nx_download_image);
+            clickIcon(rowOf(id), SlideDelegate::Part::Action);
         else
             QTest::mouseClick(convertButton, Qt::LeftButton);
     }
     QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
 
     for (int tick = 0; tick < 3; ++tick) {
-        m_controller->engine().update_progressTimer();
+        m_controller->engine().tick();
         QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
     }
     QCOMPARE(conversions().size(), 1);
@@ -341,16 +341,16 @@ void TestUiFlows::movedRowsRenumberAndKeepTheirEntries()
     QCOMPARE(grid().text(2, nx_nume_video), QStringLiteral("a.mp4"));
 
     // A click on the moved slide acts on its own file, not on the one now at its old place.
-    clickIcon(rowOf(ids[0]), nx_download_image);
+    clickIcon(rowOf(ids[0]), SlideDelegate::Part::Action);
     QCOMPARE(m_controller->engine().ConvertQueue().front(), ids[0]);
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
     QTRY_COMPARE(state(rowOf(ids[0])), StateWord::Play);
     QCOMPARE(conversions().size(), 1);
     QCOMPARE(conversions().first().arguments.contains(m_dir->filePath("a.mp4")), true);
     QCOMPARE(state(rowOf(ids[1])), StateWord::Convert);
 
     // Deleting the first slide renumbers the rest.
-    clickIcon(0, nx_delete_image);
+    clickIcon(0, SlideDelegate::Part::Remove);
     QTRY_COMPARE(grid().rowCount(), 2);
     QCOMPARE(grid().text(0, nx_video_ID), ids[2]);
     QTRY_COMPARE(grid().text(0, nx_count), QStringLiteral("1"));
@@ -369,7 +369,7 @@ void TestUiFlows::cornerPanelsFollowTheRowCount()
     QVERIFY(version->isVisible() && social->isVisible());
     QVERIFY(!addFile("d.mp4").isEmpty());
     QVERIFY(!version->isVisible() && !social->isVisible());
-    clickIcon(3, nx_delete_image);
+    clickIcon(3, SlideDelegate::Part::Remove);
     QTRY_COMPARE(grid().rowCount(), 3);
     QVERIFY(version->isVisible() && social->isVisible());
 }
@@ -383,10 +383,10 @@ void TestUiFlows::emptyListClearsEverything()
     for (const char *name : {"c.mp4", "d.mp4"})
         QVERIFY(!addFile(QLatin1String(name)).isEmpty());
     setConversionSleep(20000);
-    clickIcon(rowOf(running), nx_download_image);
-    m_controller->engine().update_progressTimer();
+    clickIcon(rowOf(running), SlideDelegate::Part::Action);
+    m_controller->engine().tick();
     QTRY_COMPARE(grid().text(rowOf(running), NxProgressColumn1), QStringLiteral("40"));
-    clickIcon(rowOf(idle), nx_download_image);
+    clickIcon(rowOf(idle), SlideDelegate::Part::Action);
 
     QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("Button6"), Qt::LeftButton);
     QCOMPARE(grid().rowCount(), 0);
@@ -394,8 +394,8 @@ void TestUiFlows::emptyListClearsEverything()
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label10")->text(), QStringLiteral("0"));
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
     // The encoder of the removed row ends at its next line; the queued one never starts.
-    m_controller->engine().update_progressTimer();
-    m_controller->engine().update_progressTimer();
+    m_controller->engine().tick();
+    m_controller->engine().tick();
     QCOMPARE(conversions().size(), 1);
     QVERIFY(m_desktop.messages.isEmpty());
 
@@ -466,7 +466,7 @@ void TestUiFlows::settingsChoicesAreStoredAndApplied()
         }
         QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("convert_button"), Qt::LeftButton);
         for (int i = 0; i <= running; ++i)
-            m_controller->engine().update_progressTimer();
+            m_controller->engine().tick();
         QTRY_COMPARE(conversions().size(), running);
         QCOMPARE(state(rowOf(ids.last())), StateWord::Convert);
         QCOMPARE(status(rowOf(ids.last())), StatusText::Waiting);
@@ -497,7 +497,7 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
     const QString id = addFile("clip.mp4");
     QVERIFY(!id.isEmpty());
     QCOMPARE(captionOf(form.findChild<QObject *>("Label2")), QStringLiteral("Videos to process:"));
-    QCOMPARE(form.grid()->hintFor(rowOf(id), nx_download_image), QStringLiteral("Convert file"));
+    QCOMPARE(form.grid()->hintFor(rowOf(id), SlideDelegate::Part::Action), QStringLiteral("Convert file"));
 
     // The settings window is a child of the main window, as when the user opens it.
     {
@@ -518,7 +518,7 @@ void TestUiFlows::languageChangeReplacesTheCaptions()
         for (const auto &[name, caption] : german)
             QCOMPARE(captionOf(form.findChild<QObject *>(QLatin1String(name))), caption);
         QCOMPARE(captionOf(window.findChild<QObject *>("Label2")), QStringLiteral("Design:"));
-        QCOMPARE(form.grid()->hintFor(rowOf(id), nx_download_image), QStringLiteral("Datei umwandeln"));
+        QCOMPARE(form.grid()->hintFor(rowOf(id), SlideDelegate::Part::Action), QStringLiteral("Datei umwandeln"));
     }
 
     // A later start comes up in the chosen language.

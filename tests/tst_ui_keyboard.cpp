@@ -1,3 +1,4 @@
+#include "engine/gridcolumn.h"
 #include "engine/statewords.h"
 #include "shell/buildsettings.h"
 #include "shell/configkeys.h"
@@ -75,7 +76,7 @@ void TestKeyboard::shortcutsRunTheirCommands()
     QTest::keyClick(&form, Qt::Key(key), modifiers);
 
     QCOMPARE(f.slideNames(), (effect == "added" ? QStringList{"a.mp4", "b.mp4"} : QStringList{"a.mp4"}));
-    QCOMPARE(f.controller->engine().isWaiting(0), effect == "queued");
+    QCOMPARE((f.controller->engine().rows().stateAt(0) == RowState::Waiting), effect == "queued");
     QCOMPARE(f.desktop.opened.size(), effect == "help" ? 1 : 0);
     if (effect == "help")
         QVERIFY(f.desktop.opened.first().startsWith(ProductWebPageAddress));

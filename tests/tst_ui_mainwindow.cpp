@@ -1,5 +1,4 @@
-#include "engine/gridcolumn.h"
-#include "engine/statewords.h"
+#include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
 #include "ui/blockprogressbar.h"
 #include "ui/directoryedit.h"
@@ -35,7 +34,8 @@ using Signal = void (Form::*)();
 
 struct WindowFixture
 {
-    VideoGridModel model;
+    EntryRows rows;
+    VideoGridModel &model = rows.model();
     Form form;
     RecordingDesktop desktop;
     PromoBanner banner{form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop};
@@ -63,9 +63,9 @@ struct WindowFixture
     void addRows(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const int row = model.appendRow();
-            model.setText(row, nx_video_ID, QString::number(row + 1));
-            model.setText(row, nx_download_image, StateWord::Convert);
+            const QString videoId = QString::number(model.rowCount() + 1);
+            rows.addEntry(videoId, QStringLiteral("clip.mp4"), 1);
+            rows.markReady(videoId);
         }
     }
 };
@@ -236,7 +236,8 @@ void TestMainWindow::cornerPanelsOverShortListsOnly()
     QVERIFY(version->isVisible() && social->isVisible());
 
     // A model that already holds rows when it is attached.
-    VideoGridModel full;
+    EntryRows fullRows;
+    VideoGridModel &full = fullRows.model();
     for (int i = 0; i < 5; ++i)
         full.appendRow();
     w.form.setGridModel(&full);

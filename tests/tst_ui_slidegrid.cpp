@@ -1,6 +1,5 @@
+#include "engine/entryrows.h"
 #include "engine/gridcolumn.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
 #include "ui/flathint.h"
 #include "ui/slidedelegate.h"
 #include "ui/slidegridview.h"
@@ -14,31 +13,36 @@
 
 namespace {
 
+using Part = SlideDelegate::Part;
+
 // A grid shown at a fixed size, with rows whose VideoIDs differ from their positions,
 // so that a mix-up of the two shows.
 struct GridFixture
 {
-    VideoGridModel model;
+    EntryRows rows;
+    VideoGridModel &model = rows.model();
     SlideGridView view;
 
     explicit GridFixture(int rows, int firstId = 11)
     {
         for (int i = 0; i < rows; ++i)
-            addRow(QString::number(firstId + i), StateWord::Convert);
+            addRow(QString::number(firstId + i), RowState::Ready);
         view.setGridModel(&model);
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
 
-    int addRow(const QString &videoId, const QString &state, const QString &name = QStringLiteral("clip.mp4"))
+    int addRow(const QString &videoId, RowState state, const QString &name = QStringLiteral("clip.mp4"))
     {
-        const int row = model.appendRow();
-        model.setText(row, nx_nume_video, name);
-        model.setText(row, nx_download_image, state);
-        model.setText(row, nx_video_ID, videoId);
+        rows.addEntry(videoId, name, 0);
+        const int row = rows.rowOf(videoId);
+        setState(row, state);
         return row;
     }
+
+    // The view draws and acts by the row's state alone.
+    void setState(int row, RowState state) { model.setState(row, state); }
 
     QStringList idsTopDown() const
     {
@@ -56,7 +60,7 @@ struct GridFixture
         return numbers;
     }
 
-    QPoint centreOf(int row, int column) const { return view.cellRect(row, column).center(); }
+    QPoint centreOf(int row, Part part) const { return view.partRect(row, part).center(); }
 };
 
 QStringList sequence(int first, int count)
@@ -107,7 +111,7 @@ void TestSlideGrid::rowNumbersFollowAddedRows()
 {
     GridFixture grid(3);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 3));
-    grid.addRow(QStringLiteral("99"), StateWord::Probing);
+    grid.addRow(QStringLiteral("99"), RowState::Probing);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 4));
 }
 
@@ -162,7 +166,7 @@ void TestSlideGrid::draggingASlideMovesIt()
 
     GridFixture grid(4);
     QWidget *viewport = grid.view.viewport();
-    const QPoint start = grid.centreOf(from, nx_nume_video);
+    const QPoint start = grid.centreOf(from, Part::Name);
     const QPoint end(start.x(), gapY * SlideDelegate::SlideHeight + 2);
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
     // Move in steps, as a hand does; the button stays held.
@@ -186,8 +190,8 @@ void TestSlideGrid::removingRowsRenumbers()
     QCOMPARE(counted.last().at(0).toInt(), 3);
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     // Emptying from the top, one row at a time, and a move in between.
-    grid.addRow(QStringLiteral("20"), StateWord::Convert);
-    grid.addRow(QStringLiteral("21"), StateWord::Convert);
+    grid.addRow(QStringLiteral("20"), RowState::Ready);
+    grid.addRow(QStringLiteral("21"), RowState::Ready);
     grid.model.removeRows(0, 1);
     grid.view.moveRow(3, 0);
     grid.model.removeRows(1, 1);
@@ -195,41 +199,39 @@ void TestSlideGrid::removingRowsRenumbers()
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     grid.model.clear();
     QCOMPARE(counted.last().at(0).toInt(), 0);
-    grid.addRow(QStringLiteral("16"), StateWord::Probing);
+    grid.addRow(QStringLiteral("16"), RowState::Probing);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 1));
 }
 
 void TestSlideGrid::iconClicksReportTheRowsVideoId_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<RowState>("state");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("expected");   // the signal that must fire, or empty
 
-    const QList<QPair<QString, QString>> actions{{StateWord::Convert, "convert"},
-                                                 {StateWord::StopConv, "stop"},
-                                                 {StateWord::Play, "play"},
-                                                 {StateWord::Probing, ""},
-                                                 {QStringLiteral("Convert"), ""},
-                                                 {QString(), ""}};
-    for (const auto &[state, signal] : actions) {
-        const QByteArray tag = state.isEmpty() ? QByteArray("empty word") : state.toUtf8();
-        QTest::newRow(tag + " action") << state << int(nx_download_image) << signal;
-        QTest::newRow(tag + " delete") << state << int(nx_delete_image) << QStringLiteral("delete");
+    const QList<std::tuple<RowState, QByteArray, QString>> actions{
+        {RowState::Ready, "ready", "convert"},     {RowState::Waiting, "waiting", "convert"},
+        {RowState::Failed, "failed", "convert"},   {RowState::Stopped, "stopped", "convert"},
+        {RowState::Starting, "starting", "stop"},  {RowState::Running, "running", "stop"},
+        {RowState::Done, "done", "play"},          {RowState::Probing, "probing", ""}};
+    for (const auto &[state, tag, signal] : actions) {
+        QTest::newRow(tag + " action") << state << int(Part::Action) << signal;
+        QTest::newRow(tag + " delete") << state << int(Part::Remove) << QStringLiteral("delete");
     }
-    QTest::newRow("name") << StateWord::Convert << int(nx_nume_video) << QString();
-    QTest::newRow("progress") << StateWord::StopConv << int(NxProgressColumn1) << QString();
-    QTest::newRow("thumbnail") << StateWord::Play << int(nx_poza_yt) << QString();
+    QTest::newRow("name") << RowState::Ready << int(Part::Name) << QString();
+    QTest::newRow("progress") << RowState::Running << int(Part::Progress) << QString();
+    QTest::newRow("thumbnail") << RowState::Done << int(Part::Thumbnail) << QString();
 }
 
 void TestSlideGrid::iconClicksReportTheRowsVideoId()
 {
-    QFETCH(QString, state);
+    QFETCH(RowState, state);
     QFETCH(int, column);
     QFETCH(QString, expected);
 
     GridFixture grid(3);
     grid.view.moveRow(2, 0);   // positions and VideoIDs no longer line up
-    grid.model.setText(1, nx_download_image, state);
+    grid.setState(1, state);
     const QString id = grid.model.text(1, nx_video_ID);
 
     QSignalSpy convert(&grid.view, &SlideGridView::convertIconClicked);
@@ -239,7 +241,7 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId()
     const QHash<QString, QSignalSpy *> spies{
         {"convert", &convert}, {"stop", &stop}, {"play", &play}, {"delete", &remove}};
 
-    QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, {}, grid.centreOf(1, column));
+    QTest::mouseClick(grid.view.viewport(), Qt::LeftButton, {}, grid.centreOf(1, Part(column)));
     for (auto it = spies.cbegin(); it != spies.cend(); ++it) {
         QCOMPARE(it.value()->size(), it.key() == expected ? 1 : 0);
         if (it.key() == expected)
@@ -247,7 +249,7 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId()
     }
     // A click does not change the row: what happens is the owner's decision.
     QCOMPARE(grid.model.rowCount(), 3);
-    QCOMPARE(grid.model.text(1, nx_download_image), state);
+    QCOMPARE(grid.model.state(1), state);
 }
 
 void TestSlideGrid::clickFollowsTheStateWordAtClickTime()
@@ -255,9 +257,9 @@ void TestSlideGrid::clickFollowsTheStateWordAtClickTime()
     GridFixture grid(1);
     QSignalSpy convert(&grid.view, &SlideGridView::convertIconClicked);
     QSignalSpy stop(&grid.view, &SlideGridView::stopIconClicked);
-    const QPoint icon = grid.centreOf(0, nx_download_image);
+    const QPoint icon = grid.centreOf(0, Part::Action);
     QTest::mousePress(grid.view.viewport(), Qt::LeftButton, {}, icon);
-    grid.model.setText(0, nx_download_image, StateWord::StopConv);
+    grid.setState(0, RowState::Running);
     QTest::mouseRelease(grid.view.viewport(), Qt::LeftButton, {}, icon);
     QCOMPARE(convert.size(), 0);
     QCOMPARE(stop.size(), 1);
@@ -268,11 +270,11 @@ void TestSlideGrid::doubleClickOnThumbnailOnly_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("thumbnail") << int(nx_poza_yt) << true;
-    QTest::newRow("row number on the thumbnail") << int(nx_count) << true;
-    QTest::newRow("name") << int(nx_nume_video) << false;
-    QTest::newRow("status") << int(nx_file_size) << false;
-    QTest::newRow("delete icon") << int(nx_delete_image) << false;
+    QTest::newRow("thumbnail") << int(Part::Thumbnail) << true;
+    QTest::newRow("row number on the thumbnail") << int(Part::Number) << true;
+    QTest::newRow("name") << int(Part::Name) << false;
+    QTest::newRow("status") << int(Part::Status) << false;
+    QTest::newRow("delete icon") << int(Part::Remove) << false;
 }
 
 void TestSlideGrid::doubleClickOnThumbnailOnly()
@@ -282,7 +284,7 @@ void TestSlideGrid::doubleClickOnThumbnailOnly()
 
     GridFixture grid(3);
     QSignalSpy opened(&grid.view, &SlideGridView::thumbnailDoubleClicked);
-    QTest::mouseDClick(grid.view.viewport(), Qt::LeftButton, {}, grid.centreOf(2, column));
+    QTest::mouseDClick(grid.view.viewport(), Qt::LeftButton, {}, grid.centreOf(2, Part(column)));
     QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(opened.first().at(0).toString(), QStringLiteral("13"));
@@ -293,7 +295,7 @@ void TestSlideGrid::doubleClickOnActionIconIsOneClick()
     GridFixture grid(1);
     QSignalSpy convert(&grid.view, &SlideGridView::convertIconClicked);
     QWidget *viewport = grid.view.viewport();
-    const QPoint icon = grid.centreOf(0, nx_download_image);
+    const QPoint icon = grid.centreOf(0, Part::Action);
     // The sequence the window system delivers for a double click.
     QTest::mousePress(viewport, Qt::LeftButton, {}, icon);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, icon);
@@ -303,33 +305,32 @@ void TestSlideGrid::doubleClickOnActionIconIsOneClick()
 
 void TestSlideGrid::hints_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<RowState>("state");
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QString>("hint");
 
-    QTest::newRow("convert") << StateWord::Convert << int(nx_download_image) << false << "Convert file";
-    QTest::newRow("stop") << StateWord::StopConv << int(nx_download_image) << false << "Stop file conversion";
-    QTest::newRow("play") << StateWord::Play << int(nx_download_image) << true << "Play file!";
-    QTest::newRow("probing: no action hint") << StateWord::Probing << int(nx_download_image) << true << "";
-    QTest::newRow("unknown word") << "CONVERT" << int(nx_download_image) << false << "";
-    QTest::newRow("delete while probing") << StateWord::Probing << int(nx_delete_image) << false << "Remove video from list";
-    QTest::newRow("delete when done") << StateWord::Play << int(nx_delete_image) << true << "Remove video from list";
-    QTest::newRow("thumbnail of selected slide") << StateWord::Convert << int(nx_poza_yt) << true << "Doubleclick to play the original file";
-    QTest::newRow("thumbnail of other slide") << StateWord::Convert << int(nx_poza_yt) << false << "";
+    QTest::newRow("convert") << RowState::Ready << int(Part::Action) << false << "Convert file";
+    QTest::newRow("stop") << RowState::Running << int(Part::Action) << false << "Stop file conversion";
+    QTest::newRow("play") << RowState::Done << int(Part::Action) << true << "Play file!";
+    QTest::newRow("probing: no action hint") << RowState::Probing << int(Part::Action) << true << "";
+    QTest::newRow("delete while probing") << RowState::Probing << int(Part::Remove) << false << "Remove video from list";
+    QTest::newRow("delete when done") << RowState::Done << int(Part::Remove) << true << "Remove video from list";
+    QTest::newRow("thumbnail of selected slide") << RowState::Ready << int(Part::Thumbnail) << true << "Doubleclick to play the original file";
+    QTest::newRow("thumbnail of other slide") << RowState::Ready << int(Part::Thumbnail) << false << "";
 }
 
 void TestSlideGrid::hints()
 {
-    QFETCH(QString, state);
+    QFETCH(RowState, state);
     QFETCH(int, column);
     QFETCH(bool, selected);
     QFETCH(QString, hint);
 
     GridFixture grid(3);
-    grid.model.setText(1, nx_download_image, state);
+    grid.setState(1, state);
     grid.view.selectRow(selected ? 1 : 2);
-    QCOMPARE(grid.view.hintFor(1, column), hint);
+    QCOMPARE(grid.view.hintFor(1, Part(column)), hint);
 }
 
 void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
@@ -339,15 +340,15 @@ void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
     grid.model.setText(0, nx_nume_video, longName);
     grid.model.setText(1, nx_nume_video, QStringLiteral("short.mp4"));
     grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
-    QCOMPARE(grid.view.hintFor(0, nx_nume_video), longName);
-    QCOMPARE(grid.view.hintFor(1, nx_nume_video), QString());
-    QCOMPARE(grid.view.hintFor(0, nx_file_size), QString());
-    QCOMPARE(grid.view.hintFor(0, NxProgressColumn1), QString());
+    QCOMPARE(grid.view.hintFor(0, Part::Name), longName);
+    QCOMPARE(grid.view.hintFor(1, Part::Name), QString());
+    QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
+    QCOMPARE(grid.view.hintFor(0, Part::Progress), QString());
 
     SlideHintTexts translated;
     translated.remove = QStringLiteral("Entfernen");
     grid.view.setHintTexts(translated);
-    QCOMPARE(grid.view.hintFor(1, nx_delete_image), QStringLiteral("Entfernen"));
+    QCOMPARE(grid.view.hintFor(1, Part::Remove), QStringLiteral("Entfernen"));
 }
 
 void TestSlideGrid::failedStatusHintGivesTheReason()
@@ -356,24 +357,24 @@ void TestSlideGrid::failedStatusHintGivesTheReason()
     const QString reason = QStringLiteral("bitrate 448 is not allowed in mp2");
     grid.model.setText(0, nx_file_size, QStringLiteral("Conversion failed."));
     grid.model.setHint(0, nx_file_size, reason);
-    QCOMPARE(grid.view.hintFor(0, nx_file_size), reason);
-    QCOMPARE(grid.view.hintFor(1, nx_file_size), QString());
+    QCOMPARE(grid.view.hintFor(0, Part::Status), reason);
+    QCOMPARE(grid.view.hintFor(1, Part::Status), QString());
     // Queued again, the row no longer shows the reason of its earlier failure.
     grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
-    QCOMPARE(grid.view.hintFor(0, nx_file_size), QString());
+    QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
 }
 
 void TestSlideGrid::hintShownInHintWindow()
 {
     GridFixture grid(2);
-    grid.model.setText(1, nx_download_image, StateWord::StopConv);
-    const QPoint at = grid.centreOf(1, nx_download_image);
+    grid.setState(1, RowState::Running);
+    const QPoint at = grid.centreOf(1, Part::Action);
     QHelpEvent help(QEvent::ToolTip, at, grid.view.viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid.view.viewport(), &help);
     QVERIFY(FlatHint::isVisible());
     QCOMPARE(FlatHint::text(), QStringLiteral("Stop file conversion"));
 
-    const QPoint name = grid.centreOf(1, nx_nume_video);
+    const QPoint name = grid.centreOf(1, Part::Name);
     QHelpEvent none(QEvent::ToolTip, name, grid.view.viewport()->mapToGlobal(name));
     QApplication::sendEvent(grid.view.viewport(), &none);
     QVERIFY(!FlatHint::isVisible());
@@ -383,7 +384,7 @@ void TestSlideGrid::slidesSpanTheViewAtUniformHeight()
 {
     GridFixture grid(0);
     for (int i = 0; i < 1000; ++i)
-        grid.addRow(QString::number(i + 1), StateWord::Convert);
+        grid.addRow(QString::number(i + 1), RowState::Ready);
     QCOMPARE(grid.numbersTopDown().last(), QStringLiteral("1000"));
     for (int row : {0, 1, 500, 999}) {
         const QRect slide = grid.view.visualRect(grid.model.index(row, 0));
@@ -391,9 +392,9 @@ void TestSlideGrid::slidesSpanTheViewAtUniformHeight()
         QCOMPARE(slide.width(), grid.view.viewport()->width());
     }
     // The delete icon keeps its distance to the right edge of a wider slide.
-    const QRect remove = grid.view.cellRect(0, nx_delete_image);
+    const QRect remove = grid.view.partRect(0, Part::Remove);
     QCOMPARE(grid.view.viewport()->width() - remove.right(),
-             SlideDelegate::DesignSlideWidth - SlideDelegate::cellRect(nx_delete_image, {0, 0, SlideDelegate::DesignSlideWidth, 60}).right());
+             SlideDelegate::DesignSlideWidth - SlideDelegate::partRect(Part::Remove, {0, 0, SlideDelegate::DesignSlideWidth, 60}).right());
 }
 
 void TestSlideGrid::boxesKeepTheirAnchors_data()
@@ -402,15 +403,15 @@ void TestSlideGrid::boxesKeepTheirAnchors_data()
     QTest::addColumn<QRect>("atDesign");
     QTest::addColumn<QRect>("wider");   // 100 pixels wider slide
 
-    QTest::newRow("thumbnail") << int(nx_poza_yt) << QRect(6, 5, 81, 51) << QRect(6, 5, 81, 51);
-    QTest::newRow("number") << int(nx_count) << QRect(7, 42, 18, 11) << QRect(7, 42, 18, 11);
-    QTest::newRow("name") << int(nx_nume_video) << QRect(91, 6, 419, 24) << QRect(91, 6, 519, 24);
-    QTest::newRow("details") << int(nx_quality) << QRect(91, 34, 419, 23) << QRect(91, 34, 519, 23);
-    QTest::newRow("progress") << int(NxProgressColumn1) << QRect(522, 11, 160, 18) << QRect(622, 11, 160, 18);
-    QTest::newRow("status") << int(nx_file_size) << QRect(522, 33, 160, 16) << QRect(622, 33, 160, 16);
-    QTest::newRow("action") << int(nx_download_image) << QRect(728, 16, 35, 32) << QRect(828, 16, 35, 32);
-    QTest::newRow("delete") << int(nx_delete_image) << QRect(777, 16, 35, 32) << QRect(877, 16, 35, 32);
-    QTest::newRow("hidden VideoID") << int(nx_video_ID) << QRect() << QRect();
+    QTest::newRow("thumbnail") << int(Part::Thumbnail) << QRect(6, 5, 81, 51) << QRect(6, 5, 81, 51);
+    QTest::newRow("number") << int(Part::Number) << QRect(7, 42, 18, 11) << QRect(7, 42, 18, 11);
+    QTest::newRow("name") << int(Part::Name) << QRect(91, 6, 419, 24) << QRect(91, 6, 519, 24);
+    QTest::newRow("details") << int(Part::Details) << QRect(91, 34, 419, 23) << QRect(91, 34, 519, 23);
+    QTest::newRow("progress") << int(Part::Progress) << QRect(522, 11, 160, 18) << QRect(622, 11, 160, 18);
+    QTest::newRow("status") << int(Part::Status) << QRect(522, 33, 160, 16) << QRect(622, 33, 160, 16);
+    QTest::newRow("action") << int(Part::Action) << QRect(728, 16, 35, 32) << QRect(828, 16, 35, 32);
+    QTest::newRow("delete") << int(Part::Remove) << QRect(777, 16, 35, 32) << QRect(877, 16, 35, 32);
+    QTest::newRow("none") << int(Part::None) << QRect() << QRect();
 }
 
 void TestSlideGrid::boxesKeepTheirAnchors()
@@ -420,11 +421,11 @@ void TestSlideGrid::boxesKeepTheirAnchors()
     QFETCH(QRect, wider);
 
     const int w = SlideDelegate::DesignSlideWidth;
-    QCOMPARE(SlideDelegate::cellRect(column, QRect(0, 0, w, 60)), atDesign);
-    QCOMPARE(SlideDelegate::cellRect(column, QRect(0, 0, w + 100, 60)), wider);
+    QCOMPARE(SlideDelegate::partRect(Part(column), QRect(0, 0, w, 60)), atDesign);
+    QCOMPARE(SlideDelegate::partRect(Part(column), QRect(0, 0, w + 100, 60)), wider);
     // Boxes are placed inside the slide, whichever row it is.
     if (atDesign.isValid())
-        QCOMPARE(SlideDelegate::cellRect(column, QRect(0, 120, w, 60)), atDesign.translated(0, 120));
+        QCOMPARE(SlideDelegate::partRect(Part(column), QRect(0, 120, w, 60)), atDesign.translated(0, 120));
 }
 
 namespace {
@@ -477,11 +478,11 @@ void TestSlideGrid::progressBarHiddenAtZero()
     QFETCH(bool, leftDrawn);
     QFETCH(bool, rightDrawn);
 
-    VideoGridModel model;
+    VideoGridModel model(GridColumnCount, nx_video_ID);
     model.appendRow();
     model.setText(0, NxProgressColumn1, value);
     const QImage image = paintSlide(model, 0, QStyle::State_Enabled);
-    const QRect bar = SlideDelegate::cellRect(NxProgressColumn1, image.rect());
+    const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
     const QRect left(bar.left() + 4, bar.top() + 3, 30, bar.height() - 6);
     const QRect right(bar.right() - 34, bar.top() + 3, 30, bar.height() - 6);
     QCOMPARE(countBlueish(image, left) > 50, leftDrawn);
@@ -505,7 +506,7 @@ void TestSlideGrid::selectionColours()
     QFETCH(bool, focused);
     QFETCH(QColor, background);
 
-    VideoGridModel model;
+    VideoGridModel model(GridColumnCount, nx_video_ID);
     model.appendRow();
     model.appendRow();
     QWidget focusHolder;
@@ -522,31 +523,31 @@ void TestSlideGrid::selectionColours()
 
 void TestSlideGrid::thumbnailBoxShowsOnlyAPicture_data()
 {
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<RowState>("state");
     QTest::addColumn<bool>("withPicture");
     QTest::addColumn<QColor>("centre");
 
-    QTest::newRow("while probed") << StateWord::Probing << false << QColor(Qt::white);
-    QTest::newRow("probed, no picture written") << StateWord::Convert << false << QColor(Qt::white);
-    QTest::newRow("probed, with picture") << StateWord::Convert << true << QColor(0, 128, 0);
+    QTest::newRow("while probed") << RowState::Probing << false << QColor(Qt::white);
+    QTest::newRow("probed, no picture written") << RowState::Ready << false << QColor(Qt::white);
+    QTest::newRow("probed, with picture") << RowState::Ready << true << QColor(0, 128, 0);
 }
 
 void TestSlideGrid::thumbnailBoxShowsOnlyAPicture()
 {
-    QFETCH(QString, state);
+    QFETCH(RowState, state);
     QFETCH(bool, withPicture);
     QFETCH(QColor, centre);
 
-    VideoGridModel model;
+    VideoGridModel model(GridColumnCount, nx_video_ID);
     model.appendRow();
-    model.setText(0, nx_download_image, state);
+    model.setState(0, state);
     if (withPicture) {
         QImage picture(143, 90, QImage::Format_RGB32);
         picture.fill(QColor(0, 128, 0));
         model.setPicture(0, nx_poza_yt, picture);
     }
     const QImage image = paintSlide(model, 0, QStyle::State_Enabled);
-    const QRect box = SlideDelegate::cellRect(nx_poza_yt, image.rect());
+    const QRect box = SlideDelegate::partRect(Part::Thumbnail, image.rect());
     QCOMPARE(image.pixelColor(box.center()), centre);
     if (!withPicture) {
         // Nothing at all in the box: no stand-in picture either.
@@ -583,7 +584,7 @@ void TestSlideGrid::otherColumnChangesRepaintTheSlide()
     // The view shows column 0 of each row; a change of any other cell must still
     // repaint that row's slide.
     grid.model.setNumber(1, NxProgressColumn1, 100);
-    QTRY_VERIFY(recorder.painted.intersects(grid.view.cellRect(1, NxProgressColumn1)));
+    QTRY_VERIFY(recorder.painted.intersects(grid.view.partRect(1, Part::Progress)));
 }
 
 QTEST_MAIN(TestSlideGrid)

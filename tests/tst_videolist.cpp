@@ -1,3 +1,5 @@
+#include "engine/gridcolumn.h"
+#include "engine/entryrows.h"
 #include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
@@ -30,9 +32,11 @@ void TestVideoList::createEntryFillsRowAndEntry()
     file.write(QByteArray(1234, 'x'));
     file.close();
 
-    VideoGridModel grid;
+    EntryRows rows;
+
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(grid, path);
+    const Tconv_video &entry = list.createEntry(rows, path);
 
     QCOMPARE(grid.rowCount(), 1);
     const QStringList expected{"0", "clip.final.mkv", "Getting file details...", "0", "", "-1", "0", "1", "0", "1234"};
@@ -68,12 +72,13 @@ void TestVideoList::sourceExt()
 
 void TestVideoList::videoIdsAreNeverReused()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    list.createEntry(grid, "/nowhere/a.avi");
-    list.createEntry(grid, "/nowhere/b.avi");
+    list.createEntry(rows, "/nowhere/a.avi");
+    list.createEntry(rows, "/nowhere/b.avi");
     grid.clear();
-    const Tconv_video &third = list.createEntry(grid, "/nowhere/c.avi");
+    const Tconv_video &third = list.createEntry(rows, "/nowhere/c.avi");
     QCOMPARE(third.VideoID, QString("3"));
     QCOMPARE(grid.text(0, nx_video_ID), QString("3"));
     QCOMPARE(list.size(), 3);
@@ -81,10 +86,11 @@ void TestVideoList::videoIdsAreNeverReused()
 
 void TestVideoList::lookupsFollowMovedRows()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
     for (const char *name : {"a.avi", "b.avi", "c.avi", "d.avi"})
-        list.createEntry(grid, QString("/nowhere/") + name);
+        list.createEntry(rows, QString("/nowhere/") + name);
     QCOMPARE(grid.GetRowbyVideoID("4"), 3);
 
     // The last row to the top, then the (new) second row below the third.
@@ -107,10 +113,11 @@ void TestVideoList::lookupsFollowMovedRows()
 
 void TestVideoList::removedRowKeepsEntry()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    list.createEntry(grid, "/nowhere/a.avi");
-    list.createEntry(grid, "/nowhere/b.avi");
+    list.createEntry(rows, "/nowhere/a.avi");
+    list.createEntry(rows, "/nowhere/b.avi");
     QVERIFY(grid.removeRow(0));
     QCOMPARE(grid.GetRowbyVideoID("1"), -1);
     QCOMPARE(grid.GetRowbyVideoID("2"), 0);
@@ -130,25 +137,29 @@ void TestVideoList::sizeAbove4GiBKeepsOnlyLow32BitsInRow()
         QSKIP("the file system cannot hold a sparse 6 GiB file");
     file.close();
 
-    VideoGridModel grid;
+    EntryRows rows;
+
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(grid, path);
+    const Tconv_video &entry = list.createEntry(rows, path);
     QCOMPARE(entry.FileSize, size);
     QCOMPARE(grid.text(0, nx_video_size), QString::number(qint32(0x8000'0005u)));
 }
 
 void TestVideoList::unreadableSourceGivesSizeZero()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(grid, "/nowhere/missing.avi");
+    const Tconv_video &entry = list.createEntry(rows, "/nowhere/missing.avi");
     QCOMPARE(entry.FileSize, 0);
     QCOMPARE(grid.text(0, nx_video_size), QString("0"));
 }
 
 void TestVideoList::moveRowsRejectsBadRanges()
 {
-    VideoGridModel grid;
+    EntryRows rows;
+    VideoGridModel &grid = rows.model();
     grid.appendRow();
     grid.appendRow();
     QVERIFY(!grid.moveRows({}, 0, 1, {}, 1)); // onto itself

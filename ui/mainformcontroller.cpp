@@ -59,7 +59,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_inifile(inifile)
     , m_desktop(desktop)
     , m_engine(desktop)
-    , m_probe(m_engine.grid())
+    , m_probe(m_engine.rows())
     , m_tray(new TrayIcon(&m_form))
     , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
     , m_notifier(new DoneNotifier(&m_form, m_tray->icon(), desktop, this))
@@ -92,8 +92,8 @@ void MainFormController::wireWindow()
     connect(&m_intake, &BatchIntake::addingChanged, &m_form, &TVConverter_Main_Form::setStopAddingVisible);
     m_intake.setAddFile([this](const QString &path) { AddVideoFile(path); });
 
-    connect(&m_form, &TVConverter_Main_Form::convertClicked, &m_engine, &ConversionEngine::convert_buttonClick);
-    connect(&m_form, &TVConverter_Main_Form::emptyListRequested, &m_engine, &ConversionEngine::Button6Click);
+    connect(&m_form, &TVConverter_Main_Form::convertClicked, &m_engine, &ConversionEngine::convertAll);
+    connect(&m_form, &TVConverter_Main_Form::emptyListRequested, &m_engine, &ConversionEngine::clearList);
     connect(&m_form, &TVConverter_Main_Form::formatChosen, this, &MainFormController::fillProfiles);
     connect(&m_form, &TVConverter_Main_Form::outputFolderEdited, this, &MainFormController::JvDirectoryEdit1Change);
     connect(&m_form, &TVConverter_Main_Form::showOutputFolderRequested, this,
@@ -123,16 +123,11 @@ void MainFormController::wireWindow()
 void MainFormController::wireGrid()
 {
     SlideGridView *grid = m_form.grid();
-    connect(grid, &SlideGridView::convertIconClicked, this,
-            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
-    connect(grid, &SlideGridView::stopIconClicked, this,
-            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
-    connect(grid, &SlideGridView::playIconClicked, this,
-            [this](const QString &id) { m_engine.actionIconClicked(rowOf(id)); });
-    connect(grid, &SlideGridView::deleteIconClicked, this,
-            [this](const QString &id) { m_engine.deleteIconClicked(rowOf(id)); });
-    connect(grid, &SlideGridView::thumbnailDoubleClicked, this,
-            [this](const QString &id) { m_engine.thumbnailDoubleClicked(rowOf(id)); });
+    connect(grid, &SlideGridView::convertIconClicked, &m_engine, &ConversionEngine::activate);
+    connect(grid, &SlideGridView::stopIconClicked, &m_engine, &ConversionEngine::activate);
+    connect(grid, &SlideGridView::playIconClicked, &m_engine, &ConversionEngine::activate);
+    connect(grid, &SlideGridView::deleteIconClicked, &m_engine, &ConversionEngine::remove);
+    connect(grid, &SlideGridView::thumbnailDoubleClicked, &m_engine, &ConversionEngine::openSource);
 }
 
 void MainFormController::FormCreate()
@@ -232,10 +227,10 @@ void MainFormController::addFolder(const QStringList &masks, const QString &prom
 
 void MainFormController::AddVideoFile(const QString &path)
 {
-    const Tconv_video *entry = AddVideo(path, m_engine.grid(), m_engine.videos(), m_desktop,
+    const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_engine.videos(), m_desktop,
                                         [this](const Tconv_video &added) { m_probe.start(added); });
     if (entry)
-        m_form.grid()->selectRow(rowOf(entry->VideoID));
+        m_form.grid()->selectRow(m_engine.rows().rowOf(entry->VideoID));
 }
 
 void MainFormController::pathsDropped(const QStringList &paths, int ignored)

@@ -71,7 +71,6 @@ private:
     void pathsDropped(const QStringList &paths, int ignored);
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
-    int rowOf(const QString &videoId) { return m_engine.grid().GetRowbyVideoID(videoId); }
 
     ConfigStore &m_inifile;
     Desktop &m_desktop;

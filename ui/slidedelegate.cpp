@@ -1,7 +1,7 @@
 #include "ui/slidedelegate.h"
 
 #include "engine/gridcolumn.h"
-#include "engine/statewords.h"
+#include "engine/videogridmodel.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -41,6 +41,24 @@ QFont pixelFont(const QString &family, int pixels, bool bold)
     return font;
 }
 
+// The cell a part of the slide shows.
+int columnOf(SlideDelegate::Part part)
+{
+    using Part = SlideDelegate::Part;
+    switch (part) {
+    case Part::Number: return nx_count;
+    case Part::Thumbnail: return nx_poza_yt;
+    case Part::Name: return nx_nume_video;
+    case Part::Details: return nx_quality;
+    case Part::Progress: return NxProgressColumn1;
+    case Part::Status: return nx_file_size;
+    case Part::Action: return nx_download_image;
+    case Part::Remove: return nx_delete_image;
+    case Part::None: break;
+    }
+    return -1;
+}
+
 constexpr QSize kIconBox(35, 32);
 constexpr QSize kIconSize(32, 32);
 
@@ -57,37 +75,57 @@ SlideDelegate::SlideDelegate(const QString &fontFamily, QObject *parent)
     m_countFont.setFixedPitch(true);
 }
 
-QRect SlideDelegate::cellRect(int column, const QRect &slide)
+QRect SlideDelegate::partRect(Part part, const QRect &slide)
 {
     const int dw = slide.width() - DesignSlideWidth;
     QRect box;
-    switch (column) {
-    case nx_poza_yt: box = {6, 5, 81, 51}; break;
-    case nx_count: box = {7, 42, 18, 11}; break;
-    case nx_nume_video: box = {91, 6, std::max(0, 419 + dw), 24}; break;
-    case nx_quality: box = {91, 34, std::max(0, 419 + dw), 23}; break;
-    case NxProgressColumn1: box = {522 + dw, 11, 160, 18}; break;
-    case nx_file_size: box = {522 + dw, 33, 160, 16}; break;
-    case nx_download_image: box = {728 + dw, 16, 35, 32}; break;
-    case nx_delete_image: box = {777 + dw, 16, 35, 32}; break;
-    default: return {};
+    switch (part) {
+    case Part::Thumbnail: box = {6, 5, 81, 51}; break;
+    case Part::Number: box = {7, 42, 18, 11}; break;
+    case Part::Name: box = {91, 6, std::max(0, 419 + dw), 24}; break;
+    case Part::Details: box = {91, 34, std::max(0, 419 + dw), 23}; break;
+    case Part::Progress: box = {522 + dw, 11, 160, 18}; break;
+    case Part::Status: box = {522 + dw, 33, 160, 16}; break;
+    case Part::Action: box = {728 + dw, 16, 35, 32}; break;
+    case Part::Remove: box = {777 + dw, 16, 35, 32}; break;
+    case Part::None: return {};
     }
     return box.translated(slide.topLeft());
 }
 
-QFont SlideDelegate::cellFont(int column, bool selected) const
+SlideDelegate::Part SlideDelegate::partAt(const QPoint &point, const QRect &slide)
 {
-    switch (column) {
-    case nx_nume_video: return m_nameFont;
-    case nx_count: return m_countFont;
+    for (Part part : {Part::Number, Part::Thumbnail, Part::Name, Part::Details, Part::Progress, Part::Status,
+                      Part::Action, Part::Remove}) {
+        if (partRect(part, slide).contains(point))
+            return part;
+    }
+    return Part::None;
+}
+
+QString SlideDelegate::partText(const QModelIndex &index, Part part)
+{
+    return part == Part::None ? QString() : index.siblingAtColumn(columnOf(part)).data(Qt::DisplayRole).toString();
+}
+
+QString SlideDelegate::storedHint(const QModelIndex &index, Part part)
+{
+    return part == Part::None ? QString() : index.siblingAtColumn(columnOf(part)).data(Qt::ToolTipRole).toString();
+}
+
+QFont SlideDelegate::partFont(Part part, bool selected) const
+{
+    switch (part) {
+    case Part::Name: return m_nameFont;
+    case Part::Number: return m_countFont;
     default: return selected ? m_detailsBoldFont : m_detailsFont;
     }
 }
 
-bool SlideDelegate::textFits(int column, const QString &text, const QRect &slide, bool selected) const
+bool SlideDelegate::textFits(Part part, const QString &text, const QRect &slide, bool selected) const
 {
-    const QRect box = cellRect(column, slide);
-    return QFontMetrics(cellFont(column, selected)).horizontalAdvance(text) <= box.width();
+    const QRect box = partRect(part, slide);
+    return QFontMetrics(partFont(part, selected)).horizontalAdvance(text) <= box.width();
 }
 
 void SlideDelegate::setPictures(const Pictures &pictures)
@@ -111,15 +149,15 @@ const SlideDelegate::RenderedIcons &SlideDelegate::icons(qreal dpr) const
     return *it;
 }
 
-QPixmap SlideDelegate::actionIcon(const QString &stateWord, qreal dpr) const
+QPixmap SlideDelegate::actionIcon(RowAction action, qreal dpr) const
 {
     const RenderedIcons &set = icons(dpr);
-    if (stateWord == StateWord::Convert)
-        return set.convert;
-    if (stateWord == StateWord::StopConv)
-        return set.stop;
-    if (stateWord == StateWord::Play)
-        return set.play;
+    switch (action) {
+    case RowAction::Convert: return set.convert;
+    case RowAction::Stop: return set.stop;
+    case RowAction::Play: return set.play;
+    case RowAction::None: break;
+    }
     return {};
 }
 
@@ -160,8 +198,7 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const bool selected = option.state & QStyle::State_Selected;
     const bool viewFocused = option.widget ? option.widget->hasFocus() : true;
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const auto cell = [&index](int column) { return index.siblingAtColumn(column); };
-    const auto text = [&cell](int column) { return cell(column).data(Qt::DisplayRole).toString(); };
+    const auto text = [&index](Part part) { return partText(index, part); };
 
     painter->save();
     painter->setClipRect(slide);
@@ -180,16 +217,16 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     // Thumbnail, scaled to fit its box with the aspect kept. A slide without a
     // picture (still probed, or the encoder wrote none) leaves the box empty.
-    const QRect thumbBox = cellRect(nx_poza_yt, slide);
-    const QImage thumbnail = cell(nx_poza_yt).data(Qt::DecorationRole).value<QImage>();
+    const QRect thumbBox = partRect(Part::Thumbnail, slide);
+    const QImage thumbnail = index.siblingAtColumn(columnOf(Part::Thumbnail)).data(Qt::DecorationRole).value<QImage>();
     if (!thumbnail.isNull())
         drawCentred(painter, thumbBox, thumbnailPixmap(thumbnail, thumbBox.size(), dpr));
 
     // Row number over the thumbnail's lower left corner, on a light backing so that it
     // stays readable over a dark picture.
-    const QString number = text(nx_count);
+    const QString number = text(Part::Number);
     if (!number.isEmpty()) {
-        QRect box = cellRect(nx_count, slide);
+        QRect box = partRect(Part::Number, slide);
         const int needed = QFontMetrics(m_countFont).horizontalAdvance(number) + 4;
         box.setWidth(std::max(box.width(), needed));
         painter->fillRect(box, QColor(255, 255, 255, 200));
@@ -199,23 +236,24 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 
     painter->setPen(Qt::black);
-    const auto drawElided = [&](int column, int flags) {
-        const QRect box = cellRect(column, slide);
+    const auto drawElided = [&](Part part, int flags) {
+        const QRect box = partRect(part, slide);
         if (box.width() <= 0)
             return;
-        const QFont font = cellFont(column, selected);
+        const QFont font = partFont(part, selected);
         painter->setFont(font);
-        const QString elided = QFontMetrics(font).elidedText(text(column), Qt::ElideRight, box.width());
+        const QString elided = QFontMetrics(font).elidedText(text(part), Qt::ElideRight, box.width());
         painter->drawText(box, flags | Qt::TextSingleLine, elided);
     };
-    drawElided(nx_nume_video, Qt::AlignLeft | Qt::AlignVCenter);
-    drawElided(nx_quality, Qt::AlignLeft | Qt::AlignVCenter);
-    drawElided(nx_file_size, Qt::AlignHCenter | Qt::AlignVCenter);
+    drawElided(Part::Name, Qt::AlignLeft | Qt::AlignVCenter);
+    drawElided(Part::Details, Qt::AlignLeft | Qt::AlignVCenter);
+    drawElided(Part::Status, Qt::AlignHCenter | Qt::AlignVCenter);
 
-    paintProgress(painter, cellRect(NxProgressColumn1, slide), text(NxProgressColumn1).toInt());
+    paintProgress(painter, partRect(Part::Progress, slide), text(Part::Progress).toInt());
 
-    drawCentred(painter, cellRect(nx_download_image, slide), actionIcon(text(nx_download_image), dpr));
-    drawCentred(painter, cellRect(nx_delete_image, slide), icons(dpr).remove);
+    const RowState state = index.data(VideoGridModel::StateRole).value<RowState>();
+    drawCentred(painter, partRect(Part::Action, slide), actionIcon(ActionOf(state), dpr));
+    drawCentred(painter, partRect(Part::Remove, slide), icons(dpr).remove);
 
     if (option.state & QStyle::State_HasFocus && viewFocused) {
         QPen focusPen(QColor(120, 140, 180));

@@ -6,12 +6,16 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include "engine/rowstate.h"
+
 // Draws one grid row as a slide: thumbnail with the row number on the left, file
 // name and details line in the middle, progress bar and status line to their
 // right, action and delete icons at the right edge. Each cell has a box of its
 // own inside the slide; boxes anchored to the right keep their distance to the
 // slide's right edge, boxes anchored to both sides stretch. The delegate only
-// paints: everything it shows comes from the row's cells and its own pictures.
+// paints: everything it shows comes from the row's cells, the row's state and its
+// own pictures. Views speak of the parts of a slide; which cell each shows is the
+// delegate's business.
 class SlideDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -29,14 +33,24 @@ public:
     explicit SlideDelegate(const QString &fontFamily = QStringLiteral("Carlito"),
                            QObject *parent = nullptr);
 
-    // The box of a grid column inside a slide; empty for hidden columns.
-    static QRect cellRect(int column, const QRect &slide);
+    // What a slide shows, where a click or a hint can land.
+    enum class Part { None, Number, Thumbnail, Name, Details, Progress, Status, Action, Remove };
 
-    // The font a text column is drawn with, for the row's selection state.
-    QFont cellFont(int column, bool selected = false) const;
+    // The box of a part inside a slide; empty for None.
+    static QRect partRect(Part part, const QRect &slide);
+    // The part whose box holds a point of the slide; the row number, on the
+    // thumbnail, wins over it.
+    static Part partAt(const QPoint &point, const QRect &slide);
+    // The text a part shows, and the hint stored with it (why a conversion failed),
+    // for the row of index.
+    static QString partText(const QModelIndex &index, Part part);
+    static QString storedHint(const QModelIndex &index, Part part);
 
-    // The width that text needs in the column's font, to tell whether it fits its box.
-    bool textFits(int column, const QString &text, const QRect &slide, bool selected) const;
+    // The font a text part is drawn with, for the row's selection state.
+    QFont partFont(Part part, bool selected = false) const;
+
+    // The width that text needs in the part's font, to tell whether it fits its box.
+    bool textFits(Part part, const QString &text, const QRect &slide, bool selected) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -51,8 +65,8 @@ public:
     };
     void setPictures(const Pictures &pictures);
 
-    // The action icon for a state word, or a null pixmap ("-1" and unknown words).
-    QPixmap actionIcon(const QString &stateWord, qreal devicePixelRatio = 1.0) const;
+    // The action icon, or a null pixmap for RowAction::None.
+    QPixmap actionIcon(RowAction action, qreal devicePixelRatio = 1.0) const;
 
 private:
     struct RenderedIcons {

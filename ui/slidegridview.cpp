@@ -1,6 +1,5 @@
 #include "ui/slidegridview.h"
 
-#include "engine/statewords.h"
 #include "engine/videogridmodel.h"
 #include "ui/flathint.h"
 #include "ui/slidedelegate.h"
@@ -51,74 +50,28 @@ void SlideGridView::setGridModel(VideoGridModel *model)
         oldSelection->deleteLater();
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) {
-        renumber(first);
-        emit rowCountChanged(m_model->rowCount());
-    });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) {
-        renumberLater(first);
-        emit rowCountChanged(m_model->rowCount());
-    });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int start, int, const QModelIndex &, int row) {
-                renumber(std::min(start, row));
-            });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        renumber(0);
-        emit rowCountChanged(m_model->rowCount());
-    });
-    renumber(0);
-}
-
-void SlideGridView::renumber(int fromRow)
-{
-    if (!m_model)
-        return;
-    for (int row = std::max(0, fromRow); row < m_model->rowCount(); ++row)
-        m_model->setNumber(row, nx_count, row + 1);
-}
-
-void SlideGridView::renumberLater(int fromRow)
-{
-    // Emptying a list removes its rows one at a time from the top; renumbering after
-    // each removal would cost time quadratic in the length of the list.
-    const bool scheduled = m_renumberFrom >= 0;
-    m_renumberFrom = scheduled ? std::min(m_renumberFrom, fromRow) : fromRow;
-    if (scheduled)
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        const int from = m_renumberFrom;
-        m_renumberFrom = -1;
-        renumber(from);
-    }, Qt::QueuedConnection);
+    const auto countChanged = [this] { emit rowCountChanged(m_model->rowCount()); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, countChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, countChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, countChanged);
 }
 
 QString SlideGridView::videoIdOf(int row) const
 {
-    return m_model ? m_model->text(row, nx_video_ID) : QString();
+    return m_model ? m_model->index(row, modelColumn()).data(VideoGridModel::VideoIdRole).toString() : QString();
 }
 
-QRect SlideGridView::cellRect(int row, int column) const
+QRect SlideGridView::partRect(int row, Part part) const
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return {};
-    return SlideDelegate::cellRect(column, visualRect(m_model->index(row, modelColumn())));
+    return SlideDelegate::partRect(part, visualRect(m_model->index(row, modelColumn())));
 }
 
-int SlideGridView::columnAt(const QPoint &viewportPos) const
+SlideGridView::Part SlideGridView::partAt(const QPoint &viewportPos) const
 {
     const QModelIndex index = indexAt(viewportPos);
-    if (!index.isValid())
-        return -1;
-    const QRect slide = visualRect(index);
-    // The row number sits on the thumbnail, so it is looked at first.
-    static constexpr int order[] = {nx_count, nx_poza_yt, nx_nume_video, nx_quality,
-                                    NxProgressColumn1, nx_file_size, nx_download_image,
-                                    nx_delete_image};
-    for (int column : order)
-        if (SlideDelegate::cellRect(column, slide).contains(viewportPos))
-            return column;
-    return -1;
+    return index.isValid() ? SlideDelegate::partAt(viewportPos, visualRect(index)) : Part::None;
 }
 
 int SlideGridView::selectedRow() const
@@ -135,34 +88,32 @@ void SlideGridView::selectRow(int row)
     setCurrentIndex(m_model->index(row, modelColumn()));
 }
 
-QString SlideGridView::hintFor(int row, int column) const
+QString SlideGridView::hintFor(int row, Part part) const
 {
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return {};
+    const QModelIndex index = m_model->index(row, modelColumn());
     // A hint the engine stored with the text, such as why a conversion failed, says more.
-    if (const QString stored = m_model->hint(row, column); !stored.isEmpty())
+    if (const QString stored = SlideDelegate::storedHint(index, part); !stored.isEmpty())
         return stored;
-    switch (column) {
-    case nx_delete_image:
+    switch (part) {
+    case Part::Remove:
         return m_hints.remove;
-    case nx_download_image: {
-        const QString state = m_model->text(row, nx_download_image);
-        if (state == StateWord::Convert)
-            return m_hints.convert;
-        if (state == StateWord::StopConv)
-            return m_hints.stop;
-        if (state == StateWord::Play)
-            return m_hints.play;
+    case Part::Action:
+        switch (ActionOf(index.data(VideoGridModel::StateRole).value<RowState>())) {
+        case RowAction::Convert: return m_hints.convert;
+        case RowAction::Stop: return m_hints.stop;
+        case RowAction::Play: return m_hints.play;
+        case RowAction::None: return {};
+        }
         return {};
-    }
-    case nx_poza_yt:
+    case Part::Thumbnail:
         return row == selectedRow() ? m_hints.thumbnail : QString();
-    case nx_nume_video:
-    case nx_quality:
-    case nx_file_size: {
-        const QString text = m_model->text(row, column);
-        const QRect slide = visualRect(m_model->index(row, modelColumn()));
-        return m_delegate->textFits(column, text, slide, row == selectedRow()) ? QString() : text;
+    case Part::Name:
+    case Part::Details:
+    case Part::Status: {
+        const QString text = SlideDelegate::partText(index, part);
+        return m_delegate->textFits(part, text, visualRect(index), row == selectedRow()) ? QString() : text;
     }
     default:
         return {};
@@ -183,23 +134,22 @@ bool SlideGridView::moveRow(int from, int to)
     return true;
 }
 
-void SlideGridView::emitClick(int row, int column)
+void SlideGridView::emitClick(int row, Part part)
 {
     const QString id = videoIdOf(row);
-    if (column == nx_delete_image) {
+    if (part == Part::Remove) {
         emit deleteIconClicked(id);
         return;
     }
-    if (column != nx_download_image)
+    if (part != Part::Action)
         return;
-    // The state word at the moment of the click decides alone.
-    const QString state = m_model->text(row, nx_download_image);
-    if (state == StateWord::Convert)
-        emit convertIconClicked(id);
-    else if (state == StateWord::StopConv)
-        emit stopIconClicked(id);
-    else if (state == StateWord::Play)
-        emit playIconClicked(id);
+    // The state at the moment of the click decides alone.
+    switch (ActionOf(m_model->index(row, modelColumn()).data(VideoGridModel::StateRole).value<RowState>())) {
+    case RowAction::Convert: emit convertIconClicked(id); break;
+    case RowAction::Stop: emit stopIconClicked(id); break;
+    case RowAction::Play: emit playIconClicked(id); break;
+    case RowAction::None: break;
+    }
 }
 
 int SlideGridView::gapAt(int viewportY) const
@@ -212,12 +162,11 @@ int SlideGridView::gapAt(int viewportY) const
 
 void SlideGridView::updateCursor(const QPoint &pos)
 {
-    const int column = columnAt(pos);
-    const int row = indexAt(pos).row();
-    bool hand = column == nx_poza_yt || column == nx_count || column == nx_delete_image;
-    if (column == nx_download_image && m_model) {
-        const QString state = m_model->text(row, nx_download_image);
-        hand = state == StateWord::Convert || state == StateWord::StopConv || state == StateWord::Play;
+    const Part part = partAt(pos);
+    bool hand = part == Part::Thumbnail || part == Part::Number || part == Part::Remove;
+    if (part == Part::Action && m_model) {
+        const QModelIndex index = indexAt(pos);
+        hand = ActionOf(index.data(VideoGridModel::StateRole).value<RowState>()) != RowAction::None;
     }
     if (hand)
         viewport()->setCursor(Qt::PointingHandCursor);
@@ -233,10 +182,10 @@ void SlideGridView::mousePressEvent(QMouseEvent *event)
     m_dropGap = -1;
     if (event->button() == Qt::LeftButton) {
         m_pressRow = indexAt(pos).row();
-        m_pressColumn = columnAt(pos);
+        m_pressPart = partAt(pos);
     } else {
         m_pressRow = -1;
-        m_pressColumn = -1;
+        m_pressPart = Part::None;
     }
     QListView::mousePressEvent(event);
 }
@@ -282,13 +231,13 @@ void SlideGridView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const int row = indexAt(pos).row();
-    const int column = columnAt(pos);
+    const Part part = partAt(pos);
     const bool click = event->button() == Qt::LeftButton && row >= 0 && row == m_pressRow
-                       && column == m_pressColumn;
+                       && part == m_pressPart;
     m_pressRow = -1;
     QListView::mouseReleaseEvent(event);
     if (click)
-        emitClick(row, column);
+        emitClick(row, part);
 }
 
 void SlideGridView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -298,7 +247,7 @@ void SlideGridView::mouseDoubleClickEvent(QMouseEvent *event)
     // The second press of a double click is no new click on an icon.
     m_pressRow = -1;
     QListView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && row >= 0 && cellRect(row, nx_poza_yt).contains(pos))
+    if (event->button() == Qt::LeftButton && row >= 0 && partRect(row, Part::Thumbnail).contains(pos))
         emit thumbnailDoubleClicked(videoIdOf(row));
 }
 
@@ -336,12 +285,12 @@ bool SlideGridView::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int row = indexAt(help->pos()).row();
-        const int column = columnAt(help->pos());
-        const QString hint = hintFor(row, column);
+        const Part part = partAt(help->pos());
+        const QString hint = hintFor(row, part);
         if (hint.isEmpty())
             FlatHint::hideText();
         else
-            FlatHint::showText(help->globalPos(), hint, viewport(), cellRect(row, column));
+            FlatHint::showText(help->globalPos(), hint, viewport(), partRect(row, part));
         return true;
     }
     if (event->type() == QEvent::Leave)

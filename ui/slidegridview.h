@@ -3,8 +3,8 @@
 #include <QListView>
 #include <QPointer>
 
-class SlideDelegate;
 #include "engine/videogridmodel.h"
+#include "ui/slidedelegate.h"
 
 // Hints of the grid's cells, in the current interface language.
 struct SlideHintTexts
@@ -19,8 +19,7 @@ struct SlideHintTexts
 // The slide grid: one slide per row of the grid model, whole rows selected, rows
 // moved by dragging them. Clicks on a slide's icons and a double click on its
 // thumbnail are reported with the row's VideoID; what they do is up to the owner.
-// The view keeps the row numbers (column nx_count) at index + 1 as rows are
-// added, removed and moved. The Delete key acts as the selected slide's delete icon.
+// The Delete key acts as the selected slide's delete icon.
 class SlideGridView : public QListView
 {
     Q_OBJECT
@@ -35,15 +34,17 @@ public:
     void setHintTexts(const SlideHintTexts &texts) { m_hints = texts; }
     const SlideHintTexts &hintTexts() const { return m_hints; }
 
-    // The hint of a cell: the hint stored with its text in the model, the icon and
-    // thumbnail hints, or the full text of a text cell that does not fit its box;
-    // empty when the cell has none.
-    QString hintFor(int row, int column) const;
+    using Part = SlideDelegate::Part;
 
-    // The grid column whose box lies under a point of the viewport, or -1.
-    int columnAt(const QPoint &viewportPos) const;
-    // The box of a cell in viewport coordinates.
-    QRect cellRect(int row, int column) const;
+    // The hint of a part of a slide: the hint stored with its text in the model, the
+    // icon and thumbnail hints, or the full text of a text part that does not fit
+    // its box; empty when the part has none.
+    QString hintFor(int row, Part part) const;
+
+    // The part of a slide under a point of the viewport.
+    Part partAt(const QPoint &viewportPos) const;
+    // The box of a part in viewport coordinates.
+    QRect partRect(int row, Part part) const;
 
     int selectedRow() const;
     void selectRow(int row);
@@ -75,9 +76,7 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
 
 private:
-    void renumber(int fromRow);
-    void renumberLater(int fromRow);
-    void emitClick(int row, int column);
+    void emitClick(int row, Part part);
     int gapAt(int viewportY) const;
     void updateCursor(const QPoint &viewportPos);
     QString videoIdOf(int row) const;
@@ -89,10 +88,7 @@ private:
     // Press and drag state of the left button.
     QPoint m_pressPos;
     int m_pressRow = -1;
-    int m_pressColumn = -1;
+    Part m_pressPart = Part::None;
     bool m_dragging = false;
     int m_dropGap = -1;
-
-    // Rows from here on wait to be renumbered once control returns to the event loop.
-    int m_renumberFrom = -1;
 };

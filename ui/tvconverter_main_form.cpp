@@ -91,6 +91,17 @@ QAction *makeAction(QObject *parent, const char *name, const QString &text)
     return action;
 }
 
+// Puts (id, label) items into a chooser with the first one chosen, quietly: the
+// caller announces the choice once the chooser is complete.
+void fillChooser(QComboBox *chooser, const QList<QPair<int, QString>> &items)
+{
+    const QSignalBlocker blocker(chooser);
+    chooser->clear();
+    for (const auto &[id, label] : items)
+        chooser->addItem(label, id);
+    chooser->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
 } // namespace
 
 TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
@@ -479,26 +490,14 @@ void TVConverter_Main_Form::updateDropHint()
 
 void TVConverter_Main_Form::setFormats(const QList<QPair<int, QString>> &formats)
 {
-    {
-        const QSignalBlocker blocker(m_formats);
-        m_formats->clear();
-        for (const auto &[id, label] : formats)
-            m_formats->addItem(label, id);
-        m_formats->setCurrentIndex(formats.isEmpty() ? -1 : 0);
-    }
+    fillChooser(m_formats, formats);
     if (!formats.isEmpty())
         emit formatChosen(formats.first().first);
 }
 
 void TVConverter_Main_Form::setProfiles(const QList<QPair<int, QString>> &profiles)
 {
-    {
-        const QSignalBlocker blocker(m_profiles);
-        m_profiles->clear();
-        for (const auto &[id, name] : profiles)
-            m_profiles->addItem(name, id);
-        m_profiles->setCurrentIndex(profiles.isEmpty() ? -1 : 0);
-    }
+    fillChooser(m_profiles, profiles);
     m_profileLine->setText(profiles.isEmpty() ? QString() : QStringLiteral(" ") + profiles.first().second);
     if (!profiles.isEmpty())
         emit profileChosen(profiles.first().first);

@@ -4,10 +4,12 @@
 #include "intake/probeparser.h"
 
 // A probe run of a newly added file, carrying what the probe has read so far.
-class TVideoInfoProc : public EncoderProcess, public ProbeDetails
+class TVideoInfoProc : public EncoderProcess
 {
     Q_OBJECT
 
 public:
     using EncoderProcess::EncoderProcess;
+
+    ProbeDetails Probe;
 };

@@ -4,14 +4,15 @@
 #include "engine/lastencodermessage.h"
 #include "engine/progressstate.h"
 
-// A conversion run, the progress parser's state for it and the encoder's last
+// A conversion run, the progress reader's state for it and the encoder's last
 // message, which says why the run failed when it does.
-class TConverterProc : public EncoderProcess, public ProgressState
+class TConverterProc : public EncoderProcess
 {
     Q_OBJECT
 
 public:
     using EncoderProcess::EncoderProcess;
 
+    ProgressState Progress;
     LastEncoderMessage LastMessage;
 };
