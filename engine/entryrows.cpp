@@ -60,92 +60,76 @@ void EntryRows::addEntry(const QString &videoId, const QString &fileName, qint64
 void EntryRows::markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
                            const QImage &actionPicture)
 {
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    m_model.setText(row, nx_quality, detailsLine);
-    m_model.setPicture(row, nx_download_image, actionPicture);
-    setState(row, RowState::Ready);
-    if (!thumbnail.isNull())
-        m_model.setPicture(row, nx_poza_yt, thumbnail);
-    announce(videoId);
+    change(videoId, [&](int row) {
+        m_model.setText(row, nx_quality, detailsLine);
+        m_model.setPicture(row, nx_download_image, actionPicture);
+        setState(row, RowState::Ready);
+        if (!thumbnail.isNull())
+            m_model.setPicture(row, nx_poza_yt, thumbnail);
+    });
 }
 
 void EntryRows::markReady(const QString &videoId)
 {
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    setState(row, RowState::Ready);
-    announce(videoId);
+    change(videoId, [this](int row) { setState(row, RowState::Ready); });
 }
 
 void EntryRows::markWaiting(const QString &videoId)
 {
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    setPercent(row, 0);
-    setStatus(row, Translate(StatusText::Waiting));
-    setState(row, RowState::Waiting);
-    announce(videoId);
+    change(videoId, [&](int row) {
+        setPercent(row, 0);
+        setStatus(row, Translate(StatusText::Waiting));
+        setState(row, RowState::Waiting);
+    });
 }
 
 void EntryRows::markStarting(const QString &videoId)
 {
     // The status line keeps saying the entry waits until the encoder is launched.
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    setState(row, RowState::Starting);
-    announce(videoId);
+    change(videoId, [this](int row) { setState(row, RowState::Starting); });
 }
 
 void EntryRows::markRunning(const QString &videoId, std::optional<qint64> percent,
                             std::optional<qint64> remainingSeconds)
 {
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    if (m_model.state(row) != RowState::Running) {
-        m_remaining.remove(videoId);
-        setPercent(row, 1);
-        setStatus(row, Translate(StatusText::Converting));
-        setState(row, RowState::Running);
-    }
-    if (percent)
-        setPercent(row, *percent);
-    if (remainingSeconds) {
-        m_remaining.insert(videoId, *remainingSeconds);
-        setStatus(row, estimateText(*remainingSeconds));
-    }
-    announce(videoId);
+    change(videoId, [&](int row) {
+        if (m_model.state(row) != RowState::Running) {
+            m_remaining.remove(videoId);
+            setPercent(row, 1);
+            setStatus(row, Translate(StatusText::Converting));
+            setState(row, RowState::Running);
+        }
+        if (percent)
+            setPercent(row, *percent);
+        if (remainingSeconds) {
+            m_remaining.insert(videoId, *remainingSeconds);
+            setStatus(row, estimateText(*remainingSeconds));
+        }
+    });
 }
 
 void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &reason)
 {
-    const int row = rowOf(videoId);
-    if (row < 0)
-        return;
-    m_remaining.remove(videoId);
-    switch (ending) {
-    case Ending::Done:
-        setPercent(row, 0);
-        setStatus(row, Translate(StatusText::ReadyToPlay));
-        setState(row, RowState::Done);
-        break;
-    case Ending::Stopped:
-        setPercent(row, 0);
-        setStatus(row, Translate(StatusText::Stopped));
-        setState(row, RowState::Stopped);
-        break;
-    case Ending::Failed:
-        setStatus(row, Translate(StatusText::Failed));
-        m_model.setHint(row, nx_file_size, reason);
-        setState(row, RowState::Failed);
-        break;
-    }
-    announce(videoId);
+    change(videoId, [&](int row) {
+        m_remaining.remove(videoId);
+        switch (ending) {
+        case Ending::Done:
+            setPercent(row, 0);
+            setStatus(row, Translate(StatusText::ReadyToPlay));
+            setState(row, RowState::Done);
+            break;
+        case Ending::Stopped:
+            setPercent(row, 0);
+            setStatus(row, Translate(StatusText::Stopped));
+            setState(row, RowState::Stopped);
+            break;
+        case Ending::Failed:
+            setStatus(row, Translate(StatusText::Failed));
+            m_model.setHint(row, nx_file_size, reason);
+            setState(row, RowState::Failed);
+            break;
+        }
+    });
 }
 
 void EntryRows::remove(const QString &videoId)
@@ -220,6 +204,16 @@ void EntryRows::setPercent(int row, qint64 percent)
 void EntryRows::setStatus(int row, const QString &text)
 {
     m_model.setText(row, nx_file_size, text);
+}
+
+void EntryRows::change(const QString &videoId, const std::function<void(int row)> &write)
+{
+    // A mark for an entry whose slide was removed changes nothing and tells no one.
+    const int row = rowOf(videoId);
+    if (row < 0)
+        return;
+    write(row);
+    announce(videoId);
 }
 
 void EntryRows::announce(const QString &videoId)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The one way into the grid's rows. Every entry has a row of eleven cells that hold
@@ -77,6 +78,8 @@ private:
     void setState(int row, RowState state);
     void setPercent(int row, qint64 percent);
     void setStatus(int row, const QString &text);
+    // Runs write on the entry's row, then tells what the entry has become.
+    void change(const QString &videoId, const std::function<void(int row)> &write);
     void announce(const QString &videoId);
     void renumberFrom(int row);
     void renumberLater(int fromRow);
