@@ -2,6 +2,8 @@
 
 #include "shell/log.h"
 
+#include <exception>
+
 LanguageFile::LanguageFile(const QString &path)
     : m_path(path)
 {
@@ -29,7 +31,7 @@ QString LanguageFile::translation(const QString &english)
     QString translated;
     try {
         translated = value(QStringLiteral("Messages"), english, english);
-    } catch (const IniReadError &) {
+    } catch (const std::exception &) {
         WriteLog(QStringLiteral("Err - Translate failed."));
         translated = english;
     }

@@ -30,5 +30,7 @@ private:
     QString m_path;
     std::optional<IniText> m_text;
     std::optional<IniReadError> m_readError;
+    // Translations are asked for on every progress line and for every row at each
+    // tick, so each text is looked up in the file once.
     QHash<QString, QString> m_translations;
 };
