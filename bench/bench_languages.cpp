@@ -1,7 +1,7 @@
-// Cost of language lookups. The reader keeps the parsed file until the file
-// changes, so a window's captions cost one parse; a Translate is measured against
-// parsing the same file once, and loading a window's captions from a 10 MB file
-// against what it cost when every lookup parsed the file again.
+// Cost of language lookups. The language file is read once and held until the
+// language changes or it is reloaded, so a window's captions cost at most one parse;
+// a Translate is measured against parsing the same file once, and loading a window's
+// captions from a 10 MB file against what it cost when every lookup parsed the file again.
 #include "i18n/captionaccess.h"
 #include "i18n/initext.h"
 #include "i18n/language.h"
@@ -10,7 +10,6 @@
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,15 +69,7 @@ struct Fixture
         file.write(contents);
         SetCurrentLanguage(QStringLiteral("German"));
     }
-    // A new modification time, as an edit of the file gives it.
-    void touch()
-    {
-        QFile file(LanguageFilePath(QStringLiteral("German")));
-        file.open(QIODevice::ReadWrite);
-        file.setFileTime(QDateTime::currentDateTime().addSecs(++touches), QFileDevice::FileModificationTime);
-    }
     QTemporaryDir dir;
-    int touches = 0;
 };
 
 // A window of 60 components, 30 of them with a caption.
@@ -138,20 +129,17 @@ void BM_LargeFileParsedPerLookup(benchmark::State &state)
 BENCHMARK(BM_LargeFileParsedPerLookup)->Unit(benchmark::kMillisecond);
 
 // Loading the window's captions from the large file: with argument 1 right after
-// the file changed (one parse), with 0 again from the unchanged file (no parse).
+// the file was reloaded (one parse), with 0 again from the held file (no parse).
 void BM_LoadLanguageLargeFile(benchmark::State &state)
 {
     Fixture fixture(largeLanguageFile());
     QObject window;
     addComponents(window);
     const PropertyCaptions access;
-    const bool changed = state.range(0) != 0;
+    const bool reloaded = state.range(0) != 0;
     for (auto _ : state) {
-        if (changed) {
-            state.PauseTiming();
-            fixture.touch();
-            state.ResumeTiming();
-        }
+        if (reloaded)
+            ReloadLanguage();
         LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
     }
 }

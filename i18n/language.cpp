@@ -1,5 +1,6 @@
 #include "i18n/language.h"
 
+#include "i18n/languagefile.h"
 #include "i18n/tlumatel_inictrl.h"
 #include "shell/programfolder.h"
 
@@ -10,6 +11,13 @@ QString &currentLanguage()
 {
     static QString name = QStringLiteral("English");
     return name;
+}
+
+std::optional<LanguageFile> &heldFile()
+{
+    // Never deleted, like the reader below: windows may still translate while closing.
+    static auto *held = new std::optional<LanguageFile>;
+    return *held;
 }
 }
 
@@ -28,10 +36,23 @@ void SetCurrentLanguage(const QString &name)
     currentLanguage() = name;
 }
 
+LanguageFile &HeldLanguageFile(const QString &path)
+{
+    std::optional<LanguageFile> &held = heldFile();
+    if (!held || held->path() != path)
+        held.emplace(path);
+    return *held;
+}
+
+void ReloadLanguage()
+{
+    heldFile().reset();
+}
+
 TLumatel_IniCtrl &LangIni()
 {
     static TLumatel_IniCtrl *reader = [] {
-        // Never deleted: it must outlive every window that may still translate while closing.
+        // Never deleted: it must outlive every window that may still read while closing.
         auto *ini = new TLumatel_IniCtrl;
         ini->SetIniFile(QStringLiteral(".INI"));
         ini->SetIniPrefix(ppFixed);

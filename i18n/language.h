@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LanguageFile;
 class TLumatel_IniCtrl;
 
 // The file of the language named name: Languages/<name>.lng in the program folder.
@@ -12,7 +13,17 @@ QString LanguageFilePath(const QString &name);
 QString CurrentLanguage();
 void SetCurrentLanguage(const QString &name);
 
-// The reader through which every language lookup goes: INI files only, at exactly
-// the path it is pointed at, shared sections, nothing scrambled. A lookup points it
-// at a language file and back again before it returns. Main thread only.
+// The language file that translations and captions are read from, read when it is
+// first asked for and then kept, so lookups never go back to the disk: asking for
+// another path (the language was changed) reads that file in its place. Main thread only.
+LanguageFile &HeldLanguageFile(const QString &path);
+
+// Reads the held language file again at its next lookup, so that changes made to it
+// on disk show from then on. Texts already shown keep their words until they are
+// loaded or applied again.
+void ReloadLanguage();
+
+// The main window's general INI reader: INI files only, at exactly the path it is
+// pointed at, shared sections, nothing scrambled. The language texts do not go
+// through it, so pointing it at another file never disturbs them. Main thread only.
 TLumatel_IniCtrl &LangIni();

@@ -86,6 +86,10 @@ private slots:
     void loadLanguageStopsAtUnreadableFile();
     void languageReachesOnlyWhatTheWindowOwns();
     void applyInterfaceTexts();
+    void languageChangeShowsItsTextsAtOnce();
+    void editedFileShowsOnlyAfterReload_data();
+    void editedFileShowsOnlyAfterReload();
+    void sharedReaderLeavesLanguageAlone();
     void shippedFile_data();
     void shippedFile();
     void englishFileHoldsEveryTextTheCodeAsksFor();
@@ -336,6 +340,113 @@ void TestLanguages::applyInterfaceTexts()
     QCOMPARE(texts.format, QStringLiteral("Format:"));
     QCOMPARE(texts.folderPrompt, QStringLiteral("Choose the path for saving converted videos:"));
     QCOMPARE(convertButton->property(hintProperty).toString(), QStringLiteral("Convert all files"));
+}
+
+void TestLanguages::languageChangeShowsItsTextsAtOnce()
+{
+    writeLanguage(QStringLiteral("German"), "[MainWindow]\nLabel4=Umwandeln in:\n"
+                                            "[Messages]\nConverting file...=Datei wird umgewandelt...\n");
+    writeLanguage(QStringLiteral("French"), "[MainWindow]\nLabel4=Convertir en :\n"
+                                            "[Messages]\nConverting file...=Conversion du fichier...\n");
+    const QString converting = QStringLiteral("Converting file...");
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    PropertyCaptions access;
+
+    SetCurrentLanguage(QStringLiteral("German"));
+    LoadLanguage(&window, QStringLiteral("MainWindow"), CurrentLanguage(), access);
+    QCOMPARE(Translate(converting), QStringLiteral("Datei wird umgewandelt..."));
+
+    // As a choice in the settings window makes it.
+    SetCurrentLanguage(QStringLiteral("French"));
+    QCOMPARE(Translate(converting), QStringLiteral("Conversion du fichier..."));
+    LoadLanguage(&window, QStringLiteral("MainWindow"), CurrentLanguage(), access);
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Convertir en :"));
+
+    // A window loaded in another language than the current one (the settings window
+    // shows the one its list has selected) leaves the messages in the current one.
+    LoadLanguage(&window, QStringLiteral("MainWindow"), QStringLiteral("German"), access);
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Umwandeln in:"));
+    QCOMPARE(Translate(converting), QStringLiteral("Conversion du fichier..."));
+}
+
+void TestLanguages::editedFileShowsOnlyAfterReload_data()
+{
+    QTest::addColumn<QByteArray>("before");          // empty: no file
+    QTest::addColumn<QByteArray>("after");           // empty: the file is removed
+    QTest::addColumn<QStringList>("textsBefore");    // converting, stopped, Label4
+    QTest::addColumn<QStringList>("textsAfter");
+
+    const QByteArray first = "[MainWindow]\nLabel4=Umwandeln in:\n[Messages]\n"
+                             "Converting file...=Datei wird umgewandelt...\nConversion stopped.=Angehalten.\n";
+    const QByteArray second = "[MainWindow]\nLabel4=Ziel:\n[Messages]\n"
+                              "Converting file...=Umwandlung...\nConversion stopped.=Gestoppt.\n";
+    const QStringList firstTexts{"Datei wird umgewandelt...", "Angehalten.", "Umwandeln in:"};
+    const QStringList secondTexts{"Umwandlung...", "Gestoppt.", "Ziel:"};
+    const QStringList english{"Converting file...", "Conversion stopped.", "Convert to:"};
+    QTest::newRow("rewritten") << first << second << firstTexts << secondTexts;
+    // A missing file leaves captions as they were, so the caption stays German.
+    QTest::newRow("removed") << first << QByteArray() << firstTexts
+                             << QStringList{"Converting file...", "Conversion stopped.", "Umwandeln in:"};
+    QTest::newRow("created") << QByteArray() << second << english << secondTexts;
+}
+
+// Lookups answer from the file as it was read, even for a text not asked for
+// before the edit, until the language is reloaded.
+void TestLanguages::editedFileShowsOnlyAfterReload()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, textsBefore);
+    QFETCH(QStringList, textsAfter);
+
+    if (!before.isEmpty())
+        writeLanguage(QStringLiteral("German"), before);
+    SetCurrentLanguage(QStringLiteral("German"));
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+    PropertyCaptions access;
+    const auto shown = [&] {
+        LoadLanguage(&window, QStringLiteral("MainWindow"), CurrentLanguage(), access);
+        return QStringList{Translate(QStringLiteral("Converting file...")),
+                           Translate(QStringLiteral("Conversion stopped.")), captionOf(&window, "Label4")};
+    };
+    QCOMPARE(Translate(QStringLiteral("Converting file...")), textsBefore.first());
+
+    if (after.isEmpty())
+        QVERIFY(QFile::remove(LanguageFilePath(QStringLiteral("German"))));
+    else
+        writeLanguage(QStringLiteral("German"), after);
+    QCOMPARE(shown(), textsBefore);
+
+    ReloadLanguage();
+    QCOMPARE(shown(), textsAfter);
+}
+
+// The main window's general reader pointed at another file changes no language text,
+// and the language lookups leave it where it was pointed.
+void TestLanguages::sharedReaderLeavesLanguageAlone()
+{
+    writeLanguage(QStringLiteral("German"), "[MainWindow]\nLabel4=Umwandeln in:\n"
+                                            "[Messages]\nConverting file...=Datei wird umgewandelt...\n");
+    const QString other = QDir(m_programFolder->path()).filePath(QStringLiteral("other.ini"));
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("[MainWindow]\nLabel4=other\n[Messages]\nConverting file...=other\n");
+    otherFile.close();
+    SetCurrentLanguage(QStringLiteral("German"));
+    QObject window;
+    component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
+
+    TLumatel_IniCtrl &shared = LangIni();
+    shared.SetIniFile(other);
+    QCOMPARE(shared.ReadValue(QStringLiteral("Messages"), QStringLiteral("Converting file..."), QString()),
+             QStringLiteral("other"));
+    LoadLanguage(&window, QStringLiteral("MainWindow"), CurrentLanguage(), PropertyCaptions());
+    QCOMPARE(Translate(QStringLiteral("Converting file...")), QStringLiteral("Datei wird umgewandelt..."));
+    QCOMPARE(captionOf(&window, "Label4"), QStringLiteral("Umwandeln in:"));
+    QCOMPARE(shared.IniFile(), other);
+    shared.SetIniFile(QStringLiteral(".INI"));
 }
 
 void TestLanguages::shippedFile_data()
