@@ -1,3 +1,4 @@
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/processesmentioning.h"
 #include "support/rawfilenames.h"
@@ -151,6 +152,7 @@ private:
 
 void TestCli::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_environment = QProcessEnvironment::systemEnvironment();
@@ -161,6 +163,7 @@ void TestCli::init()
 
 void TestCli::cleanup()
 {
+    FailOnProcessLeftRunning();
     if (m_tool && m_tool->state() != QProcess::NotRunning) {
         m_tool->kill();
         m_tool->waitForFinished();

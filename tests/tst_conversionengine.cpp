@@ -5,6 +5,7 @@
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/programfolderwithencoder.h"
 #include "support/rawfilenames.h"
@@ -98,6 +99,7 @@ private:
 
 void TestConversionEngine::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
@@ -118,6 +120,7 @@ void TestConversionEngine::init()
 
 void TestConversionEngine::cleanup()
 {
+    FailOnProcessLeftRunning();
     // Let every encoder end before its folder goes away. A start still in its delay is
     // cancelled first: on a busy machine it would otherwise launch while we wait.
     for (int row = 0; row < m_engine->grid().rowCount(); ++row) {

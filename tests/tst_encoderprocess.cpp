@@ -1,4 +1,5 @@
 #include "encoder/encoderprocess.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 
 #include <QPointer>
@@ -104,7 +105,7 @@ private:
 
 void TestEncoderProcess::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("FAKE_ARGS_FILE", argsFile().toLocal8Bit());
@@ -115,6 +116,7 @@ void TestEncoderProcess::init()
 
 void TestEncoderProcess::cleanup()
 {
+    FailOnProcessLeftRunning();
     m_dir.reset();
 }
 

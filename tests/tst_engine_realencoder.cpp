@@ -2,6 +2,7 @@
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
 
@@ -64,6 +65,7 @@ private:
 
 void TestEngineRealEncoder::initTestCase()
 {
+    FailOnProcessLeftRunning();
     if (!QFileInfo(SystemEncoder).isExecutable())
         QSKIP("no encoder installed at /usr/bin/ffmpeg");
     QVERIFY(m_media.isValid());
@@ -85,6 +87,7 @@ void TestEngineRealEncoder::initTestCase()
 
 void TestEngineRealEncoder::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), SystemEncoder));
@@ -99,6 +102,7 @@ void TestEngineRealEncoder::init()
 
 void TestEngineRealEncoder::cleanup()
 {
+    FailOnProcessLeftRunning();
     // Let every encoder end before its folder goes away.
     for (int i = 0; i < m_engine->videos().size(); ++i) {
         if (auto *runner = m_engine->videos().at(i).Converter)

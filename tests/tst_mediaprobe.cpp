@@ -7,6 +7,7 @@
 #include "intake/probeparser.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ static const QString Encoder = QStringLiteral("/usr/bin/ffmpeg");
 
 void TestMediaProbe::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     SetProgramFolder(m_dir->path());
@@ -52,6 +54,7 @@ void TestMediaProbe::init()
 
 void TestMediaProbe::cleanup()
 {
+    FailOnProcessLeftRunning();
     LogEnabled = false;
     SetProgramFolder(QString());
     delete m_dir;

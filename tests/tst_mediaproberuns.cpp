@@ -3,6 +3,7 @@
 #include "engine/videolist.h"
 #include "intake/mediaprobe.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/programfolderwithencoder.h"
 
@@ -32,6 +33,7 @@ private:
 
 void TestMediaProbeRuns::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
     QImage picture(143, 90, QImage::Format_RGB32);
@@ -46,6 +48,7 @@ void TestMediaProbeRuns::init()
 
 void TestMediaProbeRuns::cleanup()
 {
+    FailOnProcessLeftRunning();
     m_grid.clear();
     SetProgramFolder({});
 }

@@ -5,6 +5,7 @@
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
 #include "support/captionof.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
@@ -104,6 +105,7 @@ private:
 
 void TestUiFlows::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
@@ -124,6 +126,7 @@ void TestUiFlows::init()
 
 void TestUiFlows::cleanup()
 {
+    FailOnProcessLeftRunning();
     if (m_controller) {
         // Let every encoder end before its folder goes away.
         VideoList &videos = m_controller->engine().videos();

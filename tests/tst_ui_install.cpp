@@ -1,3 +1,5 @@
+#include "support/failonprocessleftrunning.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,8 @@ class TestInstall : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void desktopFilesPassTheirValidators_data();
     void desktopFilesPassTheirValidators();
@@ -55,6 +59,7 @@ private:
 
 void TestInstall::initTestCase()
 {
+    FailOnProcessLeftRunning();
     QVERIFY(m_prefix.isValid() && m_user.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,10 +76,21 @@ void TestInstall::initTestCase()
 
 void TestInstall::cleanupTestCase()
 {
+    FailOnProcessLeftRunning();
     if (m_running) {
         m_running->kill();
         m_running->waitForFinished();
     }
+}
+
+void TestInstall::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestInstall::cleanup()
+{
+    FailOnProcessLeftRunning();
 }
 
 QProcessEnvironment TestInstall::userEnvironment() const

@@ -2,6 +2,7 @@
 #include "shell/buildsettings.h"
 #include "shell/configkeys.h"
 #include "support/controllerfixture.h"
+#include "support/failonprocessleftrunning.h"
 #include "ui/slidegridview.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ class TestKeyboard : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
     void addFolderKeysOpenTheFolderMenu();
@@ -39,6 +42,16 @@ private slots:
     void hintsShowTheKeysInEveryLanguage_data();
     void hintsShowTheKeysInEveryLanguage();
 };
+
+void TestKeyboard::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestKeyboard::cleanup()
+{
+    FailOnProcessLeftRunning();
+}
 
 void TestKeyboard::shortcutsRunTheirCommands_data()
 {
