@@ -1,3 +1,4 @@
+#include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/processesmentioning.h"
@@ -175,10 +176,7 @@ void TestCli::cleanup()
 
 void TestCli::makeFile(const QString &name, const QByteArray &content)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    QVERIFY(WriteDummyMedia(path(name), content));
 }
 
 QProcess *TestCli::startTool(const QStringList &arguments, const QString &workingDirectory)

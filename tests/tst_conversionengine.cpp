@@ -5,11 +5,12 @@
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
+#include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
-#include "support/programfolderwithencoder.h"
 #include "support/rawfilenames.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ private:
     QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
     int m_convertCount = 0;
@@ -100,9 +101,8 @@ private:
 void TestConversionEngine::init()
 {
     FailOnProcessLeftRunning();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
+    m_dir = std::make_unique<TemporaryProgramFolder>();
+    QVERIFY(m_dir->ready());
     qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
     qputenv("FAKE_SCRIPT", ProgressScript.toUtf8());
     qputenv("FAKE_EXIT_CODE", "0");
@@ -140,17 +140,13 @@ void TestConversionEngine::cleanup()
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LogEnabled = false;
-    SetProgramFolder({});
+    m_dir.reset();
 }
 
 int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &content)
 {
     const QString path = m_dir->filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    file.close();
+    WriteDummyMedia(path, content);
     m_engine->videos().createEntry(m_engine->grid(), path);
     const int row = m_engine->grid().rowCount() - 1;
     m_engine->grid().setText(row, nx_download_image, StateWord::Convert);

@@ -1,10 +1,9 @@
 #include "encoder/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
-#include "shell/programfolder.h"
 #include "support/failonprocessleftrunning.h"
-#include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,7 +57,7 @@ private:
     QTemporaryDir m_media;
     QString m_clip;
     QString m_longClip;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
 };
@@ -88,9 +87,8 @@ void TestEngineRealEncoder::initTestCase()
 void TestEngineRealEncoder::init()
 {
     FailOnProcessLeftRunning();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), SystemEncoder));
+    m_dir = std::make_unique<TemporaryProgramFolder>(SystemEncoder);
+    QVERIFY(m_dir->ready());
 
     m_desktop = RecordingDesktop();
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
@@ -118,7 +116,7 @@ void TestEngineRealEncoder::cleanup()
         RunTimeoutMs);
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetProgramFolder({});
+    m_dir.reset();
 }
 
 // Adds the file as an idle row, queues it and lets the engine start it.

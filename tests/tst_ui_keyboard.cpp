@@ -162,7 +162,7 @@ void TestKeyboard::hintsShowTheKeysInEveryLanguage()
 
     ControllerFixture f;
     QVERIFY(f.ready);
-    QVERIFY(f.copyLanguages());
+    QVERIFY(f.dir.copyLanguages());
     QVERIFY(f.inifile->WriteString(ConfigKeys::Language, language));
     TVConverter_Main_Form &form = f.controller->form();
     // Shown twice: the keys are added once, whatever the number of language loads.
