@@ -13,7 +13,6 @@
 #include "support/temporaryprogramfolder.h"
 
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>

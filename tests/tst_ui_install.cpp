@@ -1,3 +1,4 @@
+#include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 
 #include <QDir>
@@ -175,10 +176,8 @@ void TestInstall::installedLauncherKeepsSettingsInTheUserFolder()
     settings.close();
     QStringList clips;
     for (const char *name : {"first clip.mp4", "second clip.mkv"}) {
-        QFile clip(m_user.filePath(QLatin1String(name)));
-        QVERIFY(clip.open(QIODevice::WriteOnly));
-        clip.write("not really a video");
-        clips << clip.fileName();
+        clips << m_user.filePath(QLatin1String(name));
+        QVERIFY(WriteDummyMedia(clips.last()));
     }
 
     const QString launcher = m_prefix.filePath(QStringLiteral("bin/OrvantaConverter"));

@@ -19,7 +19,8 @@ public:
 
     ~TemporaryProgramFolder()
     {
-        // A folder made before this one went may already be the program folder.
+        // The next folder may have taken over already: a test that makes a new one
+        // in init() makes it before the last one goes.
         if (QDir(ProgramFolder()) == QDir(path()))
             SetProgramFolder({});
     }
