@@ -5,6 +5,7 @@
 // Target: tool / direct at most 1.15.
 //
 // Usage: bench_cli_vs_direct [rounds=3] [clips=30]
+#include "bench/idlepriority.h"
 #include "bench/median.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
@@ -22,11 +23,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#if defined(Q_OS_LINUX)
-#include <sched.h>
-#include <sys/resource.h>
-#endif
 
 namespace {
 const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
@@ -49,20 +45,6 @@ bool makeClip(const QString &path)
     return true;
 }
 
-// The priority the tool gives its encoders.
-void runAtIdlePriority(QProcess &process)
-{
-#if defined(Q_OS_LINUX)
-    process.setChildProcessModifier([] {
-        sched_param param {};
-        sched_setscheduler(0, SCHED_IDLE, &param);
-        setpriority(PRIO_PROCESS, 0, 19);
-    });
-#else
-    Q_UNUSED(process);
-#endif
-}
-
 // Runs the commands, at most Parallel at a time, each started as soon as a place is
 // free; their console output is read and dropped. Seconds, or a negative number
 // when a command failed.
@@ -81,7 +63,7 @@ double runDirect(const std::vector<ConversionCommand> &commands)
             raw->setStandardInputFile(QProcess::nullDevice()); // as xargs gives it
             raw->setProgram(commands[next].program);
             raw->setArguments(commands[next].arguments);
-            runAtIdlePriority(*raw);
+            RunAtIdlePriority(*raw);
             QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, [raw] { raw->readAll(); });
             QObject::connect(raw, &QProcess::finished, &loop, [&, raw](int exitCode, QProcess::ExitStatus status) {
                 failed = failed || status != QProcess::NormalExit || exitCode != 0;

@@ -10,6 +10,7 @@
 //
 // Usage: bench_engine_vs_direct [rounds=3] [source seconds=60]
 // The source is lengthened until one conversion takes at least 10 s.
+#include "bench/idlepriority.h"
 #include "bench/median.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
@@ -17,6 +18,7 @@
 #include "engine/conversionengine.h"
 #include "shell/desktop.h"
 #include "shell/programfolder.h"
+#include "tests/support/programfolderwithencoder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +33,6 @@
 #include <vector>
 
 #if defined(Q_OS_LINUX)
-#include <sched.h>
 #include <sys/resource.h>
 #endif
 
@@ -109,17 +110,8 @@ DirectRun runDirect(const ConversionCommand &command, bool idle)
     process.setProgram(command.program);
     process.setArguments(command.arguments);
     process.setWorkingDirectory(ProgramFolder());
-#if defined(Q_OS_LINUX)
-    if (idle) {
-        process.setChildProcessModifier([] {
-            sched_param param {};
-            sched_setscheduler(0, SCHED_IDLE, &param);
-            setpriority(PRIO_PROCESS, 0, 19);
-        });
-    }
-#else
-    Q_UNUSED(idle);
-#endif
+    if (idle)
+        RunAtIdlePriority(process);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [&process] { process.readAll(); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -198,9 +190,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QTemporaryDir dir;
-    SetProgramFolder(dir.path());
-    QDir().mkpath(dir.filePath("files"));
-    QFile::link(SystemEncoder, dir.filePath("files/ffmpeg"));
+    UseProgramFolderWithEncoder(dir.path(), SystemEncoder);
 
     const int index = ProfileIndexByID(ProfileID);
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(index)];

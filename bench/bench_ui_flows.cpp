@@ -11,15 +11,17 @@
 // Run with QT_QPA_PLATFORM unset under xvfb-run for a real X server; offscreen is used
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
+#include "bench/median.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
+#include "tests/support/dummymedia.h"
+#include "tests/support/programfolderwithencoder.h"
 #include "ui/mainformcontroller.h"
 #include "ui/slidegridview.h"
 #include "ui/uiresources.h"
 #include "ui/widgetdesktop.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -126,9 +128,7 @@ StartFigures medianStart(const QString &mode, int runs)
         outside.push_back(seen);
         inside.push_back(words.value(1).toDouble());
     }
-    std::sort(outside.begin(), outside.end());
-    std::sort(inside.begin(), inside.end());
-    return {outside[outside.size() / 2], inside[inside.size() / 2]};
+    return {median(outside), median(inside)};
 }
 
 int runLoad(int argc, char **argv, const QString &fakeEncoder)
@@ -136,9 +136,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     QApplication app(argc, argv);
     constexpr int kFiles = 1000;
     QTemporaryDir folder;
-    SetProgramFolder(folder.path());
-    QDir().mkpath(folder.filePath(QStringLiteral("files")));
-    QFile::link(fakeEncoder, folder.filePath(QStringLiteral("files/ffmpeg")));
+    UseProgramFolderWithEncoder(folder.path(), fakeEncoder);
     // The size the probe asks the real encoder for (scale=143:90).
     QImage picture(143, 90, QImage::Format_RGB32);
     picture.fill(QColor(30, 110, 60));
@@ -149,12 +147,8 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
                                .arg(folder.filePath(QStringLiteral("picture.jpg")))
                                .toUtf8());
     const QString clips = folder.filePath(QStringLiteral("clips"));
-    QDir().mkpath(clips);
-    for (int i = 0; i < kFiles; ++i) {
-        QFile clip(QStringLiteral("%1/holiday clip %2.mp4").arg(clips).arg(i, 4, 10, QLatin1Char('0')));
-        clip.open(QIODevice::WriteOnly);
-        clip.write("not really a video");
-    }
+    for (int i = 0; i < kFiles; ++i)
+        WriteDummyMedia(QStringLiteral("%1/holiday clip %2.mp4").arg(clips).arg(i, 4, 10, QLatin1Char('0')));
 
     WidgetDesktop desktop;
     ConfigStore inifile;

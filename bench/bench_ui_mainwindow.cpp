@@ -1,10 +1,10 @@
 // Building the main window and painting it for the first time: the part of the
 // start-up time that belongs to the window itself. The baseline is a bare
 // QMainWindow of the same size.
+#include "bench/widgetbenchmarkmain.h"
 #include "engine/entryrows.h"
 #include "ui/tvconverter_main_form.h"
 
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -36,11 +36,5 @@ BENCHMARK(BM_FirstPaint_BareWindowBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

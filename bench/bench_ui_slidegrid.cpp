@@ -1,5 +1,6 @@
 // Painting and row bookkeeping of the slide grid with 1,000 slides. The baseline is a
 // plain list view with Qt's own delegate over the same rows at the same height.
+#include "bench/widgetbenchmarkmain.h"
 #include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
@@ -133,11 +134,5 @@ BENCHMARK(BM_RemoveRowsOneByOneFromTop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

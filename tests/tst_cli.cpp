@@ -1,3 +1,5 @@
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/processesmentioning.h"
 #include "support/rawfilenames.h"
@@ -151,6 +153,7 @@ private:
 
 void TestCli::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_environment = QProcessEnvironment::systemEnvironment();
@@ -161,6 +164,7 @@ void TestCli::init()
 
 void TestCli::cleanup()
 {
+    FailOnProcessLeftRunning();
     if (m_tool && m_tool->state() != QProcess::NotRunning) {
         m_tool->kill();
         m_tool->waitForFinished();
@@ -172,10 +176,7 @@ void TestCli::cleanup()
 
 void TestCli::makeFile(const QString &name, const QByteArray &content)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path(name)).path()));
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    QVERIFY(WriteDummyMedia(path(name), content));
 }
 
 QProcess *TestCli::startTool(const QStringList &arguments, const QString &workingDirectory)

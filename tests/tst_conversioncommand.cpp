@@ -1,5 +1,6 @@
 #include "engine/conversioncommand.h"
 #include "engine/outputpath.h"
+#include "support/failonprocessleftrunning.h"
 
 #include <QDir>
 #include <QProcess>
@@ -11,6 +12,8 @@ class TestConversionCommand : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void withExtension_data();
     void withExtension();
     void freePath_data();
@@ -25,6 +28,16 @@ private slots:
 private:
     static void touch(const QString &path);
 };
+
+void TestConversionCommand::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestConversionCommand::cleanup()
+{
+    FailOnProcessLeftRunning();
+}
 
 void TestConversionCommand::touch(const QString &path)
 {

@@ -6,13 +6,14 @@
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
-#include "support/programfolderwithencoder.h"
 #include "support/rawfilenames.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -90,7 +91,7 @@ private:
     QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
     int m_convertCount = 0;
@@ -99,9 +100,9 @@ private:
 
 void TestConversionEngine::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
+    FailOnProcessLeftRunning();
+    m_dir = std::make_unique<TemporaryProgramFolder>();
+    QVERIFY(m_dir->ready());
     qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
     qputenv("FAKE_SCRIPT", ProgressScript.toUtf8());
     qputenv("FAKE_EXIT_CODE", "0");
@@ -119,6 +120,7 @@ void TestConversionEngine::init()
 
 void TestConversionEngine::cleanup()
 {
+    FailOnProcessLeftRunning();
     // Let every encoder end before its folder goes away. A start still in its delay is
     // cancelled first: on a busy machine it would otherwise launch while we wait.
     for (int row = 0; row < m_engine->grid().rowCount(); ++row) {
@@ -138,17 +140,13 @@ void TestConversionEngine::cleanup()
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LogEnabled = false;
-    SetProgramFolder({});
+    m_dir.reset();
 }
 
 int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &content)
 {
     const QString path = m_dir->filePath(name);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
-    file.close();
+    WriteDummyMedia(path, content);
     m_engine->videos().createEntry(m_engine->rows(), path);
     const int row = m_engine->grid().rowCount() - 1;
     m_engine->rows().markReady(m_engine->rows().videoIdAt(row));

@@ -1,4 +1,5 @@
 #include "encoder/encoderprocess.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 
 #include <QPointer>
@@ -97,6 +98,7 @@ private slots:
 private:
     EncoderProcess *newRunner(const QString &script, const QStringList &arguments = {});
     void waitForEnd(Recorder &recorder, EncoderProcess *runner);
+    void runToEnd(EncoderProcess *runner, FakeEncoderRun &run);
     QString argsFile() const { return m_dir->filePath(QStringLiteral("args")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -104,7 +106,7 @@ private:
 
 void TestEncoderProcess::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("QProcess: Destroyed while process")));
+    FailOnProcessLeftRunning();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("FAKE_ARGS_FILE", argsFile().toLocal8Bit());
@@ -115,6 +117,7 @@ void TestEncoderProcess::init()
 
 void TestEncoderProcess::cleanup()
 {
+    FailOnProcessLeftRunning();
     m_dir.reset();
 }
 
@@ -139,6 +142,20 @@ void TestEncoderProcess::waitForEnd(Recorder &recorder, EncoderProcess *runner)
     QTest::qWait(20);
     QCOMPARE(recorder.terminations(), 1);
     QVERIFY2(recorder.events.constLast().startsWith(u'T'), "a line came after terminated()");
+}
+
+// Launches the runner, waits for its end and reads back the one run the fake encoder
+// recorded; a failure on the way fails the test.
+void TestEncoderProcess::runToEnd(EncoderProcess *runner, FakeEncoderRun &run)
+{
+    Recorder recorder(runner);
+    QVERIFY(runner->Launch());
+    waitForEnd(recorder, runner);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(argsFile());
+    QCOMPARE(runs.size(), 1);
+    run = runs.first();
 }
 
 void TestEncoderProcess::delivery_data()
@@ -362,15 +379,11 @@ void TestEncoderProcess::argumentsArriveIntact()
     argument.replace(QStringLiteral("GUARD"), m_dir->filePath(QStringLiteral("guard")));
 
     const QStringList arguments {"-y", "-i", argument, "-vcodec", "mjpeg", argument};
-    EncoderProcess *runner = newRunner("", arguments);
-    Recorder recorder(runner);
-    QVERIFY(runner->Launch());
-    waitForEnd(recorder, runner);
+    FakeEncoderRun run;
+    runToEnd(newRunner("", arguments), run);
     if (QTest::currentTestFailed())
         return;
-    const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(argsFile());
-    QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs.first().arguments, arguments);
+    QCOMPARE(run.arguments, arguments);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("guard"))));
 }
 
@@ -380,14 +393,11 @@ void TestEncoderProcess::workingDirectory()
     QVERIFY(QDir().mkpath(folder));
     EncoderProcess *runner = newRunner("");
     runner->setWorkingDirectory(folder);
-    Recorder recorder(runner);
-    QVERIFY(runner->Launch());
-    waitForEnd(recorder, runner);
+    FakeEncoderRun run;
+    runToEnd(runner, run);
     if (QTest::currentTestFailed())
         return;
-    const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(argsFile());
-    QCOMPARE(runs.size(), 1);
-    QCOMPARE(QFileInfo(runs.first().workingDirectory).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    QCOMPARE(QFileInfo(run.workingDirectory).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
 }
 
 void TestEncoderProcess::priority_data()
@@ -409,15 +419,12 @@ void TestEncoderProcess::priority()
 
     EncoderProcess *runner = newRunner("");
     runner->setPriority(priority);
-    Recorder recorder(runner);
-    QVERIFY(runner->Launch());
-    waitForEnd(recorder, runner);
+    FakeEncoderRun run;
+    runToEnd(runner, run);
     if (QTest::currentTestFailed())
         return;
-    const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(argsFile());
-    QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs.first().policy, policy);
-    QCOMPARE(runs.first().nice, nice);
+    QCOMPARE(run.policy, policy);
+    QCOMPARE(run.nice, nice);
     // The program itself keeps its own priority.
     QCOMPARE(sched_getscheduler(0), SCHED_OTHER);
 }

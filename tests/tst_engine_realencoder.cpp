@@ -2,9 +2,9 @@
 #include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
-#include "shell/programfolder.h"
-#include "support/programfolderwithencoder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,13 +58,14 @@ private:
     QTemporaryDir m_media;
     QString m_clip;
     QString m_longClip;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
 };
 
 void TestEngineRealEncoder::initTestCase()
 {
+    FailOnProcessLeftRunning();
     if (!QFileInfo(SystemEncoder).isExecutable())
         QSKIP("no encoder installed at /usr/bin/ffmpeg");
     QVERIFY(m_media.isValid());
@@ -86,9 +87,9 @@ void TestEngineRealEncoder::initTestCase()
 
 void TestEngineRealEncoder::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), SystemEncoder));
+    FailOnProcessLeftRunning();
+    m_dir = std::make_unique<TemporaryProgramFolder>(SystemEncoder);
+    QVERIFY(m_dir->ready());
 
     m_desktop = RecordingDesktop();
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
@@ -100,6 +101,7 @@ void TestEngineRealEncoder::init()
 
 void TestEngineRealEncoder::cleanup()
 {
+    FailOnProcessLeftRunning();
     // Let every encoder end before its folder goes away.
     for (int i = 0; i < m_engine->videos().size(); ++i) {
         if (auto *runner = m_engine->videos().at(i).Converter)
@@ -115,7 +117,7 @@ void TestEngineRealEncoder::cleanup()
         RunTimeoutMs);
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetProgramFolder({});
+    m_dir.reset();
 }
 
 // Adds the file as an idle row, queues it and lets the engine start it.

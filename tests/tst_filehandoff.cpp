@@ -1,4 +1,5 @@
 #include "shell/filehandoff.h"
+#include "support/dummymedia.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -48,10 +49,9 @@ void TestFileHandoff::cleanup()
 
 QString TestFileHandoff::makeFile(const QString &name) const
 {
-    QFile file(m_dir->filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("x");
-    return file.fileName();
+    const QString path = m_dir->filePath(name);
+    WriteDummyMedia(path, "x");
+    return path;
 }
 
 void TestFileHandoff::onlyExistingAbsolutePathsAreTaken_data()

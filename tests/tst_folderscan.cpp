@@ -2,6 +2,7 @@
 #include "intake/intakefilters.h"
 #include "intake/waitwithmessages.h"
 #include "shell/systemfilename.h"
+#include "support/dummymedia.h"
 #include "support/rawfilenames.h"
 
 #include <QDir>
@@ -44,11 +45,7 @@ private:
 bool TestFolderScan::makeFiles(const QString &root, const QStringList &files)
 {
     for (const QString &relative : files) {
-        const QString path = root + QLatin1Char('/') + relative;
-        if (!QDir().mkpath(QFileInfo(path).path()))
-            return false;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("data") != 4)
+        if (!WriteDummyMedia(root + QLatin1Char('/') + relative, "data"))
             return false;
     }
     return true;

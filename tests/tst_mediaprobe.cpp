@@ -9,6 +9,7 @@
 #include "intake/probeparser.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@ static const QString Encoder = QStringLiteral("/usr/bin/ffmpeg");
 
 void TestMediaProbe::init()
 {
+    FailOnProcessLeftRunning();
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     SetProgramFolder(m_dir->path());
@@ -54,6 +56,7 @@ void TestMediaProbe::init()
 
 void TestMediaProbe::cleanup()
 {
+    FailOnProcessLeftRunning();
     LogEnabled = false;
     SetProgramFolder(QString());
     delete m_dir;

@@ -4,12 +4,12 @@
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 #include "intake/mediaprobe.h"
-#include "shell/programfolder.h"
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
-#include "support/programfolderwithencoder.h"
+#include "support/temporaryprogramfolder.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Probes run through the real runner against the fake encoder.
@@ -27,7 +27,7 @@ private slots:
 private:
     void addFile(const QString &name);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     EntryRows m_rows;
     VideoGridModel &m_grid = m_rows.model();
     VideoList m_list;
@@ -35,8 +35,9 @@ private:
 
 void TestMediaProbeRuns::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
+    FailOnProcessLeftRunning();
+    m_dir = std::make_unique<TemporaryProgramFolder>();
+    QVERIFY(m_dir->ready());
     QImage picture(143, 90, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QVERIFY(picture.save(m_dir->filePath("picture.jpg")));
@@ -49,17 +50,16 @@ void TestMediaProbeRuns::init()
 
 void TestMediaProbeRuns::cleanup()
 {
+    FailOnProcessLeftRunning();
     m_grid.clear();
-    SetProgramFolder({});
+    m_dir.reset();
 }
 
 void TestMediaProbeRuns::addFile(const QString &name)
 {
-    QFile file(m_dir->filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("some bytes");
-    file.close();
-    m_list.createEntry(m_rows, file.fileName());
+    const QString path = m_dir->filePath(name);
+    QVERIFY(WriteDummyMedia(path, "some bytes"));
+    m_list.createEntry(m_rows, path);
 }
 
 void TestMediaProbeRuns::probeFillsSlide()

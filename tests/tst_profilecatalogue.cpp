@@ -2,6 +2,7 @@
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/outputformats.h"
 #include "encoder/profilechooser.h"
+#include "support/failonprocessleftrunning.h"
 
 #include <QProcess>
 #include <QSet>
@@ -37,6 +38,8 @@ class TestProfileCatalogue : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void tableShape();
     void tableOrder();
     void formats_data();
@@ -77,6 +80,16 @@ private:
     };
     ToolRun runTool(const QStringList &arguments);
 };
+
+void TestProfileCatalogue::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestProfileCatalogue::cleanup()
+{
+    FailOnProcessLeftRunning();
+}
 
 void TestProfileCatalogue::tableShape()
 {

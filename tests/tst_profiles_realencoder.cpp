@@ -4,6 +4,7 @@
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
 
@@ -251,6 +252,8 @@ class TestProfilesRealEncoder : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void profileConverts_data();
     void profileConverts();
@@ -279,6 +282,7 @@ private:
 
 void TestProfilesRealEncoder::initTestCase()
 {
+    FailOnProcessLeftRunning();
     if (!QFileInfo(SystemEncoder).isExecutable() || !QFileInfo(SystemProber).isExecutable())
         QSKIP("no encoder and prober installed at /usr/bin");
     QVERIFY(m_dir.isValid());
@@ -328,6 +332,7 @@ void TestProfilesRealEncoder::initTestCase()
 
 void TestProfilesRealEncoder::cleanupTestCase()
 {
+    FailOnProcessLeftRunning();
     if (!m_engine)
         return;
     m_engine->clearList(); // nothing more starts
@@ -344,6 +349,16 @@ void TestProfilesRealEncoder::cleanupTestCase()
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetProgramFolder({});
+}
+
+void TestProfilesRealEncoder::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestProfilesRealEncoder::cleanup()
+{
+    FailOnProcessLeftRunning();
 }
 
 void TestProfilesRealEncoder::rowChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)

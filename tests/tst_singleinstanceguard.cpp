@@ -1,4 +1,5 @@
 #include "shell/singleinstanceguard.h"
+#include "support/failonprocessleftrunning.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,7 @@ class TestSingleInstanceGuard : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void secondGuardFailsWhileTheFirstHolds();
     void lockFileOfAnotherProcess_data();
@@ -25,8 +27,14 @@ private:
     }
 };
 
+void TestSingleInstanceGuard::init()
+{
+    FailOnProcessLeftRunning();
+}
+
 void TestSingleInstanceGuard::cleanup()
 {
+    FailOnProcessLeftRunning();
     QFile::remove(SingleInstanceGuard(testName()).lockFilePath());
 }
 

@@ -1,6 +1,7 @@
 #include "i18n/language.h"
 #include "i18n/translate.h"
 #include "shell/programfolder.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
 #include "ui/donenotifier.h"
 #include "ui/filedroptarget.h"
@@ -83,6 +84,7 @@ private:
 
 void TestDoneNotifier::initTestCase()
 {
+    FailOnProcessLeftRunning();
     m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                  QStringLiteral("--print-address=1")});
     QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed (package dbus-daemon)");
@@ -97,6 +99,7 @@ void TestDoneNotifier::initTestCase()
 
 void TestDoneNotifier::cleanupTestCase()
 {
+    FailOnProcessLeftRunning();
     m_serverBus.reset();
     m_clientBus.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("server"));
@@ -107,6 +110,7 @@ void TestDoneNotifier::cleanupTestCase()
 
 void TestDoneNotifier::init()
 {
+    FailOnProcessLeftRunning();
     m_server.capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
     m_server.notices.clear();
     m_desktop = RecordingDesktop();
@@ -119,6 +123,7 @@ void TestDoneNotifier::init()
 
 void TestDoneNotifier::cleanup()
 {
+    FailOnProcessLeftRunning();
     m_notifier.reset();
     m_tray.reset();
     m_window.reset();

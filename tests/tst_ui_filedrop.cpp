@@ -1,4 +1,5 @@
 #include "support/controllerfixture.h"
+#include "support/failonprocessleftrunning.h"
 #include "ui/filedroptarget.h"
 #include "ui/slidegridview.h"
 
@@ -55,6 +56,8 @@ class TestFileDrop : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void localPathsOfADrag_data();
     void localPathsOfADrag();
     void panelStandsOverAnEmptyListAndWhileDragging();
@@ -67,6 +70,16 @@ private slots:
     void dialogFilesAreAddedInTheOrderShown_data();
     void dialogFilesAreAddedInTheOrderShown();
 };
+
+void TestFileDrop::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestFileDrop::cleanup()
+{
+    FailOnProcessLeftRunning();
+}
 
 void TestFileDrop::localPathsOfADrag_data()
 {

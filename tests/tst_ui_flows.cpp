@@ -5,9 +5,11 @@
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
 #include "support/captionof.h"
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
-#include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
@@ -96,7 +98,7 @@ private:
     QList<FakeEncoderRun> conversions() const;
     void setConversionSleep(int ms);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConfigStore> m_inifile;
     std::unique_ptr<MainFormController> m_controller;
@@ -104,13 +106,10 @@ private:
 
 void TestUiFlows::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(UseProgramFolderWithEncoder(m_dir->path(), FAKE_ENCODER_PATH));
-    const QDir languages(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
-    QVERIFY(QDir().mkpath(m_dir->filePath("Languages")));
-    for (const QString &file : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
-        QVERIFY(QFile::copy(languages.filePath(file), m_dir->filePath("Languages/" + file)));
+    FailOnProcessLeftRunning();
+    m_dir = std::make_unique<TemporaryProgramFolder>();
+    QVERIFY(m_dir->ready());
+    QVERIFY(m_dir->copyLanguages());
     QVERIFY(QFile::exists(m_dir->filePath("Languages/German.lng")));
 
     QImage picture(143, 90, QImage::Format_RGB32);
@@ -124,6 +123,7 @@ void TestUiFlows::init()
 
 void TestUiFlows::cleanup()
 {
+    FailOnProcessLeftRunning();
     if (m_controller) {
         // Let every encoder end before its folder goes away.
         VideoList &videos = m_controller->engine().videos();
@@ -143,7 +143,6 @@ void TestUiFlows::cleanup()
     m_inifile.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qApp->setStyleSheet(QString());
-    SetProgramFolder({});
     m_dir.reset();
 }
 
@@ -169,10 +168,7 @@ void TestUiFlows::startProgram()
 QString TestUiFlows::addFile(const QString &name)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("not really a video");
-    file.close();
+    WriteDummyMedia(path);
     const int before = grid().rowCount();
     m_controller->AddVideoFile(path);
     if (grid().rowCount() != before + 1)
@@ -207,10 +203,7 @@ void TestUiFlows::addedFileIsProbedIntoItsSlide()
 {
     startProgram();
     const QString path = m_dir->filePath("clip one.mp4");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("some bytes");
-    file.close();
+    QVERIFY(WriteDummyMedia(path, "some bytes"));
 
     m_controller->AddVideoFile(path);
     QCOMPARE(grid().rowCount(), 1);

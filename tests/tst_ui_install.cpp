@@ -1,3 +1,6 @@
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +36,8 @@ class TestInstall : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void desktopFilesPassTheirValidators_data();
     void desktopFilesPassTheirValidators();
@@ -55,6 +60,7 @@ private:
 
 void TestInstall::initTestCase()
 {
+    FailOnProcessLeftRunning();
     QVERIFY(m_prefix.isValid() && m_user.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,10 +77,21 @@ void TestInstall::initTestCase()
 
 void TestInstall::cleanupTestCase()
 {
+    FailOnProcessLeftRunning();
     if (m_running) {
         m_running->kill();
         m_running->waitForFinished();
     }
+}
+
+void TestInstall::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestInstall::cleanup()
+{
+    FailOnProcessLeftRunning();
 }
 
 QProcessEnvironment TestInstall::userEnvironment() const
@@ -159,10 +176,8 @@ void TestInstall::installedLauncherKeepsSettingsInTheUserFolder()
     settings.close();
     QStringList clips;
     for (const char *name : {"first clip.mp4", "second clip.mkv"}) {
-        QFile clip(m_user.filePath(QLatin1String(name)));
-        QVERIFY(clip.open(QIODevice::WriteOnly));
-        clip.write("not really a video");
-        clips << clip.fileName();
+        clips << m_user.filePath(QLatin1String(name));
+        QVERIFY(WriteDummyMedia(clips.last()));
     }
 
     const QString launcher = m_prefix.filePath(QStringLiteral("bin/OrvantaConverter"));

@@ -3,6 +3,7 @@
 #include "shell/buildsettings.h"
 #include "shell/configkeys.h"
 #include "support/controllerfixture.h"
+#include "support/failonprocessleftrunning.h"
 #include "ui/slidegridview.h"
 
 #include <QAction>
@@ -33,6 +34,8 @@ class TestKeyboard : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void shortcutsRunTheirCommands_data();
     void shortcutsRunTheirCommands();
     void addFolderKeysOpenTheFolderMenu();
@@ -40,6 +43,16 @@ private slots:
     void hintsShowTheKeysInEveryLanguage_data();
     void hintsShowTheKeysInEveryLanguage();
 };
+
+void TestKeyboard::init()
+{
+    FailOnProcessLeftRunning();
+}
+
+void TestKeyboard::cleanup()
+{
+    FailOnProcessLeftRunning();
+}
 
 void TestKeyboard::shortcutsRunTheirCommands_data()
 {
@@ -150,7 +163,7 @@ void TestKeyboard::hintsShowTheKeysInEveryLanguage()
 
     ControllerFixture f;
     QVERIFY(f.ready);
-    QVERIFY(f.copyLanguages());
+    QVERIFY(f.dir.copyLanguages());
     QVERIFY(f.inifile->WriteString(ConfigKeys::Language, language));
     TVConverter_Main_Form &form = f.controller->form();
     // Shown twice: the keys are added once, whatever the number of language loads.

@@ -2,15 +2,12 @@
 
 #include "engine/gridcolumn.h"
 #include "shell/configstore.h"
-#include "shell/programfolder.h"
-#include "support/programfolderwithencoder.h"
+#include "support/dummymedia.h"
 #include "support/recordingdesktop.h"
+#include "support/temporaryprogramfolder.h"
 #include "ui/mainformcontroller.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -20,7 +17,7 @@ struct ControllerFixture
 {
     ControllerFixture()
     {
-        ready = dir.isValid() && UseProgramFolderWithEncoder(dir.path(), FAKE_ENCODER_PATH);
+        ready = dir.ready();
         inifile = std::make_unique<ConfigStore>();
         inifile->setDesktop(&desktop);
         ready = ready && inifile->load();
@@ -36,30 +33,14 @@ struct ControllerFixture
         (void)QTest::qWaitFor([this] { return controller->probe().running() + controller->probe().waiting() == 0; }, 5000);
         controller.reset();
         inifile.reset();
-        SetProgramFolder({});
     }
 
     // A small file of the given name in the program folder (or below it).
     QString makeFile(const QString &name)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("not really a video");
+        WriteDummyMedia(path);
         return path;
-    }
-
-    // Puts the shipped language files into the program folder.
-    bool copyLanguages()
-    {
-        const QDir shipped(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
-        if (!QDir(dir.path()).mkpath(QStringLiteral("Languages")))
-            return false;
-        for (const QString &file : shipped.entryList({QStringLiteral("*.lng")}, QDir::Files)) {
-            if (!QFile::copy(shipped.filePath(file), dir.filePath(QStringLiteral("Languages/") + file)))
-                return false;
-        }
-        return true;
     }
 
     // The file names of the slides, top to bottom.
@@ -72,7 +53,7 @@ struct ControllerFixture
         return names;
     }
 
-    QTemporaryDir dir;
+    TemporaryProgramFolder dir;
     bool ready = false;
     RecordingDesktop desktop;
     std::unique_ptr<ConfigStore> inifile;
