@@ -7,6 +7,7 @@
 #include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
 #include "support/dummymedia.h"
+#include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/rawfilenames.h"
@@ -121,22 +122,9 @@ void TestConversionEngine::init()
 void TestConversionEngine::cleanup()
 {
     FailOnProcessLeftRunning();
-    // Let every encoder end before its folder goes away. A start still in its delay is
-    // cancelled first: on a busy machine it would otherwise launch while we wait.
-    for (int row = 0; row < m_engine->grid().rowCount(); ++row) {
-        if (state(row) == StateWord::StopConv)
-            m_engine->stop(m_engine->rows().videoIdAt(row));
-    }
-    for (int i = 0; i < m_engine->videos().size(); ++i) {
-        if (auto *runner = m_engine->videos().at(i).Converter)
-            runner->Kill();
-    }
-    QTRY_VERIFY([this] {
-        for (int i = 0; i < m_engine->videos().size(); ++i)
-            if (m_engine->videos().at(i).Converter)
-                return false;
-        return true;
-    }());
+    // A start still in its delay is cancelled first: on a busy machine it would
+    // otherwise launch while we wait.
+    QVERIFY(EndConversions(*m_engine));
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LogEnabled = false;

@@ -2,6 +2,7 @@
 #include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
+#include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
@@ -102,19 +103,7 @@ void TestEngineRealEncoder::init()
 void TestEngineRealEncoder::cleanup()
 {
     FailOnProcessLeftRunning();
-    // Let every encoder end before its folder goes away.
-    for (int i = 0; i < m_engine->videos().size(); ++i) {
-        if (auto *runner = m_engine->videos().at(i).Converter)
-            runner->Kill();
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [this] {
-            for (int i = 0; i < m_engine->videos().size(); ++i)
-                if (m_engine->videos().at(i).Converter)
-                    return false;
-            return true;
-        }(),
-        RunTimeoutMs);
+    QVERIFY(EndConversions(*m_engine, RunTimeoutMs));
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_dir.reset();

@@ -4,6 +4,7 @@
 #include "engine/conversionengine.h"
 #include "engine/statewords.h"
 #include "shell/programfolder.h"
+#include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/programfolderwithencoder.h"
 #include "support/recordingdesktop.h"
@@ -336,16 +337,7 @@ void TestProfilesRealEncoder::cleanupTestCase()
     if (!m_engine)
         return;
     m_engine->clearList(); // nothing more starts
-    const auto running = [this] {
-        for (int i = 0; i < m_engine->videos().size(); ++i)
-            if (m_engine->videos().at(i).Converter)
-                return true;
-        return false;
-    };
-    for (int i = 0; i < m_engine->videos().size(); ++i)
-        if (TConverterProc *runner = m_engine->videos().at(i).Converter)
-            runner->Kill();
-    QTRY_VERIFY_WITH_TIMEOUT(!running(), ToolTimeoutMs);
+    QVERIFY(EndConversions(*m_engine, ToolTimeoutMs));
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetProgramFolder({});

@@ -6,6 +6,7 @@
 #include "shell/programfolder.h"
 #include "support/captionof.h"
 #include "support/dummymedia.h"
+#include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
 #include "support/recordingdesktop.h"
@@ -125,18 +126,7 @@ void TestUiFlows::cleanup()
 {
     FailOnProcessLeftRunning();
     if (m_controller) {
-        // Let every encoder end before its folder goes away.
-        VideoList &videos = m_controller->engine().videos();
-        for (int i = 0; i < videos.size(); ++i) {
-            if (auto *runner = videos.at(i).Converter)
-                runner->Kill();
-        }
-        QTRY_VERIFY([&videos] {
-            for (int i = 0; i < videos.size(); ++i)
-                if (videos.at(i).Converter)
-                    return false;
-            return true;
-        }());
+        QVERIFY(EndConversions(m_controller->engine()));
         QTRY_COMPARE(m_controller->probe().running() + m_controller->probe().waiting(), 0);
     }
     m_controller.reset();
