@@ -1,11 +1,11 @@
 #include "intake/batchintake.h"
 #include "intake/intakefilters.h"
-#include "intake/waitwithmessages.h"
 #include "shell/systemfilename.h"
 #include "support/rawfilenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,17 +28,21 @@ private slots:
     void namedPipeIsNotAdded();
     void folderChosenDuringAWalk_data();
     void folderChosenDuringAWalk();
+    void stoppedWalkEndsWhileTheDialogIsOpen();
     void namesThatAreNoUtf8AreWalked();
     void descendFlag();
     void maskLists();
     void dialogFilters();
-    void waitKeepsEventsFlowing();
+    void pauseKeepsEventsFlowing();
+    void fileAdditionIsNeverEnteredTwice();
 
 private:
     // Makes the files (and their folders) under root; each path relative, '/'-separated.
     static bool makeFiles(const QString &root, const QStringList &files);
     // Runs a video intake of root with no pause and returns the added paths, relative to root.
     static QStringList addedBy(const QString &root, const QStringList &masks);
+    // Lets the event loop run until the intake has walked everything given to it.
+    static bool walkEnds(BatchIntake &intake);
 };
 
 bool TestFolderScan::makeFiles(const QString &root, const QStringList &files)
@@ -62,7 +66,13 @@ QStringList TestFolderScan::addedBy(const QString &root, const QStringList &mask
     intake.setAddFile([&](const QString &path) { added << QDir(root).relativeFilePath(path); });
     intake.prepare();
     intake.addFolder(root, masks);
+    walkEnds(intake);
     return added;
+}
+
+bool TestFolderScan::walkEnds(BatchIntake &intake)
+{
+    return QTest::qWaitFor([&intake] { return !intake.walking(); }, 10000);
 }
 
 void TestFolderScan::walkOrder_data()
@@ -123,6 +133,7 @@ void TestFolderScan::stopBetweenTwoFiles()
     });
     intake.prepare();
     QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+    QVERIFY(walkEnds(intake));
 
     QCOMPARE(added, QStringList{"a.avi"});
     QVERIFY(hiddenAtOnce);
@@ -143,11 +154,13 @@ void TestFolderScan::newIntakeAfterStop()
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.stop();
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
     QVERIFY(added.isEmpty());
 
     intake.prepare();
     QVERIFY(!intake.StopAdding());
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added.size(), 1);
 }
 
@@ -176,6 +189,7 @@ void TestFolderScan::vanishedFolderAddsNothing()
         QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively();
     });
     intake.addFolder(dir.path(), {QStringLiteral("*.avi")});
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added, (QStringList{"a.avi", "kept/c.avi"}));
 }
 
@@ -241,9 +255,37 @@ void TestFolderScan::folderChosenDuringAWalk()
     });
     intake.prepare();
     QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added, expected);
     QCOMPARE(adding, addingAfterActions);
     QVERIFY(!intake.adding());
+}
+
+// The walk goes on while the folder dialog is open, so the stopped one may end
+// before the user has chosen: the folder chosen is walked all the same.
+void TestFolderScan::stoppedWalkEndsWhileTheDialogIsOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a/1.avi", "a/2.avi", "b/1.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(50);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) {
+        added << QDir(dir.path()).relativeFilePath(path);
+        if (added.size() == 1) {
+            QTimer::singleShot(0, &intake, [&] {
+                intake.stop();
+                intake.prepare();
+            });
+        }
+    });
+    intake.prepare();
+    QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
+    QVERIFY(walkEnds(intake));
+    QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("b")), VideoMasks()));
+    QVERIFY(walkEnds(intake));
+    QCOMPARE(added, (QStringList{"a/1.avi", "b/1.avi"}));
 }
 
 void TestFolderScan::descendFlag()
@@ -256,6 +298,7 @@ void TestFolderScan::descendFlag()
     QStringList added;
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.ScanFolder(dir.path(), QStringLiteral("*.avi"), false);
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added, QStringList{dir.path() + QStringLiteral("/a.avi")});
 }
 
@@ -279,15 +322,54 @@ void TestFolderScan::dialogFilters()
                           "All Files (*)"}));
 }
 
-void TestFolderScan::waitKeepsEventsFlowing()
+void TestFolderScan::pauseKeepsEventsFlowing()
 {
-    bool handled = false;
-    QTimer::singleShot(50, this, [&] { handled = true; });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi"}));
+    BatchIntake intake;
     QElapsedTimer elapsed;
+    QList<qint64> addedAt;
+    bool handledInPause = false;
+    intake.setAddFile([&](const QString &) {
+        addedAt << elapsed.elapsed();
+        if (addedAt.size() == 1)
+            QTimer::singleShot(50, this, [&] { handledInPause = addedAt.size() == 1; });
+    });
     elapsed.start();
-    WaitWithMessages(450);
-    QVERIFY(handled);
-    QVERIFY(elapsed.elapsed() >= 450);
+    intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
+    QCOMPARE(addedAt.size(), 2);
+    QVERIFY(handledInPause);
+    QVERIFY2(addedAt.at(1) - addedAt.at(0) >= 450, qPrintable(QString::number(addedAt.at(1) - addedAt.at(0))));
+}
+
+// An empty file's message box runs an event loop of its own inside the addition.
+// The walk waits for it: the next file comes after the box is closed, never from
+// inside it, and no file comes from inside the call that starts the walk.
+void TestFolderScan::fileAdditionIsNeverEnteredTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi", "c.avi"}));
+    BatchIntake intake;
+    intake.setPauseMs(10);
+    QStringList added;
+    int depth = 0;
+    int deepest = 0;
+    intake.setAddFile([&](const QString &path) {
+        deepest = std::max(deepest, ++depth);
+        added << QFileInfo(path).fileName();
+        QEventLoop messageBox;
+        QTimer::singleShot(100, &messageBox, &QEventLoop::quit);
+        messageBox.exec();
+        --depth;
+    });
+    QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+    QVERIFY(added.isEmpty());
+    QVERIFY(walkEnds(intake));
+    QCOMPARE(added, (QStringList{"a.avi", "b.avi", "c.avi"}));
+    QCOMPARE(deepest, 1);
 }
 
 // Qt's own listings leave such files out; every one of them is added, under the
@@ -307,6 +389,7 @@ void TestFolderScan::namesThatAreNoUtf8AreWalked()
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.prepare();
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
 
     QByteArrayList bytes;
     for (const QString &path : added)
