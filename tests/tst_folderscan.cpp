@@ -28,13 +28,11 @@ private slots:
     void namedPipeIsNotAdded();
     void folderChosenDuringAWalk_data();
     void folderChosenDuringAWalk();
-    void stoppedWalkEndsWhileTheDialogIsOpen();
     void namesThatAreNoUtf8AreWalked();
     void descendFlag();
     void maskLists();
     void dialogFilters();
-    void pauseKeepsEventsFlowing();
-    void fileAdditionIsNeverEnteredTwice();
+    void walkWaitsOnTheEventLoop();
 
 private:
     // Makes the files (and their folders) under root; each path relative, '/'-separated.
@@ -206,24 +204,31 @@ void TestFolderScan::namedPipeIsNotAdded()
 void TestFolderScan::folderChosenDuringAWalk_data()
 {
     QTest::addColumn<QStringList>("actions");  // what the user does after the first file of folder a
+    QTest::addColumn<QString>("chosenAfterTheWalk");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("addingAfterActions");
 
     QTest::newRow("chosen while walking: walked next")
-        << QStringList{"choose b"} << QStringList{"a/1.avi", "a/2.avi", "b/1.avi"} << true;
+        << QStringList{"choose b"} << QString() << QStringList{"a/1.avi", "a/2.avi", "b/1.avi"} << true;
     QTest::newRow("chosen while a stopped walk unwinds: walked next")
-        << QStringList{"stop", "choose b"} << QStringList{"a/1.avi", "b/1.avi"} << true;
+        << QStringList{"stop", "choose b"} << QString() << QStringList{"a/1.avi", "b/1.avi"} << true;
     QTest::newRow("several chosen: walked in order")
-        << QStringList{"choose c", "choose b"} << QStringList{"a/1.avi", "a/2.avi", "c/1.avi", "b/1.avi"} << true;
+        << QStringList{"choose c", "choose b"} << QString()
+        << QStringList{"a/1.avi", "a/2.avi", "c/1.avi", "b/1.avi"} << true;
     QTest::newRow("stop drops what waits")
-        << QStringList{"choose b", "stop"} << QStringList{"a/1.avi"} << false;
+        << QStringList{"choose b", "stop"} << QString() << QStringList{"a/1.avi"} << false;
     QTest::newRow("stopped, chosen, stopped again")
-        << QStringList{"stop", "choose b", "stop"} << QStringList{"a/1.avi"} << false;
+        << QStringList{"stop", "choose b", "stop"} << QString() << QStringList{"a/1.avi"} << false;
+    // The walk goes on while the folder dialog is open, so the stopped one may
+    // end before the user has chosen.
+    QTest::newRow("stopped walk ends while the dialog is open: walked all the same")
+        << QStringList{"stop", "open dialog"} << "b" << QStringList{"a/1.avi", "b/1.avi"} << false;
 }
 
 void TestFolderScan::folderChosenDuringAWalk()
 {
     QFETCH(QStringList, actions);
+    QFETCH(QString, chosenAfterTheWalk);
     QFETCH(QStringList, expected);
     QFETCH(bool, addingAfterActions);
 
@@ -245,6 +250,8 @@ void TestFolderScan::folderChosenDuringAWalk()
             for (const QString &action : actions) {
                 if (action == QLatin1String("stop")) {
                     intake.stop();
+                } else if (action == QLatin1String("open dialog")) {
+                    intake.prepare();
                 } else {
                     intake.prepare();
                     QVERIFY(!intake.addFolder(dir.filePath(action.mid(7)), VideoMasks()));
@@ -256,36 +263,13 @@ void TestFolderScan::folderChosenDuringAWalk()
     intake.prepare();
     QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
     QVERIFY(walkEnds(intake));
+    if (!chosenAfterTheWalk.isEmpty()) {
+        QVERIFY(intake.addFolder(dir.filePath(chosenAfterTheWalk), VideoMasks()));
+        QVERIFY(walkEnds(intake));
+    }
     QCOMPARE(added, expected);
     QCOMPARE(adding, addingAfterActions);
     QVERIFY(!intake.adding());
-}
-
-// The walk goes on while the folder dialog is open, so the stopped one may end
-// before the user has chosen: the folder chosen is walked all the same.
-void TestFolderScan::stoppedWalkEndsWhileTheDialogIsOpen()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(makeFiles(dir.path(), {"a/1.avi", "a/2.avi", "b/1.avi"}));
-    BatchIntake intake;
-    intake.setPauseMs(50);
-    QStringList added;
-    intake.setAddFile([&](const QString &path) {
-        added << QDir(dir.path()).relativeFilePath(path);
-        if (added.size() == 1) {
-            QTimer::singleShot(0, &intake, [&] {
-                intake.stop();
-                intake.prepare();
-            });
-        }
-    });
-    intake.prepare();
-    QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
-    QVERIFY(walkEnds(intake));
-    QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("b")), VideoMasks()));
-    QVERIFY(walkEnds(intake));
-    QCOMPARE(added, (QStringList{"a/1.avi", "b/1.avi"}));
 }
 
 void TestFolderScan::descendFlag()
@@ -322,54 +306,47 @@ void TestFolderScan::dialogFilters()
                           "All Files (*)"}));
 }
 
-void TestFolderScan::pauseKeepsEventsFlowing()
+// The walk hands each file on from the event loop and waits on it: events are
+// handled in the pause after a file. An empty file's message box runs an event
+// loop of its own inside the addition; it holds the walk until it is closed, so
+// the next file never comes from inside it, nor the first from inside the call
+// that starts the walk.
+void TestFolderScan::walkWaitsOnTheEventLoop()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi"}));
     BatchIntake intake;
     QElapsedTimer elapsed;
-    QList<qint64> addedAt;
-    bool handledInPause = false;
-    intake.setAddFile([&](const QString &) {
-        addedAt << elapsed.elapsed();
-        if (addedAt.size() == 1)
-            QTimer::singleShot(50, this, [&] { handledInPause = addedAt.size() == 1; });
-    });
-    elapsed.start();
-    intake.addFolder(dir.path(), VideoMasks());
-    QVERIFY(walkEnds(intake));
-    QCOMPARE(addedAt.size(), 2);
-    QVERIFY(handledInPause);
-    QVERIFY2(addedAt.at(1) - addedAt.at(0) >= 450, qPrintable(QString::number(addedAt.at(1) - addedAt.at(0))));
-}
-
-// An empty file's message box runs an event loop of its own inside the addition.
-// The walk waits for it: the next file comes after the box is closed, never from
-// inside it, and no file comes from inside the call that starts the walk.
-void TestFolderScan::fileAdditionIsNeverEnteredTwice()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi", "c.avi"}));
-    BatchIntake intake;
-    intake.setPauseMs(10);
     QStringList added;
+    qint64 firstEndedAt = 0;
+    qint64 pause = 0;
     int depth = 0;
     int deepest = 0;
+    bool handledInPause = false;
     intake.setAddFile([&](const QString &path) {
         deepest = std::max(deepest, ++depth);
         added << QFileInfo(path).fileName();
+        if (added.size() == 2)
+            pause = elapsed.elapsed() - firstEndedAt;
+        // Open longer than the pause.
         QEventLoop messageBox;
-        QTimer::singleShot(100, &messageBox, &QEventLoop::quit);
+        QTimer::singleShot(500, &messageBox, &QEventLoop::quit);
         messageBox.exec();
         --depth;
+        if (added.size() == 1) {
+            firstEndedAt = elapsed.elapsed();
+            QTimer::singleShot(50, this, [&] { handledInPause = added.size() == 1; });
+        }
     });
+    elapsed.start();
     QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
     QVERIFY(added.isEmpty());
     QVERIFY(walkEnds(intake));
-    QCOMPARE(added, (QStringList{"a.avi", "b.avi", "c.avi"}));
+    QCOMPARE(added, (QStringList{"a.avi", "b.avi"}));
     QCOMPARE(deepest, 1);
+    QVERIFY(handledInPause);
+    QVERIFY2(pause >= 450, qPrintable(QString::number(pause)));
 }
 
 // Qt's own listings leave such files out; every one of them is added, under the
