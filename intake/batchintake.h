@@ -14,7 +14,7 @@
 //
 // The walk runs on the event loop: each step of a single-shot timer hands on one
 // file and arms the pause before the next. It never runs an event loop of its own,
-// so nothing the program does is ever entered from inside a file's addition.
+// so no click, encoder line or timer of the program is ever handled inside it.
 class BatchIntake : public QObject
 {
     Q_OBJECT
