@@ -8,6 +8,7 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -97,7 +98,11 @@ bool BatchConverter::addSources()
         QStringList masks = VideoMasks();
         masks += AudioMasks();
         m_intake.prepare();
+        // The walk goes on from the event loop; every file is in before the first start.
+        QEventLoop walk;
+        connect(&m_intake, &BatchIntake::walkFinished, &walk, &QEventLoop::quit);
         m_intake.addFolder(source, masks);
+        walk.exec();
     }
     m_skippedFolder.clear();
     return m_interruptSignal == 0;

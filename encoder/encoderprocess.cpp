@@ -153,11 +153,6 @@ void EncoderProcess::readOutput()
 
 void EncoderProcess::deliverPending()
 {
-    // A handler that runs a nested event loop may bring us back here; the
-    // outer call keeps delivering in order.
-    if (m_delivering)
-        return;
-    m_delivering = true;
     const QPointer<EncoderProcess> alive(this);
     while (m_assembler.hasPending()) {
         const ConsoleLineAssembler::Deliveries deliveries = m_assembler.assembleNextChunk();
@@ -167,9 +162,6 @@ void EncoderProcess::deliverPending()
                 return;
         }
     }
-    m_delivering = false;
-    if (m_childEnded)
-        finishRun();
 }
 
 void EncoderProcess::processFinished()
@@ -182,12 +174,11 @@ void EncoderProcess::processFinished()
 
 void EncoderProcess::finishRun()
 {
-    if (!m_running || !m_childEnded || m_delivering)
+    if (!m_running || !m_childEnded)
         return;
     // QProcess reads what the child left in the pipe before it reports the
     // end; anything still unread is taken here, then the unfinished line.
     m_assembler.append(m_process->readAllStandardOutput());
-    m_delivering = true;
     const QPointer<EncoderProcess> alive(this);
     ConsoleLineAssembler::Deliveries deliveries;
     while (m_assembler.hasPending()) {
@@ -204,7 +195,6 @@ void EncoderProcess::finishRun()
         if (!alive)
             return;
     }
-    m_delivering = false;
 
     int exitCode = m_process->exitCode();
     if (m_process->exitStatus() == QProcess::CrashExit) {

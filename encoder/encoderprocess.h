@@ -14,7 +14,8 @@
 // Guarantees to the handlers:
 //  - terminated() comes exactly once per launched run, after every lineRead()
 //    of that run, and is the last thing the runner does for the run: a handler
-//    may delete the runner there (directly or with deleteLater);
+//    may delete the runner there (directly or with deleteLater); for that order,
+//    a lineRead() handler runs no event loop of its own (no dialog, no wait);
 //  - a child ended by Kill() reports exit code 0; a child that died from any
 //    other signal reports 128 + the signal number (as a shell does), so a crash
 //    can never look like success;
@@ -85,6 +86,5 @@ private:
     QString m_errorString;
     bool m_running = false;
     bool m_killRequested = false;
-    bool m_delivering = false;
     bool m_childEnded = false;
 };

@@ -1,15 +1,17 @@
 #include "intake/batchintake.h"
 
-#include "intake/waitwithmessages.h"
 #include "shell/systemfilename.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
+#include <utility>
 
 BatchIntake::BatchIntake(QObject *parent)
     : QObject(parent)
 {
+    m_step.setSingleShot(true);
+    // A coarse timer may end the pause up to a twentieth early.
+    m_step.setTimerType(Qt::PreciseTimer);
+    connect(&m_step, &QTimer::timeout, this, &BatchIntake::step);
 }
 
 void BatchIntake::setAddFile(AddFile addFile)
@@ -24,93 +26,169 @@ void BatchIntake::setPauseMs(int ms)
 
 void BatchIntake::prepare()
 {
-    if (!m_walking)
+    // During a walk the new intake's folder is queued behind it and walked with
+    // StopAdding cleared then; should the walk end first (while the folder dialog
+    // is open), the flag is cleared as it ends.
+    if (m_walking)
+        m_preparedDuringWalk = true;
+    else
         m_stopAdding = false;
 }
 
 bool BatchIntake::addFolder(const QString &folder, const QStringList &masks)
 {
-    // A folder chosen from the event loop of a running walk would share its stop
-    // flag and its Stop button; it waits for the running walk to end instead.
+    return enqueue(Walk{folder, masks, true});
+}
+
+void BatchIntake::ScanFolder(const QString &folder, const QString &mask, bool descend)
+{
+    enqueue(Walk{folder, {mask}, descend});
+}
+
+void BatchIntake::addFileInTurn(const QString &path)
+{
+    if (m_walking)
+        m_queued.append(Walk{path, {}, false, true});
+    else if (m_addFile)
+        m_addFile(path);
+}
+
+bool BatchIntake::enqueue(const Walk &walk)
+{
+    // A folder chosen while a walk runs would share its stop flag and its Stop
+    // button; it waits for the running walk to end instead.
     if (m_walking) {
-        m_queued.append(Walk{folder, masks});
+        m_queued.append(walk);
         setAdding(true);
         return false;
     }
     m_walking = true;
     setAdding(true);
-    for (Walk walk{folder, masks};;) {
-        for (const QString &mask : walk.masks)
-            ScanFolder(walk.folder, mask, true);
-        if (m_queued.isEmpty())
-            break;
-        walk = m_queued.takeFirst();
-        m_stopAdding = false;
-        setAdding(true);
-    }
-    setAdding(false);
-    m_walking = false;
+    begin(walk);
+    m_step.start(0);
     return true;
 }
 
 void BatchIntake::stop()
 {
+    // The pause under way runs out before the walk ends: a folder chosen in it is
+    // queued and walked next, as one chosen during the walk is.
     m_stopAdding = true;
     m_queued.clear();
     setAdding(false);
 }
 
-void BatchIntake::ScanFolder(const QString &folder, const QString &mask, bool descend)
+void BatchIntake::step()
 {
-    QSet<QString> visited;
-    scan(folder, mask, descend, visited);
+    for (;;) {
+        if (handOnNextFile()) {
+            m_step.start(m_pauseMs);
+            return;
+        }
+        if (m_queued.isEmpty())
+            break;
+        const Walk next = m_queued.takeFirst();
+        m_stopAdding = false;
+        if (next.singleFile) {
+            // A single file has no pause of its own, as one from "Add Video" has none.
+            clearWalk();
+            if (m_addFile)
+                m_addFile(next.path);
+            continue;
+        }
+        setAdding(true);
+        begin(next);
+    }
+    clearWalk();
+    if (std::exchange(m_preparedDuringWalk, false))
+        m_stopAdding = false;
+    m_walking = false;
+    setAdding(false);
+    emit walkFinished();
 }
 
-void BatchIntake::scan(const QString &folder, const QString &mask, bool descend,
-                       QSet<QString> &visited)
+void BatchIntake::begin(const Walk &walk)
 {
-    if (m_stopAdding)
-        return;
+    clearWalk();
+    m_walk = walk;
+    m_masksLeft = walk.masks;
+}
+
+bool BatchIntake::handOnNextFile()
+{
+    while (!m_stopAdding) {
+        if (!m_files.isEmpty()) {
+            const QString path = m_files.takeFirst();
+            if (m_addFile)
+                m_addFile(path);
+            return true;
+        }
+        if (!m_subfoldersOf.isEmpty()) {
+            pushSubfolders();
+        } else if (!m_folders.isEmpty()) {
+            enterFolder(m_folders.takeLast());
+        } else if (!m_masksLeft.isEmpty()) {
+            // Each mask is a walk of the whole tree of its own. Masks match without
+            // regard to case, as they do on systems whose file names ignore it:
+            // CLIP.MP4 is a video.
+            m_matcher = QRegularExpression(QRegularExpression::wildcardToRegularExpression(m_masksLeft.takeFirst()),
+                                           QRegularExpression::CaseInsensitiveOption);
+            m_visited.clear();
+            m_folders = QStringList{m_walk.path};
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+void BatchIntake::enterFolder(const QString &folder)
+{
     // A link back up the tree would lead into the same folders forever; each
     // folder is walked once per mask, under whatever name it is reached.
     const QString canonical = SystemFileName::canonicalPath(folder);
-    if (canonical.isEmpty() || visited.contains(canonical))
+    if (canonical.isEmpty() || m_visited.contains(canonical))
         return;
-    visited.insert(canonical);
+    m_visited.insert(canonical);
 
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QDir::separator()))
         dir += QDir::separator();
 
-    // Masks match without regard to case, as they do on systems whose file names
-    // ignore it: CLIP.MP4 is a video. Hidden files are included. Only regular files
-    // (or links to them): a named pipe or a device is never handed on. Names are
-    // listed as the system holds them, also those that are not valid UTF-8.
-    // Sorting by name gives the same order on every file system.
-    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(mask),
-                                     QRegularExpression::CaseInsensitiveOption);
+    // Hidden files are included. Only regular files (or links to them): a named
+    // pipe or a device is never handed on. Names are listed as the system holds
+    // them, also those that are not valid UTF-8. Sorting by name gives the same
+    // order on every file system.
     for (const SystemFileName::Entry &file : SystemFileName::entries(dir)) {
-        if (m_stopAdding)
-            return;
         // The pattern matcher takes only well-formed text, so kept bytes are matched as U+FFFD.
-        if (!file.isFile || !matcher.match(SystemFileName::forDisplay(file.name)).hasMatch())
-            continue;
-        QCoreApplication::processEvents();
-        if (m_addFile)
-            m_addFile(dir + file.name);
-        QCoreApplication::processEvents();
-        WaitWithMessages(m_pauseMs);
+        if (file.isFile && m_matcher.match(SystemFileName::forDisplay(file.name)).hasMatch())
+            m_files << dir + file.name;
     }
+    if (m_walk.descend)
+        m_subfoldersOf = dir;
+}
 
-    if (!descend)
-        return;
-    // Hidden folders are not entered.
-    for (const SystemFileName::Entry &subfolder : SystemFileName::entries(dir)) {
-        if (m_stopAdding)
-            return;
-        if (subfolder.isDir && !subfolder.isHidden)
-            scan(dir + subfolder.name, mask, true, visited);
+void BatchIntake::pushSubfolders()
+{
+    // Hidden folders are not entered. The stack takes the subfolders last first,
+    // so that they are entered in the order listed, each with its whole tree
+    // before the next one.
+    const QString dir = std::exchange(m_subfoldersOf, QString());
+    const QList<SystemFileName::Entry> entries = SystemFileName::entries(dir);
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+        if (entry->isDir && !entry->isHidden)
+            m_folders << dir + entry->name;
     }
+}
+
+void BatchIntake::clearWalk()
+{
+    m_walk = Walk{};
+    m_masksLeft.clear();
+    m_visited.clear();
+    m_folders.clear();
+    m_files.clear();
+    m_subfoldersOf.clear();
 }
 
 void BatchIntake::setAdding(bool adding)

@@ -1,12 +1,12 @@
 #include "intake/batchintake.h"
 #include "intake/intakefilters.h"
-#include "intake/waitwithmessages.h"
 #include "shell/systemfilename.h"
 #include "support/dummymedia.h"
 #include "support/rawfilenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,13 +33,15 @@ private slots:
     void descendFlag();
     void maskLists();
     void dialogFilters();
-    void waitKeepsEventsFlowing();
+    void walkWaitsOnTheEventLoop();
 
 private:
     // Makes the files (and their folders) under root; each path relative, '/'-separated.
     static bool makeFiles(const QString &root, const QStringList &files);
     // Runs a video intake of root with no pause and returns the added paths, relative to root.
     static QStringList addedBy(const QString &root, const QStringList &masks);
+    // Lets the event loop run until the intake has walked everything given to it.
+    static bool walkEnds(BatchIntake &intake);
 };
 
 bool TestFolderScan::makeFiles(const QString &root, const QStringList &files)
@@ -59,7 +61,13 @@ QStringList TestFolderScan::addedBy(const QString &root, const QStringList &mask
     intake.setAddFile([&](const QString &path) { added << QDir(root).relativeFilePath(path); });
     intake.prepare();
     intake.addFolder(root, masks);
+    walkEnds(intake);
     return added;
+}
+
+bool TestFolderScan::walkEnds(BatchIntake &intake)
+{
+    return QTest::qWaitFor([&intake] { return !intake.walking(); }, 10000);
 }
 
 void TestFolderScan::walkOrder_data()
@@ -120,6 +128,7 @@ void TestFolderScan::stopBetweenTwoFiles()
     });
     intake.prepare();
     QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+    QVERIFY(walkEnds(intake));
 
     QCOMPARE(added, QStringList{"a.avi"});
     QVERIFY(hiddenAtOnce);
@@ -140,11 +149,13 @@ void TestFolderScan::newIntakeAfterStop()
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.stop();
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
     QVERIFY(added.isEmpty());
 
     intake.prepare();
     QVERIFY(!intake.StopAdding());
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added.size(), 1);
 }
 
@@ -173,6 +184,7 @@ void TestFolderScan::vanishedFolderAddsNothing()
         QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively();
     });
     intake.addFolder(dir.path(), {QStringLiteral("*.avi")});
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added, (QStringList{"a.avi", "kept/c.avi"}));
 }
 
@@ -189,24 +201,31 @@ void TestFolderScan::namedPipeIsNotAdded()
 void TestFolderScan::folderChosenDuringAWalk_data()
 {
     QTest::addColumn<QStringList>("actions");  // what the user does after the first file of folder a
+    QTest::addColumn<QString>("chosenAfterTheWalk");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("addingAfterActions");
 
     QTest::newRow("chosen while walking: walked next")
-        << QStringList{"choose b"} << QStringList{"a/1.avi", "a/2.avi", "b/1.avi"} << true;
+        << QStringList{"choose b"} << QString() << QStringList{"a/1.avi", "a/2.avi", "b/1.avi"} << true;
     QTest::newRow("chosen while a stopped walk unwinds: walked next")
-        << QStringList{"stop", "choose b"} << QStringList{"a/1.avi", "b/1.avi"} << true;
+        << QStringList{"stop", "choose b"} << QString() << QStringList{"a/1.avi", "b/1.avi"} << true;
     QTest::newRow("several chosen: walked in order")
-        << QStringList{"choose c", "choose b"} << QStringList{"a/1.avi", "a/2.avi", "c/1.avi", "b/1.avi"} << true;
+        << QStringList{"choose c", "choose b"} << QString()
+        << QStringList{"a/1.avi", "a/2.avi", "c/1.avi", "b/1.avi"} << true;
     QTest::newRow("stop drops what waits")
-        << QStringList{"choose b", "stop"} << QStringList{"a/1.avi"} << false;
+        << QStringList{"choose b", "stop"} << QString() << QStringList{"a/1.avi"} << false;
     QTest::newRow("stopped, chosen, stopped again")
-        << QStringList{"stop", "choose b", "stop"} << QStringList{"a/1.avi"} << false;
+        << QStringList{"stop", "choose b", "stop"} << QString() << QStringList{"a/1.avi"} << false;
+    // The walk goes on while the folder dialog is open, so the stopped one may
+    // end before the user has chosen.
+    QTest::newRow("stopped walk ends while the dialog is open: walked all the same")
+        << QStringList{"stop", "open dialog"} << "b" << QStringList{"a/1.avi", "b/1.avi"} << false;
 }
 
 void TestFolderScan::folderChosenDuringAWalk()
 {
     QFETCH(QStringList, actions);
+    QFETCH(QString, chosenAfterTheWalk);
     QFETCH(QStringList, expected);
     QFETCH(bool, addingAfterActions);
 
@@ -228,6 +247,8 @@ void TestFolderScan::folderChosenDuringAWalk()
             for (const QString &action : actions) {
                 if (action == QLatin1String("stop")) {
                     intake.stop();
+                } else if (action == QLatin1String("open dialog")) {
+                    intake.prepare();
                 } else {
                     intake.prepare();
                     QVERIFY(!intake.addFolder(dir.filePath(action.mid(7)), VideoMasks()));
@@ -238,6 +259,11 @@ void TestFolderScan::folderChosenDuringAWalk()
     });
     intake.prepare();
     QVERIFY(intake.addFolder(dir.filePath(QStringLiteral("a")), VideoMasks()));
+    QVERIFY(walkEnds(intake));
+    if (!chosenAfterTheWalk.isEmpty()) {
+        QVERIFY(intake.addFolder(dir.filePath(chosenAfterTheWalk), VideoMasks()));
+        QVERIFY(walkEnds(intake));
+    }
     QCOMPARE(added, expected);
     QCOMPARE(adding, addingAfterActions);
     QVERIFY(!intake.adding());
@@ -253,6 +279,7 @@ void TestFolderScan::descendFlag()
     QStringList added;
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.ScanFolder(dir.path(), QStringLiteral("*.avi"), false);
+    QVERIFY(walkEnds(intake));
     QCOMPARE(added, QStringList{dir.path() + QStringLiteral("/a.avi")});
 }
 
@@ -276,15 +303,47 @@ void TestFolderScan::dialogFilters()
                           "All Files (*)"}));
 }
 
-void TestFolderScan::waitKeepsEventsFlowing()
+// The walk hands each file on from the event loop and waits on it: events are
+// handled in the pause after a file. An empty file's message box runs an event
+// loop of its own inside the addition; it holds the walk until it is closed, so
+// the next file never comes from inside it, nor the first from inside the call
+// that starts the walk.
+void TestFolderScan::walkWaitsOnTheEventLoop()
 {
-    bool handled = false;
-    QTimer::singleShot(50, this, [&] { handled = true; });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "b.avi"}));
+    BatchIntake intake;
     QElapsedTimer elapsed;
+    QStringList added;
+    qint64 firstEndedAt = 0;
+    qint64 pause = 0;
+    int depth = 0;
+    int deepest = 0;
+    bool handledInPause = false;
+    intake.setAddFile([&](const QString &path) {
+        deepest = std::max(deepest, ++depth);
+        added << QFileInfo(path).fileName();
+        if (added.size() == 2)
+            pause = elapsed.elapsed() - firstEndedAt;
+        // Open longer than the pause.
+        QEventLoop messageBox;
+        QTimer::singleShot(500, &messageBox, &QEventLoop::quit);
+        messageBox.exec();
+        --depth;
+        if (added.size() == 1) {
+            firstEndedAt = elapsed.elapsed();
+            QTimer::singleShot(50, this, [&] { handledInPause = added.size() == 1; });
+        }
+    });
     elapsed.start();
-    WaitWithMessages(450);
-    QVERIFY(handled);
-    QVERIFY(elapsed.elapsed() >= 450);
+    QVERIFY(intake.addFolder(dir.path(), VideoMasks()));
+    QVERIFY(added.isEmpty());
+    QVERIFY(walkEnds(intake));
+    QCOMPARE(added, (QStringList{"a.avi", "b.avi"}));
+    QCOMPARE(deepest, 1);
+    QVERIFY(handledInPause);
+    QVERIFY2(pause >= 450, qPrintable(QString::number(pause)));
 }
 
 // Qt's own listings leave such files out; every one of them is added, under the
@@ -304,6 +363,7 @@ void TestFolderScan::namesThatAreNoUtf8AreWalked()
     intake.setAddFile([&](const QString &path) { added << path; });
     intake.prepare();
     intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
 
     QByteArrayList bytes;
     for (const QString &path : added)

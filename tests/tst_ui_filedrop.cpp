@@ -210,6 +210,7 @@ void TestFileDrop::stopEndsTheWholeDrop()
         intake.stop();
     });
     f.controller->addPaths({f.dir.filePath("clips"), loose});
+    QTRY_VERIFY(!intake.walking());
     QCOMPARE(f.slideNames(), QStringList{"a.avi"});
     QVERIFY(!intake.adding());
 }
@@ -235,6 +236,7 @@ void TestFileDrop::folderDroppedDuringAWalkIsWalkedNext()
         QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), data.get()));
     });
     f.controller->addPaths({f.dir.filePath("first")});
+    QTRY_VERIFY(!intake.walking());
     QVERIFY(dropped);
     QCOMPARE(f.slideNames(), (QStringList{"a.avi", "b.avi", "c.avi"}));
     QVERIFY(!intake.adding());

@@ -250,14 +250,13 @@ void MainFormController::addPaths(const QStringList &paths)
     }
     m_intake.prepare();
     const QStringList masks = VideoMasks() + AudioMasks();
+    // Each file waits for the folders before it; the Stop button ends the whole
+    // drop, not only the folder being walked.
     for (const QString &path : paths) {
-        // The Stop button ends the whole drop, not only the folder being walked.
-        if (m_intake.StopAdding())
-            return;
         if (QFileInfo(path).isDir())
             m_intake.addFolder(path, masks);
         else
-            AddVideoFile(path);
+            m_intake.addFileInTurn(path);
     }
 }
 
