@@ -8,7 +8,6 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -44,6 +43,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
 
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
+    connect(&m_intake, &BatchIntake::walkFinished, this, &BatchConverter::addNextSources);
     connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
 }
 
@@ -65,7 +65,13 @@ int BatchConverter::exitCode() const
 
 void BatchConverter::start()
 {
-    if (!addSources()) {
+    connect(this, &BatchConverter::sourcesAdded, this, &BatchConverter::convertAdded, Qt::SingleShotConnection);
+    addSources();
+}
+
+void BatchConverter::convertAdded()
+{
+    if (m_interruptSignal != 0) {
         endUnstarted();
         finishIfAllEnded();
         return;
@@ -80,12 +86,17 @@ void BatchConverter::start()
     m_engine.tick();
 }
 
-bool BatchConverter::addSources()
+void BatchConverter::addSources()
+{
+    m_nextSource = 0;
+    addNextSources();
+}
+
+void BatchConverter::addNextSources()
 {
     const QString outputFolder = SystemFileName::canonicalPath(m_outputFolder);
-    for (const QString &source : std::as_const(m_sources)) {
-        if (m_interruptSignal != 0)
-            return false;
+    while (m_nextSource < m_sources.size() && m_interruptSignal == 0) {
+        const QString source = m_sources.at(m_nextSource++);
         if (!SystemFileName::status(source).isDir) {
             addFile(source);
             continue;
@@ -98,14 +109,12 @@ bool BatchConverter::addSources()
         QStringList masks = VideoMasks();
         masks += AudioMasks();
         m_intake.prepare();
-        // The walk goes on from the event loop; every file is in before the first start.
-        QEventLoop walk;
-        connect(&m_intake, &BatchIntake::walkFinished, &walk, &QEventLoop::quit);
+        // The walk goes on from the event loop and its end brings us back here.
         m_intake.addFolder(source, masks);
-        walk.exec();
+        return;
     }
     m_skippedFolder.clear();
-    return m_interruptSignal == 0;
+    emit sourcesAdded();
 }
 
 void BatchConverter::addFile(const QString &path)
@@ -151,7 +160,7 @@ void BatchConverter::interrupt(int signalNumber)
     m_interruptSignal = signalNumber;
     m_intake.stop();
     if (!m_converting)
-        return; // start() ends the run once the walk has returned
+        return; // the run ends once the walk has stopped
 
     // No queued file may start from now on.
     m_engine.tickTimer().stop();

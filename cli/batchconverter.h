@@ -29,10 +29,10 @@ public:
 
     // Adds every source, then converts; finished() follows, also when nothing could be added.
     void start();
-    // Adds every source in the order given, a folder by walking it to its end. A file
-    // named or found twice (by its canonical path) is added once. False when an
-    // interrupt stopped the adding.
-    bool addSources();
+    // Adds every source in the order given, a folder by walking it to its end on the
+    // event loop; sourcesAdded() follows. A file named or found twice (by its
+    // canonical path) is added once.
+    void addSources();
     // Stops every running conversion and starts no more; later calls do nothing.
     void interrupt(int signalNumber);
 
@@ -43,12 +43,16 @@ public:
     bool isFinished() const { return m_finished; }
 
 signals:
+    // Every source is in, or an interrupt stopped the adding.
+    void sourcesAdded();
     void fileStarted(int index);
     void fileProgressed(int index);
     void fileEnded(int index);
     void finished();
 
 private:
+    void addNextSources();
+    void convertAdded();
     void addFile(const QString &path);
     void addFoundFile(const QString &path);
     void entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds);
@@ -59,6 +63,7 @@ private:
     Desktop &m_desktop;
     BatchIntake m_intake;
     QStringList m_sources;
+    qsizetype m_nextSource = 0;
     QString m_outputFolder;
     // The output folder while the walk is in a folder that holds it, else empty.
     QString m_skippedFolder;

@@ -12,9 +12,11 @@
 #include "engine/conversionengine.h"
 #include "engine/outputpath.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 constexpr int Success = 0;
@@ -55,7 +57,11 @@ int RunDryRun(const ConversionRequest &request)
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
     BatchConverter batch(engine, desktop, request);
-    batch.addSources();
+    // Folders are walked on the event loop; nothing else runs in this one.
+    QEventLoop adding;
+    QObject::connect(&batch, &BatchConverter::sourcesAdded, &adding, &QEventLoop::quit);
+    QTimer::singleShot(0, &batch, &BatchConverter::addSources);
+    adding.exec();
     if (batch.files().empty()) {
         desktop.showMessage(NothingFoundMessage());
         return FailedExit;
