@@ -169,7 +169,7 @@ void BatchConverter::interrupt(int signalNumber)
     endUnstarted();
     for (const BatchFile &file : m_files) {
         if (file.outcome == BatchFile::Outcome::Running)
-            m_engine.stop(file.videoId);
+            m_engine.StopEntry(file.videoId);
     }
     m_stopping = false;
     finishIfAllEnded();

@@ -60,13 +60,13 @@ void ConversionEngine::convertAll()
     }
     for (int row = 0; row < m_rows.count(); ++row) {
         if (IsIdle(m_rows.stateAt(row)))
-            queue(m_rows.videoIdAt(row));
+            QueueEntry(m_rows.videoIdAt(row));
     }
     if (m_pacing == Pacing::WhenFree)
         startWhileFree();
 }
 
-void ConversionEngine::queue(const QString &videoId)
+void ConversionEngine::QueueEntry(const QString &videoId)
 {
     if (!m_rows.contains(videoId))
         return;
@@ -84,15 +84,15 @@ void ConversionEngine::activate(const QString &videoId)
             return;
         }
         if (state != RowState::Waiting)
-            queue(videoId);
+            QueueEntry(videoId);
         if (m_pacing == Pacing::WhenFree)
             startWhileFree();
         break;
     case RowAction::Stop:
-        stop(videoId);
+        StopEntry(videoId);
         break;
     case RowAction::Play:
-        openOutput(videoId);
+        OpenOutput(videoId);
         break;
     case RowAction::None:
         break;
@@ -110,7 +110,7 @@ void ConversionEngine::openSource(const QString &videoId)
         m_desktop.open(entry->SourcePath);
 }
 
-void ConversionEngine::stop(const QString &videoId)
+void ConversionEngine::StopEntry(const QString &videoId)
 {
     WriteLog(QStringLiteral("Inf - Conversion stopped for ") + videoId);
 
@@ -136,7 +136,7 @@ void ConversionEngine::clearList()
     updateCounters(0, 0, 0);
 }
 
-void ConversionEngine::openOutput(const QString &videoId)
+void ConversionEngine::OpenOutput(const QString &videoId)
 {
     if (const Tconv_video *entry = m_videos.find(videoId))
         m_desktop.open(entry->OutputPath);

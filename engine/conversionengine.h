@@ -60,11 +60,11 @@ public:
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     void convertAll();
-    void queue(const QString &videoId);
-    void stop(const QString &videoId);
+    void QueueEntry(const QString &videoId);
+    void StopEntry(const QString &videoId);
     // Empties the list.
     void clearList();
-    void openOutput(const QString &videoId);
+    void OpenOutput(const QString &videoId);
     void openSource(const QString &videoId);
     void remove(const QString &videoId);
     // What the slide's action icon offers: convert, stop or play.

@@ -210,7 +210,7 @@ void TestConversionEngine::stopBelongsToTheClickedEntry()
     m_engine->tick();
     QTRY_COMPARE(state(second), StateWord::StopConv);
 
-    m_engine->stop(m_engine->rows().videoIdAt(first));
+    m_engine->StopEntry(m_engine->rows().videoIdAt(first));
     QTRY_COMPARE(state(second), StateWord::Play);
     QTRY_COMPARE(state(first), StateWord::Convert);
     QCOMPARE(status(first), QString("Conversion stopped."));
@@ -313,7 +313,7 @@ void TestConversionEngine::oneStartPerTickUpToMaxConversions()
     QCOMPARE(m_engine->videosToProcess(), 3);
 
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
-    m_engine->stop(m_engine->rows().videoIdAt(0));
+    m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(state(0), StateWord::Convert);
     m_engine->tick();
     QCOMPARE(state(2), StateWord::StopConv);
@@ -664,7 +664,7 @@ void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
 
     // The next conversions of the list count afresh.
     const int more = addIdleRow("d.mkv");
-    m_engine->queue(m_engine->rows().videoIdAt(more));
+    m_engine->QueueEntry(m_engine->rows().videoIdAt(more));
     tickUntil([&] { return finished.size() > 1; });
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished.at(1), (QVariantList{1, 0}));
@@ -680,16 +680,16 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     m_engine->convertAll();
     tickUntil([&] { return state(done) == StateWord::Play && m_engine->videos().at(1).Converter; });
     QVERIFY(finished.isEmpty());
-    m_engine->stop(m_engine->rows().videoIdAt(stopped));
+    m_engine->StopEntry(m_engine->rows().videoIdAt(stopped));
     tickUntil([&] { return !finished.isEmpty(); });
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{1, 0}));
 
     // A list whose only conversion was stopped does not finish.
     const int again = addIdleRow("stopped-clip-2.mkv");
-    m_engine->queue(m_engine->rows().videoIdAt(again));
+    m_engine->QueueEntry(m_engine->rows().videoIdAt(again));
     tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
-    m_engine->stop(m_engine->rows().videoIdAt(again));
+    m_engine->StopEntry(m_engine->rows().videoIdAt(again));
     QTRY_COMPARE(state(again), StateWord::Convert);
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);

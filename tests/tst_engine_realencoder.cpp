@@ -162,7 +162,7 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     QTRY_VERIFY_WITH_TIMEOUT(converting, RunTimeoutMs);
     QCOMPARE(state(row), StateWord::StopConv);
 
-    m_engine->stop(m_engine->rows().videoIdAt(row));
+    m_engine->StopEntry(m_engine->rows().videoIdAt(row));
     QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
     QCOMPARE(status(row), QString("Conversion stopped."));
     QCOMPARE(percentage(row), QString("0"));

@@ -92,8 +92,8 @@ void MainFormController::wireWindow()
     connect(&m_intake, &BatchIntake::addingChanged, &m_form, &TVConverter_Main_Form::setStopAddingVisible);
     m_intake.setAddFile([this](const QString &path) { AddVideoFile(path); });
 
-    connect(&m_form, &TVConverter_Main_Form::convertClicked, &m_engine, &ConversionEngine::convertAll);
-    connect(&m_form, &TVConverter_Main_Form::emptyListRequested, &m_engine, &ConversionEngine::clearList);
+    connect(&m_form, &TVConverter_Main_Form::convertClicked, this, &MainFormController::convert_buttonClick);
+    connect(&m_form, &TVConverter_Main_Form::emptyListRequested, this, &MainFormController::Button6Click);
     connect(&m_form, &TVConverter_Main_Form::formatChosen, this, &MainFormController::fillProfiles);
     connect(&m_form, &TVConverter_Main_Form::outputFolderEdited, this, &MainFormController::JvDirectoryEdit1Change);
     connect(&m_form, &TVConverter_Main_Form::showOutputFolderRequested, this,

@@ -47,6 +47,9 @@ public:
     void add_videoClick();
     void Video1Click();
     void Audio1Click();
+    // "Convert Videos" and "Empty Video List".
+    void convert_buttonClick() { m_engine.convertAll(); }
+    void Button6Click() { m_engine.clearList(); }
     void AddVideoFile(const QString &path);
     // Files and folders from a drop, the command line or a second copy, in their
     // order: files as "Add Video" adds them, folders walked for every video and

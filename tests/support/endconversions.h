@@ -13,7 +13,7 @@ inline bool EndConversions(ConversionEngine &engine, int timeoutMs = 5000)
     EntryRows &rows = engine.rows();
     for (int row = 0; row < rows.count(); ++row) {
         if (ActionOf(rows.stateAt(row)) == RowAction::Stop)
-            engine.stop(rows.videoIdAt(row));
+            engine.StopEntry(rows.videoIdAt(row));
     }
     // The encoders of removed slides have no stop icon left to click.
     VideoList &videos = engine.videos();
