@@ -113,6 +113,11 @@ QString SlideDelegate::storedHint(const QModelIndex &index, Part part)
     return part == Part::None ? QString() : index.siblingAtColumn(columnOf(part)).data(Qt::ToolTipRole).toString();
 }
 
+RowAction SlideDelegate::actionOf(const QModelIndex &index)
+{
+    return ActionOf(index.data(VideoGridModel::StateRole).value<RowState>());
+}
+
 QFont SlideDelegate::partFont(Part part, bool selected) const
 {
     switch (part) {
@@ -251,8 +256,7 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     paintProgress(painter, partRect(Part::Progress, slide), text(Part::Progress).toInt());
 
-    const RowState state = index.data(VideoGridModel::StateRole).value<RowState>();
-    drawCentred(painter, partRect(Part::Action, slide), actionIcon(ActionOf(state), dpr));
+    drawCentred(painter, partRect(Part::Action, slide), actionIcon(actionOf(index), dpr));
     drawCentred(painter, partRect(Part::Remove, slide), icons(dpr).remove);
 
     if (option.state & QStyle::State_HasFocus && viewFocused) {

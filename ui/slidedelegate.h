@@ -45,6 +45,8 @@ public:
     // for the row of index.
     static QString partText(const QModelIndex &index, Part part);
     static QString storedHint(const QModelIndex &index, Part part);
+    // What the action icon of the row of index offers, by the row's state.
+    static RowAction actionOf(const QModelIndex &index);
 
     // The font a text part is drawn with, for the row's selection state.
     QFont partFont(Part part, bool selected = false) const;

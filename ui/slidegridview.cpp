@@ -100,7 +100,7 @@ QString SlideGridView::hintFor(int row, Part part) const
     case Part::Remove:
         return m_hints.remove;
     case Part::Action:
-        switch (ActionOf(index.data(VideoGridModel::StateRole).value<RowState>())) {
+        switch (SlideDelegate::actionOf(index)) {
         case RowAction::Convert: return m_hints.convert;
         case RowAction::Stop: return m_hints.stop;
         case RowAction::Play: return m_hints.play;
@@ -144,7 +144,7 @@ void SlideGridView::emitClick(int row, Part part)
     if (part != Part::Action)
         return;
     // The state at the moment of the click decides alone.
-    switch (ActionOf(m_model->index(row, modelColumn()).data(VideoGridModel::StateRole).value<RowState>())) {
+    switch (SlideDelegate::actionOf(m_model->index(row, modelColumn()))) {
     case RowAction::Convert: emit convertIconClicked(id); break;
     case RowAction::Stop: emit stopIconClicked(id); break;
     case RowAction::Play: emit playIconClicked(id); break;
@@ -164,10 +164,8 @@ void SlideGridView::updateCursor(const QPoint &pos)
 {
     const Part part = partAt(pos);
     bool hand = part == Part::Thumbnail || part == Part::Number || part == Part::Remove;
-    if (part == Part::Action && m_model) {
-        const QModelIndex index = indexAt(pos);
-        hand = ActionOf(index.data(VideoGridModel::StateRole).value<RowState>()) != RowAction::None;
-    }
+    if (part == Part::Action)
+        hand = SlideDelegate::actionOf(indexAt(pos)) != RowAction::None;
     if (hand)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
