@@ -2,7 +2,6 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
-#include "engine/tconverterproc.h"
 #include "encoder/tloadtimer.h"
 #include "engine/conversioncommand.h"
 #include "engine/progressparser.h"
