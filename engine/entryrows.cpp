@@ -54,7 +54,7 @@ void EntryRows::addEntry(const QString &videoId, const QString &fileName, qint64
     m_model.setText(row, nx_video_ID, videoId);
     // The hidden size column holds only the low 32 bits, as a signed value.
     m_model.setNumber(row, nx_video_size, qint32(quint32(quint64(fileSize) & 0xffffffffu)));
-    announce(videoId);
+    announce(videoId, row);
 }
 
 void EntryRows::markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
@@ -137,6 +137,7 @@ void EntryRows::remove(const QString &videoId)
     const int row = rowOf(videoId);
     if (row >= 0)
         m_model.removeRow(row);
+    m_remaining.remove(videoId);
 }
 
 void EntryRows::clear()
@@ -213,12 +214,11 @@ void EntryRows::change(const QString &videoId, const std::function<void(int row)
     if (row < 0)
         return;
     write(row);
-    announce(videoId);
+    announce(videoId, row);
 }
 
-void EntryRows::announce(const QString &videoId)
+void EntryRows::announce(const QString &videoId, int row)
 {
-    const int row = rowOf(videoId);
     emit entryChanged(videoId, m_model.state(row), percentAt(row), remainingSeconds(videoId));
 }
 

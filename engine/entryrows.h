@@ -80,7 +80,8 @@ private:
     void setStatus(int row, const QString &text);
     // Runs write on the entry's row, then tells what the entry has become.
     void change(const QString &videoId, const std::function<void(int row)> &write);
-    void announce(const QString &videoId);
+    // Tells what the entry at row has become; writes never move rows.
+    void announce(const QString &videoId, int row);
     void renumberFrom(int row);
     void renumberLater(int fromRow);
 
