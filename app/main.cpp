@@ -1,5 +1,7 @@
+#include "shell/buildsettings.h"
 #include "shell/configstore.h"
 #include "shell/filehandoff.h"
+#include "shell/interruptwatcher.h"
 #include "shell/log.h"
 #include "shell/singleinstanceguard.h"
 #include "ui/mainformcontroller.h"
@@ -15,7 +17,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version 5.55"));
+    QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version ") + ProgramVersion);
     InitUiResources();
     // Joins the window to its installed desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.FreeVideoConverter"));
@@ -61,6 +63,11 @@ int main(int argc, char *argv[])
     controller.FormCreate();
     controller.form().centreOnScreen();
     controller.form().show();
+    controller.restoreSavedList();
+    // A logout or a kill ends the program as a close would: encoders stopped,
+    // unfinished outputs removed, the list saved.
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, &QCoreApplication::quit);
     QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
     if (!paths.isEmpty())
         QTimer::singleShot(0, &controller, [&controller, paths] { controller.addPaths(paths); });

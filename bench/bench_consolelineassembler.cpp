@@ -47,8 +47,7 @@ static void LongLineThroughTheReaders(benchmark::State &state)
     output += '\n';
     for (auto _ : state) {
         EntryRows rows;
-        rows.addEntry(QStringLiteral("7"), QStringLiteral("clip.mp4"), 1);
-        ProgressState conversion{QStringLiteral("7")};
+        ProgressState conversion{rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID};
         ProbeDetails probe;
         ConsoleLineAssembler assembler;
         for (qsizetype from = 0; from < output.size(); from += 65536) {

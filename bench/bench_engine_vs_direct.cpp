@@ -144,10 +144,10 @@ EngineRun runEngine(const QString &source, const QString &outputFolder)
     SilentDesktop desktop;
     ConversionEngine engine(desktop);
     engine.setOutputFolder(outputFolder);
-    engine.setConvertCountReader([] { return 0; });
+    engine.setMaxParallel(1);
     engine.setSelectedProfileReader([] { return ProfileID; });
 
-    engine.videos().createEntry(engine.rows(), source);
+    engine.rows().addEntry(source);
     engine.rows().markReady(engine.rows().videoIdAt(0));
 
     QElapsedTimer clock;

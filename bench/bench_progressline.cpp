@@ -3,7 +3,6 @@
 // the grid. Target: a median of at most 20 microseconds per line.
 //
 // Run: bench_progressline --benchmark_repetitions=10 --benchmark_display_aggregates_only=true
-#include "engine/gridcolumn.h"
 #include "encoder/consolelineassembler.h"
 #include "engine/progressparser.h"
 #include "engine/entryrows.h"
@@ -51,7 +50,7 @@ struct Fixture
     Fixture()
     {
         for (int i = 0; i < GridRows; ++i) {
-            const Tconv_video &entry = videos.createEntry(rows, QStringLiteral("/nonexistent/clip%1.mkv").arg(i));
+            const Tconv_video &entry = rows.addEntry(QStringLiteral("/nonexistent/clip%1.mkv").arg(i));
             rows.markReady(entry.VideoID);
         }
         // A view listens to every cell change.
@@ -60,7 +59,6 @@ struct Fixture
 
     EntryRows rows;
     VideoGridModel &grid = rows.model();
-    VideoList videos;
     qint64 changes = 0;
 };
 
@@ -102,9 +100,9 @@ void ProgressLine(benchmark::State &state)
         next = (next + 1) % updates.size();
     }
 
-    if (fixture.grid.number(row, NxProgressColumn1) <= 0 || !fixture.grid.text(row, nx_file_size).contains("Ready in:"))
+    if (fixture.rows.percentAt(row) <= 0 || fixture.rows.remainingSeconds(progress.VideoID) < 0)
         state.SkipWithError("the progress line did not reach the row");
-    fixture.rows.markEnded(progress.VideoID, EntryRows::Ending::Stopped);
+    fixture.rows.markEnded(progress.VideoID, Ending::Stopped);
     LogEnabled = false;
     SetProgramFolder({});
 }
@@ -113,7 +111,7 @@ void ProgressLine(benchmark::State &state)
 void RowLookup(benchmark::State &state)
 {
     Fixture &fixture = SharedFixture();
-    const QString videoId = fixture.grid.text(int(state.range(0)), nx_video_ID);
+    const QString videoId = fixture.rows.videoIdAt(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(fixture.grid.GetRowbyVideoID(videoId));
 }
@@ -123,7 +121,7 @@ void RowLookup(benchmark::State &state)
 void FirstLookupAfterMove(benchmark::State &state)
 {
     Fixture &fixture = SharedFixture();
-    const QString videoId = fixture.grid.text(GridRows - 1, nx_video_ID);
+    const QString videoId = fixture.rows.videoIdAt(GridRows - 1);
     for (auto _ : state) {
         state.PauseTiming();
         fixture.grid.moveRows({}, 0, 1, {}, 2);

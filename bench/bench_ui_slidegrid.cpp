@@ -1,7 +1,6 @@
 // Painting and row bookkeeping of the slide grid with 1,000 slides. The baseline is a
 // plain list view with Qt's own delegate over the same rows at the same height.
 #include "bench/widgetbenchmarkmain.h"
-#include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
 #include "ui/slidedelegate.h"
@@ -24,8 +23,9 @@ void fill(EntryRows &entries, int rows)
     QImage thumbnail(160, 90, QImage::Format_RGB32);
     thumbnail.fill(QColor(40, 90, 150));
     for (int i = 0; i < rows; ++i) {
-        const QString id = QString::number(i + 1);
-        entries.addEntry(id, QStringLiteral("holiday clip number %1 from the beach.mp4").arg(i), 10000000);
+        Tconv_video &entry = entries.addEntry(QStringLiteral("/nowhere/holiday clip number %1 from the beach.mp4").arg(i));
+        entry.FileSize = 10000000;
+        const QString id = entry.VideoID;
         if (i % 4 == 0)
             continue;
         // Each thumbnail is a picture of its own, as the probe gives them.
@@ -35,7 +35,7 @@ void fill(EntryRows &entries, int rows)
         if (i % 4 == 2)
             entries.markRunning(id, 40, 12);
         else if (i % 4 == 3)
-            entries.markEnded(id, EntryRows::Ending::Done);
+            entries.markEnded(id, Ending::Done);
     }
 }
 
@@ -87,7 +87,6 @@ void BM_PaintScreen_PlainListBaseline(benchmark::State &state)
     QListView view;
     view.setUniformItemSizes(true);
     view.setModel(&model);
-    view.setModelColumn(nx_nume_video);
     view.setItemDelegate(new FixedHeightDelegate(&view));
     paintViewport(state, view);
 }

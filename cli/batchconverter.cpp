@@ -33,13 +33,13 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     const int profileID = request.profileID;
     const int parallel = request.parallel;
     m_engine.setSelectedProfileReader([profileID] { return profileID; });
-    m_engine.setConvertCountReader([parallel] { return parallel - 1; });
+    m_engine.setMaxParallel(parallel);
     m_engine.setOutputFolder(request.outputFolder);
     // A batch has no window to keep calm: each file starts as soon as a place is free.
     m_engine.setPacing(ConversionEngine::Pacing::WhenFree);
-    // Nothing of a run may outlive it: no encoder, and no unfinished file under a real name.
-    m_engine.setPartialOutputsDiscarded(!request.keepPartial);
-    m_engine.setEncodersEndWithProgram(true);
+    // Nothing of a run may outlive it: no encoder, and no unfinished file under a
+    // real name unless asked for.
+    m_engine.setPartialOutputsKept(request.keepPartial);
 
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
@@ -47,18 +47,22 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
 }
 
-int BatchConverter::count(BatchFile::Outcome outcome) const
+int BatchConverter::count(const std::function<bool(const BatchFile &)> &which) const
 {
-    return int(std::count_if(m_files.cbegin(), m_files.cend(),
-                             [outcome](const BatchFile &file) { return file.outcome == outcome; }));
+    return int(std::count_if(m_files.cbegin(), m_files.cend(), which));
+}
+
+int BatchConverter::count(Ending ending) const
+{
+    return count([ending](const BatchFile &file) { return file.ending == ending; });
 }
 
 int BatchConverter::exitCode() const
 {
     if (m_interruptSignal != 0)
         return 128 + m_interruptSignal;
-    if (count(BatchFile::Outcome::Failed) > 0 || count(BatchFile::Outcome::Skipped) > 0
-        || count(BatchFile::Outcome::Done) == 0)
+    const bool skipped = count([](const BatchFile &file) { return file.left == BatchFile::Left::Skipped; }) > 0;
+    if (count(Ending::Failed) > 0 || skipped || count(Ending::Done) == 0)
         return 1;
     return 0;
 }
@@ -83,7 +87,7 @@ void BatchConverter::convertAdded()
     m_converting = true;
     m_engine.convertAll();
     // The counters are right from the start rather than from the first tick a second later.
-    m_engine.tick();
+    m_engine.refreshCounters();
 }
 
 void BatchConverter::addSources()
@@ -132,12 +136,12 @@ void BatchConverter::addFile(const QString &path)
     const LaunchProbe readyToConvert = [this](const Tconv_video &entry) { m_engine.rows().markReady(entry.VideoID); };
     BatchFile file;
     file.sourcePath = path;
-    if (const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_engine.videos(), m_desktop,
+    if (const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_desktop,
                                             readyToConvert)) {
         file.videoId = entry->VideoID;
         m_indexByVideoId.insert(file.videoId, int(m_files.size()));
     } else {
-        file.outcome = BatchFile::Outcome::Skipped;
+        file.left = BatchFile::Left::Skipped;
     }
     m_files.push_back(file);
 }
@@ -163,12 +167,12 @@ void BatchConverter::interrupt(int signalNumber)
         return; // the run ends once the walk has stopped
 
     // No queued file may start from now on.
-    m_engine.tickTimer().stop();
+    m_engine.stopStarting();
     m_stopping = true;
     // A file the engine has started by now is stopped, not left out.
     endUnstarted();
     for (const BatchFile &file : m_files) {
-        if (file.outcome == BatchFile::Outcome::Running)
+        if (file.converting())
             m_engine.StopEntry(file.videoId);
     }
     m_stopping = false;
@@ -179,36 +183,13 @@ void BatchConverter::endUnstarted()
 {
     for (int index = 0; index < int(m_files.size()); ++index) {
         BatchFile &file = m_files[size_t(index)];
-        if (file.outcome == BatchFile::Outcome::Idle || file.outcome == BatchFile::Outcome::Queued) {
-            file.outcome = BatchFile::Outcome::NotStarted;
+        if (!file.ended() && !file.converting()) {
+            file.left = BatchFile::Left::NotStarted;
             // Its entry leaves the list, so that its turn never comes.
             m_engine.remove(file.videoId);
             emit fileEnded(index);
         }
     }
-}
-
-namespace {
-BatchFile::Outcome outcomeOf(RowState state)
-{
-    switch (state) {
-    case RowState::Probing:
-    case RowState::Ready:
-        return BatchFile::Outcome::Idle;
-    case RowState::Waiting:
-        return BatchFile::Outcome::Queued;
-    case RowState::Starting:
-    case RowState::Running:
-        return BatchFile::Outcome::Running;
-    case RowState::Done:
-        return BatchFile::Outcome::Done;
-    case RowState::Failed:
-        return BatchFile::Outcome::Failed;
-    case RowState::Stopped:
-        return BatchFile::Outcome::Stopped;
-    }
-    return BatchFile::Outcome::Idle;
-}
 }
 
 void BatchConverter::entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds)
@@ -221,31 +202,34 @@ void BatchConverter::entryChanged(const QString &videoId, RowState state, int pe
     if (file.ended())
         return;
 
-    const BatchFile::Outcome outcome = outcomeOf(state);
-    if (outcome == BatchFile::Outcome::Running) {
-        const bool starting = file.outcome != BatchFile::Outcome::Running;
+    const bool wasConverting = file.converting();
+    file.state = state;
+    if (file.converting()) {
         const int shownPercent = std::clamp(percent, 0, 100);
         const QString estimate = remainingSeconds >= 0 ? EntryRows::estimateText(remainingSeconds) : QString();
         const bool changed = shownPercent != file.percent || estimate != file.estimate;
-        file.outcome = outcome;
         file.percent = shownPercent;
         file.estimate = estimate;
-        if (starting)
+        if (!wasConverting)
             emit fileStarted(index);
         else if (changed)
             emit fileProgressed(index);
         return;
     }
-    if (outcome == file.outcome)
-        return;
-    file.outcome = outcome;
-    if (!file.ended())
-        return;
-    if (outcome == BatchFile::Outcome::Done) {
-        if (const Tconv_video *entry = m_engine.videos().find(file.videoId))
-            file.outputPath = entry->OutputPath;
-    } else if (outcome == BatchFile::Outcome::Failed) {
+    switch (state) {
+    case RowState::Done:
+        file.ending = Ending::Done;
+        file.outputPath = m_engine.videos().find(file.videoId)->OutputPath;
+        break;
+    case RowState::Failed:
+        file.ending = Ending::Failed;
         file.failureReason = m_engine.rows().failureReason(file.videoId);
+        break;
+    case RowState::Stopped:
+        file.ending = Ending::Stopped;
+        break;
+    default:
+        return;
     }
     emit fileEnded(index);
     finishIfAllEnded();
@@ -258,6 +242,6 @@ void BatchConverter::finishIfAllEnded()
     if (!std::all_of(m_files.cbegin(), m_files.cend(), [](const BatchFile &file) { return file.ended(); }))
         return;
     m_finished = true;
-    m_engine.tickTimer().stop();
+    m_engine.stopStarting();
     emit finished();
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class ConversionEngine;
@@ -37,7 +38,8 @@ public:
     void interrupt(int signalNumber);
 
     const std::vector<BatchFile> &files() const { return m_files; }
-    int count(BatchFile::Outcome outcome) const;
+    int count(const std::function<bool(const BatchFile &)> &which) const;
+    int count(Ending ending) const;
     // 0 every file done, 1 any failed or skipped or none done, 128 + the signal after an interrupt.
     int exitCode() const;
     bool isFinished() const { return m_finished; }

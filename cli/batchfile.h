@@ -1,20 +1,16 @@
 #pragma once
 
+#include "engine/rowstate.h"
+
 #include <QString>
+#include <optional>
 
 // One file of a command-line run, from the moment it is named or found to its end.
 struct BatchFile
 {
-    enum class Outcome {
-        Idle,        // added, not yet queued
-        Queued,      // waiting for its turn
-        Running,     // its encoder is starting or running
-        Done,
-        Failed,
-        Stopped,     // its conversion was stopped by an interrupt
-        NotStarted,  // the run was interrupted before its turn came
-        Skipped,     // refused when added (an empty file)
-    };
+    // What only a command-line run knows of a file: it was refused when added, or
+    // the run was interrupted before its turn came.
+    enum class Left { NotStarted, Skipped };
 
     QString sourcePath;
     // Empty for a skipped file, which has no entry.
@@ -23,13 +19,17 @@ struct BatchFile
     QString outputPath;
     // Why the file failed, in the encoder's words or ours.
     QString failureReason;
-    Outcome outcome = Outcome::Idle;
+    // Where the engine has the file's entry.
+    RowState state = RowState::Probing;
+    // How its conversion ended, once it has.
+    std::optional<Ending> ending;
+    std::optional<Left> left;
     int percent = 0;
     // The engine's remaining-time text ("Ready in: ..."), once it has one.
     QString estimate;
 
-    bool ended() const
-    {
-        return outcome != Outcome::Idle && outcome != Outcome::Queued && outcome != Outcome::Running;
-    }
+    bool ended() const { return ending || left; }
+    // Its encoder is starting or running.
+    bool converting() const { return !ended() && ActionOf(state) == RowAction::Stop; }
+    bool waiting() const { return !ended() && state == RowState::Waiting; }
 };

@@ -4,13 +4,14 @@
 #include "cli/consoledesktop.h"
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
-#include "cli/interruptwatcher.h"
+#include "shell/interruptwatcher.h"
 #include "cli/liveprogressprinter.h"
 #include "cli/plainprogressprinter.h"
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "engine/conversionengine.h"
 #include "engine/outputreservations.h"
+#include "shell/buildsettings.h"
 #include "shell/log.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ void startLog(const QString &logFile)
     // A file named by the user may hold more than our log: lines are added, never replaced.
     LogFreshStart = false;
     LogEnabled = true;
-    WriteLog(QStringLiteral("Inf - orvanta-convert " ORVANTA_VERSION " started: ")
+    WriteLog(QStringLiteral("Inf - orvanta-convert ") + ProgramVersion + QStringLiteral(" started: ")
              + QCoreApplication::arguments().join(QLatin1Char(' ')));
     LogEncoderPresence();
 }

@@ -74,7 +74,7 @@ int RunDryRun(const ConversionRequest &request)
     QSet<QString> outputs;
     int status = Success;
     for (const BatchFile &file : batch.files()) {
-        if (file.outcome == BatchFile::Outcome::Skipped) {
+        if (file.left == BatchFile::Left::Skipped) {
             status = FailedExit; // AddVideo has said why
             continue;
         }

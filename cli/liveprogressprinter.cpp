@@ -59,13 +59,13 @@ void LiveProgressPrinter::redraw()
     const int width = qMax(10, terminalWidth() - 1);
     QStringList lines;
     for (const BatchFile &file : m_batch.files()) {
-        if (file.outcome == BatchFile::Outcome::Running)
+        if (file.converting())
             lines << LiveLine(file);
     }
     lines << QStringLiteral("Overall: %1%  (%2 converting, %3 waiting)")
                  .arg(m_engine.overallProgress())
-                 .arg(m_batch.count(BatchFile::Outcome::Running))
-                 .arg(m_batch.count(BatchFile::Outcome::Queued));
+                 .arg(m_batch.count(&BatchFile::converting))
+                 .arg(m_batch.count(&BatchFile::waiting));
 
     QByteArray bytes = eraseBlock();
     for (const QString &line : std::as_const(lines))

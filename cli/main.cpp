@@ -4,6 +4,7 @@
 #include "cli/conversionrequest.h"
 #include "cli/conversionrun.h"
 #include "cli/dryrun.h"
+#include "shell/buildsettings.h"
 #include "shell/systemfilename.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ int PrintListings(const CommandLine &commandLine)
     if (commandLine.helpRequested())
         output = commandLine.helpText().toUtf8();
     else if (commandLine.versionRequested())
-        output = QByteArray("orvanta-convert " ORVANTA_VERSION "\n");
+        output = QStringLiteral("orvanta-convert %1\n").arg(ProgramVersion).toUtf8();
     else {
         if (commandLine.listFormatsRequested())
             output += FormatListing();
@@ -44,7 +45,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanta-convert"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+    QCoreApplication::setApplicationVersion(ProgramVersion);
 
     // File names are taken as the system's bytes: QCoreApplication::arguments()
     // would turn a name that is not UTF-8 into one that names no file.

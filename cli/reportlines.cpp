@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 namespace {
 QString nameOf(const BatchFile &file)
@@ -11,24 +12,37 @@ QString nameOf(const BatchFile &file)
     return PrintableText(SystemFileName::forDisplay(QFileInfo(file.sourcePath).fileName()));
 }
 
-int countOf(const std::vector<BatchFile> &files, BatchFile::Outcome outcome)
+int countOf(const std::vector<BatchFile> &files, const std::function<bool(const BatchFile &)> &which)
 {
-    return int(std::count_if(files.cbegin(), files.cend(),
-                             [outcome](const BatchFile &file) { return file.outcome == outcome; }));
+    return int(std::count_if(files.cbegin(), files.cend(), which));
 }
 
-QString outcomeWord(BatchFile::Outcome outcome)
+int countOf(const std::vector<BatchFile> &files, Ending ending)
 {
-    switch (outcome) {
-    case BatchFile::Outcome::Done: return QStringLiteral("done");
-    case BatchFile::Outcome::Failed: return QStringLiteral("failed");
-    case BatchFile::Outcome::Stopped: return QStringLiteral("stopped");
-    case BatchFile::Outcome::NotStarted: return QStringLiteral("not started");
-    case BatchFile::Outcome::Skipped: return QStringLiteral("skipped");
-    case BatchFile::Outcome::Idle:
-    case BatchFile::Outcome::Queued:
-    case BatchFile::Outcome::Running: break;
+    return countOf(files, [ending](const BatchFile &file) { return file.ending == ending; });
+}
+
+QString endingWord(Ending ending)
+{
+    switch (ending) {
+    case Ending::Done: return QStringLiteral("done");
+    case Ending::Failed: return QStringLiteral("failed");
+    case Ending::Stopped: return QStringLiteral("stopped");
     }
+    return {};
+}
+
+QString leftWord(BatchFile::Left left)
+{
+    return left == BatchFile::Left::NotStarted ? QStringLiteral("not started") : QStringLiteral("skipped");
+}
+
+QString outcomeWord(const BatchFile &file)
+{
+    if (file.ending)
+        return endingWord(*file.ending);
+    if (file.left)
+        return leftWord(*file.left);
     return QStringLiteral("not converted");
 }
 
@@ -64,10 +78,10 @@ QString ProgressLine(const BatchFile &file, int percent)
 
 QString EndedLine(const BatchFile &file)
 {
-    QString line = capitalised(outcomeWord(file.outcome)) + QStringLiteral(": ") + nameOf(file);
-    if (file.outcome == BatchFile::Outcome::Done)
+    QString line = capitalised(outcomeWord(file)) + QStringLiteral(": ") + nameOf(file);
+    if (file.ending == Ending::Done)
         line += QStringLiteral(" -> ") + PrintableText(file.outputPath);
-    if (file.outcome == BatchFile::Outcome::Failed && !file.failureReason.isEmpty())
+    if (file.ending == Ending::Failed && !file.failureReason.isEmpty())
         line += QStringLiteral("\n  ") + PrintableText(file.failureReason);
     return line + QLatin1Char('\n');
 }
@@ -87,25 +101,24 @@ QString LiveLine(const BatchFile &file)
 
 QString SummaryText(const std::vector<BatchFile> &files, bool withLogHint)
 {
-    using Outcome = BatchFile::Outcome;
     QString text = QStringLiteral("Summary: %1 done, %2 failed, %3 stopped")
-                       .arg(countOf(files, Outcome::Done))
-                       .arg(countOf(files, Outcome::Failed))
-                       .arg(countOf(files, Outcome::Stopped));
-    for (const Outcome outcome : {Outcome::NotStarted, Outcome::Skipped}) {
-        if (const int count = countOf(files, outcome))
-            text += QStringLiteral(", %1 %2").arg(count).arg(outcomeWord(outcome));
+                       .arg(countOf(files, Ending::Done))
+                       .arg(countOf(files, Ending::Failed))
+                       .arg(countOf(files, Ending::Stopped));
+    for (const BatchFile::Left left : {BatchFile::Left::NotStarted, BatchFile::Left::Skipped}) {
+        if (const int count = countOf(files, [left](const BatchFile &file) { return file.left == left; }))
+            text += QStringLiteral(", %1 %2").arg(count).arg(leftWord(left));
     }
     text += QLatin1Char('\n');
 
     for (const BatchFile &file : files) {
-        text += QStringLiteral("  ") + outcomeWord(file.outcome) + QStringLiteral(": ")
+        text += QStringLiteral("  ") + outcomeWord(file) + QStringLiteral(": ")
               + PrintableText(file.sourcePath);
-        if (file.outcome == Outcome::Done)
+        if (file.ending == Ending::Done)
             text += QStringLiteral(" -> ") + PrintableText(file.outputPath);
         text += QLatin1Char('\n');
     }
-    if (withLogHint && countOf(files, Outcome::Failed) > 0)
+    if (withLogHint && countOf(files, Ending::Failed) > 0)
         text += QStringLiteral("Run again with --log FILE to read the encoder's output.\n");
     return text;
 }

@@ -145,6 +145,16 @@ void EncoderProcess::Kill()
     m_process->kill();
 }
 
+void EncoderProcess::endNow(int msecs)
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    disconnect(m_process, nullptr, this, nullptr);
+    m_process->kill();
+    m_process->waitForFinished(msecs);
+    m_childEnded = true;
+}
+
 void EncoderProcess::readOutput()
 {
     m_assembler.append(m_process->readAllStandardOutput());

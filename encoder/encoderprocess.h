@@ -38,8 +38,7 @@ public:
     // Idle: SCHED_IDLE and nice 19 in the child on Linux, the idle priority class on Windows.
     void setPriority(Priority priority);
     // On: the child is killed when this program ends, however it ends (a signal, a
-    // crash), on Linux. Off by default: the desktop program leaves its encoders
-    // running at exit.
+    // crash), on Linux. Off by default: a probe may finish its picture alone.
     void setEndsWithProgram(bool on) { m_endsWithProgram = on; }
 
     QString program() const { return m_program; }
@@ -54,6 +53,9 @@ public:
     // Ends the child at once; the run then ends through terminated(0).
     // Without a running child it only sets errorString().
     void Kill();
+    // Ends the child and waits for it, at most msecs: for the end of the program,
+    // when no event loop is left to see it go. No terminated() follows.
+    void endNow(int msecs = 3000);
     bool isRunning() const { return m_running; }
     QString errorString() const { return m_errorString; }
 

@@ -2,10 +2,11 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
-#include "encoder/tloadtimer.h"
 #include "engine/conversioncommand.h"
+#include "engine/partialoutputname.h"
 #include "engine/progressparser.h"
 #include "engine/tconverterproc.h"
+#include "engine/tloadtimer.h"
 #include "i18n/translate.h"
 #include "shell/desktop.h"
 #include "shell/log.h"
@@ -38,11 +39,14 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
 
 ConversionEngine::~ConversionEngine()
 {
-    // Encoders still running when the program ends are left to finish on their own.
-    for (int i = 0; i < m_videos.size(); ++i) {
-        if (TConverterProc *runner = m_videos.at(i).Converter) {
+    // No encoder outlives the program, and no unfinished output stays behind it.
+    VideoList &entries = videos();
+    for (int i = 0; i < entries.size(); ++i) {
+        Tconv_video &entry = entries.at(i);
+        if (TConverterProc *runner = std::exchange(entry.Converter, nullptr)) {
             runner->disconnect(this);
-            m_videos.at(i).Converter = nullptr;
+            runner->endNow();
+            m_outputs.release(entry.OutputPath, partialFate());
         }
     }
 }
@@ -98,14 +102,39 @@ void ConversionEngine::activate(const QString &videoId)
     }
 }
 
+void ConversionEngine::setMaxParallel(int count)
+{
+    m_maxConversions = std::clamp(count, 1, 4);
+}
+
 void ConversionEngine::remove(const QString &videoId)
 {
+    if (!m_rows.contains(videoId))
+        return;
+    endConversionOf(videoId);
     m_rows.remove(videoId);
+}
+
+void ConversionEngine::endConversionOf(const QString &videoId)
+{
+    const auto queued = std::find(m_convertQueue.begin(), m_convertQueue.end(), videoId);
+    if (queued != m_convertQueue.end())
+        m_convertQueue.erase(queued);
+    if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
+        pending->cancel();
+        pending->deleteLater();
+        placeFreed();
+        checkFinishedLater();
+        return;
+    }
+    // The runner's end finds the slide gone and deletes what it wrote.
+    if (const Tconv_video *entry = videos().find(videoId); entry && entry->Converter)
+        entry->Converter->Kill();
 }
 
 void ConversionEngine::openSource(const QString &videoId)
 {
-    if (const Tconv_video *entry = m_videos.find(videoId))
+    if (const Tconv_video *entry = m_rows.entry(videoId))
         m_desktop.open(entry->SourcePath);
 }
 
@@ -117,11 +146,11 @@ void ConversionEngine::StopEntry(const QString &videoId)
     if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
         pending->cancel();
         pending->deleteLater();
-        m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
+        m_rows.markEnded(videoId, Ending::Stopped);
         placeFreed();
         return;
     }
-    Tconv_video *entry = m_videos.find(videoId);
+    Tconv_video *entry = videos().find(videoId);
     if (!entry || !entry->Converter)
         return;
     m_stopRequested.insert(videoId);
@@ -130,24 +159,49 @@ void ConversionEngine::StopEntry(const QString &videoId)
 
 void ConversionEngine::clearList()
 {
-    // Running encoders end at their next progress line, queued ids when their turn comes.
+    for (int row = 0; row < m_rows.count(); ++row)
+        endConversionOf(m_rows.videoIdAt(row));
+    m_convertQueue.clear();
     m_rows.clear();
-    updateCounters(0, 0, 0);
+    updateCounters({0, 0, 0});
 }
 
 void ConversionEngine::OpenOutput(const QString &videoId)
 {
-    if (const Tconv_video *entry = m_videos.find(videoId))
+    if (const Tconv_video *entry = m_rows.entry(videoId))
         m_desktop.open(entry->OutputPath);
 }
 
 void ConversionEngine::tick()
 {
-    const int rows = m_rows.count();
-    if (rows == 0) {
-        updateCounters(0, 0, m_overallProgress);
-        return;
+    // The counters show the slides as the tick found them, before its start.
+    const Counters counters = countSlides();
+    if (m_pacing == Pacing::WhenFree) {
+        startWhileFree();
+    } else if (!m_startsHeld && !m_convertQueue.empty() && counters.running < m_maxConversions) {
+        const QString videoId = m_convertQueue.front();
+        m_convertQueue.pop_front();
+        Convert_start(videoId);
     }
+    updateCounters(counters);
+}
+
+void ConversionEngine::stopStarting()
+{
+    m_startsHeld = true;
+    m_tick.stop();
+}
+
+void ConversionEngine::refreshCounters()
+{
+    updateCounters(countSlides());
+}
+
+ConversionEngine::Counters ConversionEngine::countSlides() const
+{
+    const int rows = m_rows.count();
+    if (rows == 0)
+        return {0, 0, m_overallProgress};
 
     int toProcess = 0;
     int idle = 0;
@@ -172,27 +226,15 @@ void ConversionEngine::tick()
             break;
         }
     }
-
-    if (m_pacing == Pacing::WhenFree) {
-        startWhileFree();
-    } else if (!m_convertQueue.empty() && running < m_maxConversions) {
-        const QString videoId = m_convertQueue.front();
-        m_convertQueue.pop_front();
-        if (m_rows.contains(videoId))
-            Convert_start(videoId);
-        else
-            checkFinishedLater();
-    }
-
     const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
-    updateCounters(running, toProcess, overall);
+    return {running, toProcess, overall};
 }
 
-void ConversionEngine::updateCounters(int running, int toProcess, int overall)
+void ConversionEngine::updateCounters(const Counters &counters)
 {
-    m_videosConverting = running;
-    m_videosToProcess = toProcess;
-    m_overallProgress = overall;
+    m_videosConverting = counters.running;
+    m_videosToProcess = counters.toProcess;
+    m_overallProgress = counters.overall;
     emit countersChanged();
 }
 
@@ -203,11 +245,6 @@ void ConversionEngine::Convert_start(const QString &videoId)
     m_pendingStarts.insert(videoId, timer);
     timer->start(m_pacing == Pacing::Ticked ? TLoadTimer::DelayMs : 0);
 
-    if (!m_rows.contains(videoId))
-        return;
-    // The stored count is outside input (a hand-edited settings file); only
-    // 0 to 3 (one to four conversions) mean anything.
-    m_maxConversions = std::clamp(m_convertCount(), 0, 3) + 1;
     m_rows.markStarting(videoId);
 }
 
@@ -217,8 +254,8 @@ void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
     m_pendingStarts.remove(videoId);
     timer->deleteLater();
 
-    Tconv_video *entry = m_videos.find(videoId);
-    if (!entry) {
+    Tconv_video *entry = videos().find(videoId);
+    if (!entry || !m_rows.contains(videoId)) {
         checkFinishedLater();
         return;
     }
@@ -257,13 +294,14 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     entry.OutputPath = outputPath;
 
     // Absolute paths can never be read by the encoder as an option or a protocol.
+    // The encoder writes under a partial name; only a whole output takes the reserved one.
     const ConversionCommand command = ConversionCommand::build(
-        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), params, outputPath);
+        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), params, reservation.partialPath);
     runner->setProgram(command.program);
     runner->setArguments(command.arguments);
     runner->setWorkingDirectory(ProgramFolder());
     runner->setPriority(EncoderProcess::Priority::Idle);
-    runner->setEndsWithProgram(m_encodersEndWithProgram);
+    runner->setEndsWithProgram(true);
     connect(runner, &EncoderProcess::lineRead, this,
             [this, runner](const QString &line, bool startsOnNewLine, bool worthLogging) {
                 converterRead(runner, line, startsOnNewLine, worthLogging);
@@ -275,7 +313,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
         const QString reason = runner->errorString();
         entry.Converter = nullptr;
         runner->deleteLater();
-        m_outputs.release(outputPath);
+        m_outputs.release(outputPath, OutputReservations::Fate::Discard);
         failStart(entry.VideoID, QStringLiteral("cannot start the encoder: ") + reason);
     }
 }
@@ -285,7 +323,7 @@ void ConversionEngine::failStart(const QString &videoId, const QString &reason)
     WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
     placeFreed();
     noteEnded(m_rows.contains(videoId) ? Ending::Failed : Ending::Stopped);
-    m_rows.markEnded(videoId, EntryRows::Ending::Failed, reason);
+    m_rows.markEnded(videoId, Ending::Failed, reason);
 }
 
 void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine,
@@ -296,11 +334,6 @@ void ConversionEngine::converterRead(TConverterProc *runner, const QString &line
     if (!reading)
         return;
     const QString &videoId = runner->Progress.VideoID;
-    // The slide was removed: its conversion has no one left to report to.
-    if (!m_rows.contains(videoId)) {
-        runner->Kill();
-        return;
-    }
     m_rows.markRunning(videoId, reading->percent, reading->remainingSeconds);
 }
 
@@ -324,27 +357,29 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
     const bool rowGone = !m_rows.contains(videoId);
 
     runner->deleteLater();
-    Tconv_video *entry = m_videos.find(videoId);
+    Tconv_video *entry = videos().find(videoId);
     if (entry && entry->Converter == runner)
         entry->Converter = nullptr;
     const bool stopped = m_stopRequested.remove(videoId);
     const QString outputPath = entry ? entry->OutputPath : QString();
-    const QString failure = stopped ? QString() : failureOf(runner, exitCode, outputPath);
-    m_outputs.release(outputPath, m_discardPartialOutputs && (stopped || !failure.isEmpty()));
+    const QString failure = stopped ? QString() : failureOf(runner, exitCode, PartialOutputName::of(outputPath));
+    // The output of a removed slide has no one left to play it.
+    const bool whole = !rowGone && !stopped && failure.isEmpty();
+    m_outputs.release(outputPath, whole ? OutputReservations::Fate::Complete : partialFate());
     noteEnded(rowGone || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
     if (rowGone)
         return;
 
     if (stopped) {
         WriteLog(QStringLiteral("Inf - Conversion was stopped."));
-        m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
+        m_rows.markEnded(videoId, Ending::Stopped);
     } else if (!failure.isEmpty()) {
         WriteLog(QStringLiteral("Inf - Conversion failed."));
         WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" failed: ") + failure);
-        m_rows.markEnded(videoId, EntryRows::Ending::Failed, failure);
+        m_rows.markEnded(videoId, Ending::Failed, failure);
     } else {
         WriteLog(QStringLiteral("Inf - Conversion done."));
-        m_rows.markEnded(videoId, EntryRows::Ending::Done);
+        m_rows.markEnded(videoId, Ending::Done);
     }
 }
 
@@ -354,6 +389,11 @@ QString ConversionEngine::outputFolderPath() const
     return m_outputFolder.isEmpty()
         ? QString()
         : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(m_outputFolder));
+}
+
+OutputReservations::Fate ConversionEngine::partialFate() const
+{
+    return m_keepPartialOutputs ? OutputReservations::Fate::KeepPartial : OutputReservations::Fate::Discard;
 }
 
 void ConversionEngine::noteEnded(Ending ending)
@@ -375,8 +415,9 @@ void ConversionEngine::checkFinished()
 {
     if (!m_convertQueue.empty() || !m_pendingStarts.isEmpty())
         return;
-    for (int i = 0; i < m_videos.size(); ++i) {
-        if (m_videos.at(i).Converter)
+    const VideoList &entries = videos();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).Converter)
             return;
     }
     const int done = std::exchange(m_endedDone, 0);
@@ -398,12 +439,9 @@ int ConversionEngine::runningCount() const
 void ConversionEngine::startWhileFree()
 {
     int running = runningCount();
-    while (!m_convertQueue.empty() && running < m_maxConversions) {
+    while (!m_startsHeld && !m_convertQueue.empty() && running < m_maxConversions) {
         const QString videoId = m_convertQueue.front();
         m_convertQueue.pop_front();
-        // A removed row's id is dropped, and its place goes to the next one.
-        if (!m_rows.contains(videoId))
-            continue;
         Convert_start(videoId);
         ++running;
     }

@@ -40,38 +40,41 @@ public:
     EntryRows &rows() { return m_rows; }
     // What the slide view shows.
     VideoGridModel &grid() { return m_rows.model(); }
-    VideoList &videos() { return m_videos; }
+    VideoList &videos() { return m_rows.videos(); }
 
-    // Seams to the rest of the program: the stored number of simultaneous
-    // conversions (0 to 3 for one to four) and the profile chosen right now.
-    void setConvertCountReader(std::function<int()> reader) { m_convertCount = std::move(reader); }
+    // How many conversions may run at once: 1 to 4.
+    void setMaxParallel(int count);
+    // Seam to the rest of the program: the profile chosen right now.
     void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
     QString outputFolder() const { return m_outputFolder; }
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.
     QString outputFolderPath() const;
-    // What the command-line tool asks for and the window does not: the output of a
-    // conversion that failed or was stopped is deleted, and encoders end when the
-    // program ends, however it ends. The window keeps partial outputs and leaves
-    // its encoders running at exit.
-    void setPartialOutputsDiscarded(bool on) { m_discardPartialOutputs = on; }
-    void setEncodersEndWithProgram(bool on) { m_encodersEndWithProgram = on; }
+    // Off by default: the unfinished output of a conversion that failed or was
+    // stopped is deleted. On, it is kept under its reserved name.
+    void setPartialOutputsKept(bool on) { m_keepPartialOutputs = on; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     void convertAll();
     void QueueEntry(const QString &videoId);
     void StopEntry(const QString &videoId);
-    // Empties the list.
+    // Empties the list; the conversions of its entries end at once.
     void clearList();
     void OpenOutput(const QString &videoId);
     void openSource(const QString &videoId);
+    // Removes the slide; its conversion ends at once, whatever its state: a pending
+    // start is cancelled, a running encoder is stopped and its output deleted.
     void remove(const QString &videoId);
     // What the slide's action icon offers: convert, stop or play.
     void activate(const QString &videoId);
 
     // The once-a-second tick: counters, overall bar, and at most one start.
     void tick();
+    // Counts the slides again for the counters and the overall bar.
+    void refreshCounters();
+    // No queued entry starts from now on, and the tick ends; what runs goes on.
+    void stopStarting();
     void Convert_start(const QString &videoId);
 
     int videosConverting() const { return m_videosConverting; }
@@ -90,8 +93,6 @@ signals:
     void listFinished(int converted, int failed);
 
 private:
-    enum class Ending { Done, Failed, Stopped };
-
     void ConvertVideoTimer(TLoadTimer *timer);
     void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
                      const QString &extension);
@@ -104,7 +105,17 @@ private:
     void startWhileFree();
     // WhenFree pacing: a place became free; the start follows once the caller is done.
     void placeFreed();
-    void updateCounters(int running, int toProcess, int overall);
+    struct Counters {
+        int running;
+        int toProcess;
+        int overall;
+    };
+    Counters countSlides() const;
+    void updateCounters(const Counters &counters);
+    // Cancels the pending start or stops the encoder of an entry that is leaving the list.
+    void endConversionOf(const QString &videoId);
+    // What becomes of an output that is not whole.
+    OutputReservations::Fate partialFate() const;
     void noteEnded(Ending ending);
     // Looks, once the current event is done, whether the list has finished.
     void checkFinishedLater();
@@ -112,19 +123,17 @@ private:
 
     Desktop &m_desktop;
     EntryRows m_rows;
-    VideoList m_videos;
     std::deque<QString> m_convertQueue;
     QTimer m_tick;
     int m_maxConversions = 1;
     Pacing m_pacing = Pacing::Ticked;
     QString m_outputFolder;
     OutputReservations m_outputs;
-    bool m_discardPartialOutputs = false;
-    bool m_encodersEndWithProgram = false;
-    std::function<int()> m_convertCount = [] { return 0; };
+    bool m_keepPartialOutputs = false;
     std::function<int()> m_selectedProfile = [] { return 1; };
     // A stop belongs to the entry whose stop icon was clicked.
     QSet<QString> m_stopRequested;
+    bool m_startsHeld = false;
     // Start timers still waiting out their delay, by VideoID.
     QHash<QString, TLoadTimer *> m_pendingStarts;
     int m_videosConverting = 0;

@@ -1,132 +1,86 @@
 #include "engine/entryrows.h"
 
-#include "engine/gridcolumn.h"
 #include "engine/statewords.h"
 #include "i18n/translate.h"
 
-#include <algorithm>
-#include <utility>
-
-namespace {
-// The action cell's text: the state word the Parts' rows carry.
-QString stateWordOf(RowState state)
-{
-    switch (ActionOf(state)) {
-    case RowAction::None:
-        return StateWord::Probing;
-    case RowAction::Convert:
-        return StateWord::Convert;
-    case RowAction::Stop:
-        return StateWord::StopConv;
-    case RowAction::Play:
-        return StateWord::Play;
-    }
-    return StateWord::Probing;
-}
-}
-
 EntryRows::EntryRows(QObject *parent)
     : QObject(parent)
-    , m_model(GridColumnCount, nx_video_ID)
+    , m_model(m_videos)
 {
-    // Slides carry their position, counted from 1, as rows are added, removed and moved.
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int) { renumberFrom(first); });
-    connect(&m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int) { renumberLater(first); });
-    connect(&m_model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int start, int, const QModelIndex &, int row) {
-                renumberFrom(std::min(start, row));
-            });
 }
 
-void EntryRows::addEntry(const QString &videoId, const QString &fileName, qint64 fileSize)
+Tconv_video &EntryRows::addEntry(const QString &sourcePath)
 {
-    const int row = m_model.appendRow();
-    m_model.setText(row, nx_poza_yt, QStringLiteral("0"));
-    m_model.setText(row, nx_nume_video, fileName);
-    m_model.setText(row, nx_quality, Translate(StatusText::GettingDetails));
-    m_model.setText(row, NxProgressColumn1, QStringLiteral("0"));
-    m_model.setText(row, nx_file_size, QString());
-    m_model.setText(row, nx_download_image, StateWord::Probing);
-    m_model.setText(row, nx_delete_image, QStringLiteral("0"));
-    m_model.setNumber(row, nx_quality_no, 0);
-    m_model.setText(row, nx_video_ID, videoId);
-    // The hidden size column holds only the low 32 bits, as a signed value.
-    m_model.setNumber(row, nx_video_size, qint32(quint32(quint64(fileSize) & 0xffffffffu)));
-    announce(videoId, row);
+    Tconv_video &entry = m_videos.createEntry(sourcePath);
+    m_model.appendRow(m_videos.GetListIndexbyVideoID(entry.VideoID));
+    announce(entry);
+    return entry;
 }
 
 void EntryRows::markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
                            const QImage &actionPicture)
 {
-    change(videoId, [&](int row) {
-        m_model.setText(row, nx_quality, detailsLine);
-        m_model.setPicture(row, nx_download_image, actionPicture);
-        setState(row, RowState::Ready);
+    change(videoId, [&](Tconv_video &entry) {
+        entry.Details = detailsLine;
+        entry.ActionPicture = actionPicture;
+        // An entry given its state back from a saved list keeps it.
+        if (entry.State == RowState::Probing)
+            entry.State = RowState::Ready;
         if (!thumbnail.isNull())
-            m_model.setPicture(row, nx_poza_yt, thumbnail);
+            entry.Thumbnail = thumbnail;
     });
 }
 
 void EntryRows::markReady(const QString &videoId)
 {
-    change(videoId, [this](int row) { setState(row, RowState::Ready); });
+    change(videoId, [](Tconv_video &entry) { entry.State = RowState::Ready; });
 }
 
 void EntryRows::markWaiting(const QString &videoId)
 {
-    change(videoId, [&](int row) {
-        setPercent(row, 0);
-        setStatus(row, Translate(StatusText::Waiting));
-        setState(row, RowState::Waiting);
+    change(videoId, [](Tconv_video &entry) {
+        entry.Percent = 0;
+        entry.State = RowState::Waiting;
     });
 }
 
 void EntryRows::markStarting(const QString &videoId)
 {
-    // The status line keeps saying the entry waits until the encoder is launched.
-    change(videoId, [this](int row) { setState(row, RowState::Starting); });
+    change(videoId, [](Tconv_video &entry) { entry.State = RowState::Starting; });
 }
 
 void EntryRows::markRunning(const QString &videoId, std::optional<qint64> percent,
                             std::optional<qint64> remainingSeconds)
 {
-    change(videoId, [&](int row) {
-        if (m_model.state(row) != RowState::Running) {
-            m_remaining.remove(videoId);
-            setPercent(row, 1);
-            setStatus(row, Translate(StatusText::Converting));
-            setState(row, RowState::Running);
+    change(videoId, [&](Tconv_video &entry) {
+        if (entry.State != RowState::Running) {
+            entry.RemainingSeconds = -1;
+            entry.Percent = 1;
+            entry.State = RowState::Running;
         }
         if (percent)
-            setPercent(row, *percent);
-        if (remainingSeconds) {
-            m_remaining.insert(videoId, *remainingSeconds);
-            setStatus(row, estimateText(*remainingSeconds));
-        }
+            entry.Percent = int(*percent);
+        if (remainingSeconds)
+            entry.RemainingSeconds = *remainingSeconds;
     });
 }
 
 void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &reason)
 {
-    change(videoId, [&](int row) {
-        m_remaining.remove(videoId);
+    change(videoId, [&](Tconv_video &entry) {
+        entry.RemainingSeconds = -1;
         switch (ending) {
         case Ending::Done:
-            setPercent(row, 0);
-            setStatus(row, Translate(StatusText::ReadyToPlay));
-            setState(row, RowState::Done);
+            entry.Percent = 0;
+            entry.State = RowState::Done;
             break;
         case Ending::Stopped:
-            setPercent(row, 0);
-            setStatus(row, Translate(StatusText::Stopped));
-            setState(row, RowState::Stopped);
+            entry.Percent = 0;
+            entry.State = RowState::Stopped;
             break;
         case Ending::Failed:
-            setStatus(row, Translate(StatusText::Failed));
-            m_model.setHint(row, nx_file_size, reason);
-            setState(row, RowState::Failed);
+            entry.FailureReason = reason;
+            entry.State = RowState::Failed;
             break;
         }
     });
@@ -135,15 +89,22 @@ void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &
 void EntryRows::remove(const QString &videoId)
 {
     const int row = rowOf(videoId);
-    if (row >= 0)
-        m_model.removeRow(row);
-    m_remaining.remove(videoId);
+    if (row < 0)
+        return;
+    m_model.removeRow(row);
+    forgetPictures(*m_videos.find(videoId));
 }
 
 void EntryRows::clear()
 {
+    for (int row = 0; row < count(); ++row)
+        forgetPictures(*m_videos.find(videoIdAt(row)));
     m_model.clear();
-    m_remaining.clear();
+}
+
+const Tconv_video *EntryRows::entry(const QString &videoId) const
+{
+    return m_model.entryAt(rowOf(videoId));
 }
 
 RowState EntryRows::state(const QString &videoId) const
@@ -158,23 +119,26 @@ int EntryRows::percent(const QString &videoId) const
 
 qint64 EntryRows::remainingSeconds(const QString &videoId) const
 {
-    return m_remaining.value(videoId, -1);
+    const Tconv_video *listed = entry(videoId);
+    return listed ? listed->RemainingSeconds : -1;
 }
 
 QString EntryRows::failureReason(const QString &videoId) const
 {
-    const int row = rowOf(videoId);
-    return m_model.state(row) == RowState::Failed ? m_model.hint(row, nx_file_size) : QString();
+    const Tconv_video *listed = entry(videoId);
+    return listed && listed->State == RowState::Failed ? listed->FailureReason : QString();
 }
 
 QString EntryRows::videoIdAt(int row) const
 {
-    return m_model.text(row, nx_video_ID);
+    const Tconv_video *listed = m_model.entryAt(row);
+    return listed ? listed->VideoID : QString();
 }
 
 int EntryRows::percentAt(int row) const
 {
-    return m_model.number(row, NxProgressColumn1);
+    const Tconv_video *listed = m_model.entryAt(row);
+    return listed ? listed->Percent : 0;
 }
 
 QString EntryRows::estimateText(qint64 remainingSeconds)
@@ -190,54 +154,27 @@ QString EntryRows::estimateText(qint64 remainingSeconds)
         .arg(remainingSeconds % 60);
 }
 
-void EntryRows::setState(int row, RowState state)
-{
-    // The action icon is drawn from the state, so the word and the state change in one step.
-    m_model.setText(row, nx_download_image, stateWordOf(state));
-    m_model.setState(row, state);
-}
-
-void EntryRows::setPercent(int row, qint64 percent)
-{
-    m_model.setNumber(row, NxProgressColumn1, percent);
-}
-
-void EntryRows::setStatus(int row, const QString &text)
-{
-    m_model.setText(row, nx_file_size, text);
-}
-
-void EntryRows::change(const QString &videoId, const std::function<void(int row)> &write)
+void EntryRows::change(const QString &videoId, const std::function<void(Tconv_video &entry)> &write)
 {
     // A mark for an entry whose slide was removed changes nothing and tells no one.
     const int row = rowOf(videoId);
     if (row < 0)
         return;
-    write(row);
-    announce(videoId, row);
+    Tconv_video &entry = *m_videos.find(videoId);
+    write(entry);
+    if (entry.State != RowState::Failed)
+        entry.FailureReason.clear();
+    m_model.rowChanged(row);
+    announce(entry);
 }
 
-void EntryRows::announce(const QString &videoId, int row)
+void EntryRows::announce(const Tconv_video &entry)
 {
-    emit entryChanged(videoId, m_model.state(row), percentAt(row), remainingSeconds(videoId));
+    emit entryChanged(entry.VideoID, entry.State, entry.Percent, entry.RemainingSeconds);
 }
 
-void EntryRows::renumberFrom(int fromRow)
+void EntryRows::forgetPictures(Tconv_video &entry)
 {
-    for (int row = std::max(0, fromRow); row < m_model.rowCount(); ++row)
-        m_model.setNumber(row, nx_count, row + 1);
-}
-
-void EntryRows::renumberLater(int fromRow)
-{
-    // Emptying a list removes its rows one at a time from the top; renumbering after
-    // each removal would cost time quadratic in the length of the list.
-    const bool scheduled = m_renumberFrom >= 0;
-    m_renumberFrom = scheduled ? std::min(m_renumberFrom, fromRow) : fromRow;
-    if (scheduled)
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        const int from = std::exchange(m_renumberFrom, -1);
-        renumberFrom(from);
-    }, Qt::QueuedConnection);
+    entry.Thumbnail = QImage();
+    entry.ActionPicture = QImage();
 }

@@ -2,38 +2,38 @@
 
 #include "engine/rowstate.h"
 #include "engine/videogridmodel.h"
+#include "engine/videolist.h"
 
-#include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
 
-// The one way into the grid's rows. Every entry has a row of eleven cells that hold
-// the texts and pictures its slide shows; this class alone knows which cell holds
-// what, which words mark the states and which status lines belong to them. Everyone
-// else speaks in VideoIDs and RowState: changes go in through the mark calls, and
-// entryChanged() tells what a change made of the entry.
+// The entries and their slides, and the one way to change an entry's state. Each
+// added file is an entry of the video list (keyed by VideoID) and a row of the
+// grid, which shows the entry as it is. Changes go in through the mark calls, and
+// entryChanged() tells what a change made of the entry. A removed entry keeps its
+// place in the list, so late news of it finds it, but marks on it change nothing.
 class EntryRows : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Ending { Done, Failed, Stopped };
-
     explicit EntryRows(QObject *parent = nullptr);
 
-    // What the slide view shows. Its cells are written only through this class.
+    // What the slide view shows.
     VideoGridModel &model() { return m_model; }
     const VideoGridModel &model() const { return m_model; }
+    // Every entry ever added, listed or not.
+    VideoList &videos() { return m_videos; }
+    const VideoList &videos() const { return m_videos; }
 
-    // The slide of a newly added file: its name, "Getting file details..." and the
-    // probing state.
-    void addEntry(const QString &videoId, const QString &fileName, qint64 fileSize);
+    // The entry and the slide of a newly added file: its name, "Getting file
+    // details..." and the probing state.
+    Tconv_video &addEntry(const QString &sourcePath);
     // The probe has ended: its details line and, when it made one, the thumbnail.
-    // The entry becomes ready whatever the probe found, so that even an unreadable
-    // file can be queued.
+    // A probing entry becomes ready whatever the probe found, so that even an
+    // unreadable file can be queued.
     void markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
                     const QImage &actionPicture = {});
     // Ready without a probe: the command-line tool reads all it needs while converting.
@@ -51,9 +51,13 @@ public:
 
     void remove(const QString &videoId);
     void clear();
+    // The texts of every slide are made again, in the language now chosen.
+    void retranslate() { m_model.allRowsChanged(); }
 
+    // The listed entry of videoId, or nullptr when it has no slide.
+    const Tconv_video *entry(const QString &videoId) const;
     bool contains(const QString &videoId) const { return rowOf(videoId) >= 0; }
-    // RowState::Probing for an entry without a row.
+    // RowState::Probing for an entry without a slide.
     RowState state(const QString &videoId) const;
     int percent(const QString &videoId) const;
     // The latest estimate shown, in seconds; -1 while none has been.
@@ -61,7 +65,7 @@ public:
     // Why the entry's last conversion failed; empty unless it failed.
     QString failureReason(const QString &videoId) const;
 
-    // Rows in the order the user sees them.
+    // Slides in the order the user sees them.
     int count() const { return m_model.rowCount(); }
     int rowOf(const QString &videoId) const { return m_model.GetRowbyVideoID(videoId); }
     QString videoIdAt(int row) const;
@@ -75,17 +79,12 @@ signals:
     void entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds);
 
 private:
-    void setState(int row, RowState state);
-    void setPercent(int row, qint64 percent);
-    void setStatus(int row, const QString &text);
-    // Runs write on the entry's row, then tells what the entry has become.
-    void change(const QString &videoId, const std::function<void(int row)> &write);
-    // Tells what the entry at row has become; writes never move rows.
-    void announce(const QString &videoId, int row);
-    void renumberFrom(int row);
-    void renumberLater(int fromRow);
+    // Runs write on the listed entry of videoId, then shows and tells what it has become.
+    void change(const QString &videoId, const std::function<void(Tconv_video &entry)> &write);
+    void announce(const Tconv_video &entry);
+    // What a slide no longer needs once it is gone.
+    static void forgetPictures(Tconv_video &entry);
 
+    VideoList m_videos;
     VideoGridModel m_model;
-    QHash<QString, qint64> m_remaining;
-    int m_renumberFrom = -1;
 };

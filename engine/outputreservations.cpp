@@ -1,10 +1,30 @@
 #include "engine/outputreservations.h"
 
 #include "engine/outputpath.h"
+#include "engine/partialoutputname.h"
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+// Puts from in the place of to, replacing it in one step.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(SystemFileName::toBytes(from).constData(), SystemFileName::toBytes(to).constData()) == 0;
+}
+
+// Removes path when it is a plain file, and only an empty one when onlyEmpty is set.
+void removeFile(const QString &path, bool onlyEmpty)
+{
+    const SystemFileName::Status file = SystemFileName::status(path);
+    if (file.isFile && !file.isLink && (!onlyEmpty || file.size == 0))
+        SystemFileName::remove(path);
+}
+}
 
 QString OutputReservations::makeFolder(const QString &folder)
 {
@@ -33,6 +53,10 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     reservation.error = makeFolder(folder);
     if (!reservation.error.isEmpty())
         return reservation;
+    if (!m_sweptFolders.contains(folder)) {
+        m_sweptFolders.insert(folder);
+        removeLeftovers(folder);
+    }
 
     // Names that another program created between our look and our own creation.
     QSet<QString> lost;
@@ -45,6 +69,7 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
         if (SystemFileName::createNew(path, &error)) {
             m_held.insert(path);
             reservation.path = path;
+            reservation.partialPath = PartialOutputName::of(path);
             return reservation;
         }
         // Something stands under that name now (a file, or a folder, which the
@@ -59,11 +84,31 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     }
 }
 
-void OutputReservations::release(const QString &path, bool discard)
+void OutputReservations::release(const QString &path, Fate fate)
 {
     if (!m_held.remove(path))
         return;
-    const SystemFileName::Status file = SystemFileName::status(path);
-    if (file.isFile && !file.isLink && (discard || file.size == 0))
-        SystemFileName::remove(path);
+    const QString partial = PartialOutputName::of(path);
+    const SystemFileName::Status written = SystemFileName::status(partial);
+    const bool hasContent = written.isFile && !written.isLink && written.size > 0;
+    if (fate == Fate::Complete || (fate == Fate::KeepPartial && hasContent)) {
+        if (replaceFile(partial, path))
+            return;
+    }
+    removeFile(partial, false);
+    removeFile(path, true);
+}
+
+void OutputReservations::removeLeftovers(const QString &folder)
+{
+    for (const SystemFileName::Entry &entry : SystemFileName::entries(folder)) {
+        if (!entry.isFile)
+            continue;
+        const std::optional<QString> finalName = PartialOutputName::finalNameOf(entry.name);
+        if (!finalName || !PartialOutputName::writerIsGone(entry.name))
+            continue;
+        const QDir dir(folder);
+        removeFile(dir.filePath(entry.name), false);
+        removeFile(dir.filePath(*finalName), true);
+    }
 }

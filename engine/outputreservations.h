@@ -6,26 +6,39 @@
 // The output names of conversions that have not ended. Each name is held twice
 // over: here, for the conversions of this program, and on disk as an empty file
 // created exclusively, so that another program converting into the same folder at
-// the same moment finds it taken too. The encoder then writes into that file.
+// the same moment finds it taken too. The encoder writes beside it, under a hidden
+// partial name of ours, which takes the reserved name only once the output is
+// whole: a file under a reserved name is always complete.
 class OutputReservations
 {
 public:
     struct Reservation
     {
         QString path;         // empty when nothing could be reserved
+        QString partialPath;  // where the encoder writes until the output is whole
         bool renamed = false; // a numbered name was needed
         QString error;        // why nothing was reserved
     };
 
+    // What becomes of a reserved name when its conversion ends.
+    enum class Fate {
+        Complete,    // the partial file takes the reserved name
+        Discard,     // the partial file and the placeholder go
+        KeepPartial, // an unfinished file with content takes the reserved name
+    };
+
     // Makes folder (with its parents) and holds the first free name in it for the
     // source with the extension: a name held here, an existing file or folder, or
-    // a file someone else creates first all count as taken.
+    // a file someone else creates first all count as taken. The first reservation
+    // in a folder clears it of what runs that died left behind there.
     Reservation reserve(const QString &folder, const QString &sourcePath, const QString &extension);
 
-    // The conversion that held path has ended. A file left empty is our placeholder
-    // and goes; one with content stays unless discard is set. A path not held here
-    // is never touched.
-    void release(const QString &path, bool discard = false);
+    // The conversion that held path has ended. A path not held here is never touched.
+    void release(const QString &path, Fate fate);
+
+    // Removes the partial files of writers that are gone from folder, with the empty
+    // placeholders they were to fill. Nothing else is ever touched.
+    static void removeLeftovers(const QString &folder);
 
     bool isHeld(const QString &path) const { return m_held.contains(path); }
 
@@ -37,4 +50,5 @@ private:
     static QString makeFolder(const QString &folder);
 
     QSet<QString> m_held;
+    QSet<QString> m_sweptFolders;
 };

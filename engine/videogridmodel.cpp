@@ -1,9 +1,100 @@
 #include "engine/videogridmodel.h"
 
-VideoGridModel::VideoGridModel(int columnCount, int keyColumn, QObject *parent)
+#include "engine/entryrows.h"
+#include "engine/gridcolumn.h"
+#include "engine/statewords.h"
+#include "engine/videolist.h"
+#include "i18n/translate.h"
+#include "shell/systemfilename.h"
+
+#include <algorithm>
+
+namespace {
+// The action cell's text: the state word of the Parts' rows.
+QString stateWordOf(RowState state)
+{
+    switch (ActionOf(state)) {
+    case RowAction::None:
+        return StateWord::Probing;
+    case RowAction::Convert:
+        return StateWord::Convert;
+    case RowAction::Stop:
+        return StateWord::StopConv;
+    case RowAction::Play:
+        return StateWord::Play;
+    }
+    return StateWord::Probing;
+}
+
+// The status line under the bar. A slide that has not been queued yet shows none.
+QString statusOf(const Tconv_video &entry)
+{
+    switch (entry.State) {
+    case RowState::Probing:
+    case RowState::Ready:
+        return {};
+    case RowState::Waiting:
+    case RowState::Starting:
+        // The line keeps saying the entry waits until the encoder is launched.
+        return Translate(StatusText::Waiting);
+    case RowState::Running:
+        return entry.RemainingSeconds >= 0 ? EntryRows::estimateText(entry.RemainingSeconds)
+                                           : Translate(StatusText::Converting);
+    case RowState::Done:
+        return Translate(StatusText::ReadyToPlay);
+    case RowState::Failed:
+        return Translate(StatusText::Failed);
+    case RowState::Stopped:
+        return Translate(StatusText::Stopped);
+    }
+    return {};
+}
+
+QString cellText(const Tconv_video &entry, int row, int column)
+{
+    switch (column) {
+    case nx_poza_yt:
+    case nx_delete_image:
+    case nx_quality_no:
+        return QStringLiteral("0");
+    case nx_nume_video:
+        return SystemFileName::forDisplay(entry.FileName);
+    case nx_quality:
+        return entry.Details ? *entry.Details : Translate(StatusText::GettingDetails);
+    case NxProgressColumn1:
+        return QString::number(entry.Percent);
+    case nx_file_size:
+        return statusOf(entry);
+    case nx_download_image:
+        return stateWordOf(entry.State);
+    case nx_video_ID:
+        return entry.VideoID;
+    case nx_video_size:
+        // The hidden size column holds only the low 32 bits, as a signed value.
+        return QString::number(qint32(quint32(quint64(entry.FileSize) & 0xffffffffu)));
+    case nx_count:
+        return QString::number(row + 1);
+    default:
+        return {};
+    }
+}
+
+QImage cellPicture(const Tconv_video &entry, int column)
+{
+    switch (column) {
+    case nx_poza_yt:
+        return entry.Thumbnail;
+    case nx_download_image:
+        return entry.ActionPicture;
+    default:
+        return {};
+    }
+}
+}
+
+VideoGridModel::VideoGridModel(const VideoList &videos, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_columnCount(columnCount)
-    , m_keyColumn(keyColumn)
+    , m_videos(videos)
 {
 }
 
@@ -14,28 +105,28 @@ int VideoGridModel::rowCount(const QModelIndex &parent) const
 
 int VideoGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_columnCount;
+    return parent.isValid() ? 0 : GridColumnCount;
 }
 
 QVariant VideoGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !validCell(index.row(), index.column()))
         return {};
-    const Row &row = m_rows[size_t(index.row())];
+    const Tconv_video &entry = *entryAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return row.text[size_t(index.column())];
+        return cellText(entry, index.row(), index.column());
     case Qt::DecorationRole: {
-        const QImage &picture = row.picture[size_t(index.column())];
+        const QImage picture = cellPicture(entry, index.column());
         return picture.isNull() ? QVariant() : QVariant(picture);
     }
     case StateRole:
-        return QVariant::fromValue(row.state);
+        return QVariant::fromValue(entry.State);
     case VideoIdRole:
-        return row.text[size_t(m_keyColumn)];
+        return entry.VideoID;
     case Qt::ToolTipRole: {
-        const QString &hint = row.hint[size_t(index.column())];
+        const QString hint = VideoGridModel::hint(index.row(), index.column());
         return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
     default:
@@ -61,6 +152,9 @@ bool VideoGridModel::moveRows(const QModelIndex &sourceParent, int sourceRow, in
         std::rotate(first, last, m_rows.begin() + destinationChild);
     m_indexValid = false;
     endMoveRows();
+    // The rows between carry new numbers.
+    const int top = std::min(sourceRow, destinationChild);
+    emit dataChanged(index(top, nx_count), index(rows - 1, nx_count), {Qt::DisplayRole});
     return true;
 }
 
@@ -75,13 +169,14 @@ bool VideoGridModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-int VideoGridModel::appendRow()
+void VideoGridModel::appendRow(int listIndex)
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.emplace_back(m_columnCount);
+    m_rows.push_back(listIndex);
+    if (m_indexValid && !m_rowByVideoId.contains(m_videos.at(listIndex).VideoID))
+        m_rowByVideoId.insert(m_videos.at(listIndex).VideoID, row);
     endInsertRows();
-    return row;
 }
 
 void VideoGridModel::clear()
@@ -95,30 +190,21 @@ void VideoGridModel::clear()
     endResetModel();
 }
 
-QString VideoGridModel::text(int row, int column) const
+void VideoGridModel::rowChanged(int row)
 {
-    return validCell(row, column) ? m_rows[size_t(row)].text[size_t(column)] : QString();
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, GridColumnCount - 1));
 }
 
-bool VideoGridModel::setText(int row, int column, const QString &text)
+void VideoGridModel::allRowsChanged()
 {
-    if (!validCell(row, column))
-        return false;
-    QString &cell = m_rows[size_t(row)].text[size_t(column)];
-    if (cell == text)
-        return true;
-    if (column == m_keyColumn) {
-        if (m_indexValid) {
-            if (m_rowByVideoId.value(cell, -1) == row)
-                m_rowByVideoId.remove(cell);
-            if (!m_rowByVideoId.contains(text) || m_rowByVideoId.value(text) > row)
-                m_rowByVideoId.insert(text, row);
-        }
-    }
-    cell = text;
-    cellChanged(row, column, Qt::DisplayRole);
-    setHint(row, column, {});
-    return true;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, GridColumnCount - 1));
+}
+
+QString VideoGridModel::text(int row, int column) const
+{
+    return validCell(row, column) ? cellText(*entryAt(row), row, column) : QString();
 }
 
 int VideoGridModel::number(int row, int column) const
@@ -126,65 +212,37 @@ int VideoGridModel::number(int row, int column) const
     return text(row, column).toInt();
 }
 
-bool VideoGridModel::setNumber(int row, int column, qint64 value)
-{
-    return setText(row, column, QString::number(value));
-}
-
 QImage VideoGridModel::picture(int row, int column) const
 {
-    return validCell(row, column) ? m_rows[size_t(row)].picture[size_t(column)] : QImage();
-}
-
-bool VideoGridModel::setPicture(int row, int column, const QImage &picture)
-{
-    if (!validCell(row, column))
-        return false;
-    m_rows[size_t(row)].picture[size_t(column)] = picture;
-    cellChanged(row, column, Qt::DecorationRole);
-    return true;
+    return validCell(row, column) ? cellPicture(*entryAt(row), column) : QImage();
 }
 
 QString VideoGridModel::hint(int row, int column) const
 {
-    return validCell(row, column) ? m_rows[size_t(row)].hint[size_t(column)] : QString();
-}
-
-bool VideoGridModel::setHint(int row, int column, const QString &hint)
-{
-    if (!validCell(row, column))
-        return false;
-    QString &cell = m_rows[size_t(row)].hint[size_t(column)];
-    if (cell != hint) {
-        cell = hint;
-        cellChanged(row, column, Qt::ToolTipRole);
-    }
-    return true;
+    if (!validCell(row, column) || column != nx_file_size)
+        return {};
+    const Tconv_video &entry = *entryAt(row);
+    return entry.State == RowState::Failed ? entry.FailureReason : QString();
 }
 
 RowState VideoGridModel::state(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[size_t(row)].state : RowState::Probing;
+    const Tconv_video *entry = entryAt(row);
+    return entry ? entry->State : RowState::Probing;
 }
 
-bool VideoGridModel::setState(int row, RowState state)
+const Tconv_video *VideoGridModel::entryAt(int row) const
 {
-    if (row < 0 || row >= rowCount())
-        return false;
-    if (m_rows[size_t(row)].state != state) {
-        m_rows[size_t(row)].state = state;
-        emit dataChanged(index(row, 0), index(row, m_columnCount - 1), {StateRole});
-    }
-    return true;
+    return row >= 0 && row < rowCount() ? &m_videos.at(m_rows[size_t(row)]) : nullptr;
 }
 
 int VideoGridModel::GetRowbyVideoID(const QString &videoId) const
 {
     if (!m_indexValid) {
         m_rowByVideoId.clear();
-        // Walk upward from the last row so that the first matching row wins.
-        for (int row = rowCount() - 1; row >= 0; --row)
-            m_rowByVideoId.insert(m_rows[size_t(row)].text[size_t(m_keyColumn)], row);
+        m_rowByVideoId.reserve(qsizetype(m_rows.size()));
+        for (int row = 0; row < rowCount(); ++row)
+            m_rowByVideoId.insert(m_videos.at(m_rows[size_t(row)]).VideoID, row);
         m_indexValid = true;
     }
     return m_rowByVideoId.value(videoId, -1);
@@ -192,11 +250,5 @@ int VideoGridModel::GetRowbyVideoID(const QString &videoId) const
 
 bool VideoGridModel::validCell(int row, int column) const
 {
-    return row >= 0 && row < rowCount() && column >= 0 && column < m_columnCount;
-}
-
-void VideoGridModel::cellChanged(int row, int column, int role)
-{
-    const QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell, {role});
+    return row >= 0 && row < rowCount() && column >= 0 && column < GridColumnCount;
 }

@@ -7,12 +7,14 @@
 #include <QImage>
 #include <vector>
 
-// The grid's rows: the store of every entry's visible state. Each cell holds a
-// text and, for picture columns, a picture; each row holds its entry's RowState,
-// handed to views on every cell as StateRole. Rows are found by the text of their
-// key column (the VideoID), never by position, since the user moves and removes
-// them at any moment. EntryRows, which says what each column holds, is the only
-// writer.
+class VideoList;
+struct Tconv_video;
+
+// The grid: a view of the entries, one row each, in the order the user sees them.
+// It keeps only that order; the eleven cells of a row are made in data() from the
+// row's entry, so they always show its state, in the current language. Rows are
+// found by VideoID, never by position, since the user moves and removes them at
+// any moment. EntryRows adds and removes rows and says when an entry changed.
 class VideoGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
         VideoIdRole,                  // QString
     };
 
-    VideoGridModel(int columnCount, int keyColumn, QObject *parent = nullptr);
+    explicit VideoGridModel(const VideoList &videos, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,45 +34,33 @@ public:
                   const QModelIndex &destinationParent, int destinationChild) override;
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
-    // Appends a row of empty cells and returns its index.
-    int appendRow();
+    // Appends the row of the entry at listIndex in the video list.
+    void appendRow(int listIndex);
     void clear();
+    // The entry of row changed: every cell of it is drawn again.
+    void rowChanged(int row);
+    // Texts of every row are drawn again, as after a change of language.
+    void allRowsChanged();
 
-    // Cell access by row and column index. Setters on a row that does not exist
-    // change nothing and return false.
+    // The cells as the slides show them, by row and column index.
     QString text(int row, int column) const;
-    bool setText(int row, int column, const QString &text);
     int number(int row, int column) const;
-    bool setNumber(int row, int column, qint64 value);
     QImage picture(int row, int column) const;
-    bool setPicture(int row, int column, const QImage &picture);
-    // A hint that explains a cell's text, such as why a conversion failed. It belongs
-    // to the text it was set for: a new text clears it.
+    // A hint that explains a cell's text, such as why a conversion failed.
     QString hint(int row, int column) const;
-    bool setHint(int row, int column, const QString &hint);
-
     RowState state(int row) const;
-    bool setState(int row, RowState state);
 
-    // Index of the first row whose VideoID cell equals videoId, or -1.
+    // The entry shown at row, or nullptr.
+    const Tconv_video *entryAt(int row) const;
+    // Index of the row of videoId, or -1.
     int GetRowbyVideoID(const QString &videoId) const;
 
 private:
-    struct Row {
-        explicit Row(int columns) : text(size_t(columns)), picture(size_t(columns)), hint(size_t(columns)) {}
-
-        std::vector<QString> text;
-        std::vector<QImage> picture;
-        std::vector<QString> hint;
-        RowState state = RowState::Probing;
-    };
-
     bool validCell(int row, int column) const;
-    void cellChanged(int row, int column, int role);
 
-    const int m_columnCount;
-    const int m_keyColumn;
-    std::vector<Row> m_rows;
+    const VideoList &m_videos;
+    // The list index of each row's entry.
+    std::vector<int> m_rows;
     // VideoID -> row, rebuilt lazily after rows move or disappear.
     mutable QHash<QString, int> m_rowByVideoId;
     mutable bool m_indexValid = true;

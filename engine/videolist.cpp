@@ -1,12 +1,10 @@
 #include "engine/videolist.h"
 
-#include "engine/entryrows.h"
-#include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
 
 #include <QFileInfo>
 
-Tconv_video &VideoList::createEntry(EntryRows &rows, const QString &sourcePath)
+Tconv_video &VideoList::createEntry(const QString &sourcePath)
 {
     const QString fileName = QFileInfo(sourcePath).fileName();
 
@@ -16,8 +14,6 @@ Tconv_video &VideoList::createEntry(EntryRows &rows, const QString &sourcePath)
     entry.SourcePath = sourcePath;
     entry.FileSize = ReadFileSize(sourcePath).value_or(0);
     entry.SourceExt = SourceExtOf(fileName);
-    rows.addEntry(entry.VideoID, SystemFileName::forDisplay(fileName), entry.FileSize);
-
     m_entries.push_back(entry);
     ++m_nextVideoID;
     return m_entries.back();
@@ -35,6 +31,12 @@ int VideoList::GetListIndexbyVideoID(const QString &videoId) const
 }
 
 Tconv_video *VideoList::find(const QString &videoId)
+{
+    const int index = GetListIndexbyVideoID(videoId);
+    return index < 0 ? nullptr : &m_entries[size_t(index)];
+}
+
+const Tconv_video *VideoList::find(const QString &videoId) const
 {
     const int index = GetListIndexbyVideoID(videoId);
     return index < 0 ? nullptr : &m_entries[size_t(index)];

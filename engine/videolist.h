@@ -1,36 +1,57 @@
 #pragma once
 
+#include "engine/rowstate.h"
+
+#include <QImage>
 #include <QString>
 #include <deque>
+#include <optional>
 
 class TConverterProc;
-class EntryRows;
 
-// One added file: what a conversion needs. Its visible state lives in its grid row.
+// One added file: everything about it, from what a conversion needs to what its
+// slide shows. Its state is written only through EntryRows, which tells the grid
+// and every listener when it changes.
 struct Tconv_video
 {
     QString VideoID;
     QString FileName;
     QString SourcePath;
+    // The output of the latest attempt; empty until one has reserved its name.
     QString OutputPath;
     QString SourceExt;
     qint64 FileSize = 0;
     TConverterProc *Converter = nullptr;
+
+    RowState State = RowState::Probing;
+    // The bar: 0 to 100.
+    int Percent = 0;
+    // The latest estimate shown, in seconds; -1 while none has been.
+    qint64 RemainingSeconds = -1;
+    // Why the last attempt failed; empty unless it failed.
+    QString FailureReason;
+    // The probe's details line; none until the probe has ended.
+    std::optional<QString> Details;
+    QImage Thumbnail;
+    // The action picture the probe hands over with its details.
+    QImage ActionPicture;
 };
 
 // The entries of every file added during the run. Entries are appended and never
-// removed or reordered, so a VideoID always finds its entry, even after its row is gone.
+// removed or reordered, so a VideoID always finds its entry, even after its slide
+// is gone; the order the user sees is the grid's.
 class VideoList
 {
 public:
-    // Makes the row and the entry of a newly added file and hands out the next VideoID.
-    Tconv_video &createEntry(EntryRows &rows, const QString &sourcePath);
+    // Makes the entry of a newly added file and hands out the next VideoID.
+    Tconv_video &createEntry(const QString &sourcePath);
 
     int GetListIndexbyVideoID(const QString &videoId) const;
     Tconv_video &at(int index) { return m_entries.at(size_t(index)); }
     const Tconv_video &at(int index) const { return m_entries.at(size_t(index)); }
     // The entry of videoId, or nullptr.
     Tconv_video *find(const QString &videoId);
+    const Tconv_video *find(const QString &videoId) const;
     int size() const { return int(m_entries.size()); }
 
     int NextVideoID() const { return m_nextVideoID; }

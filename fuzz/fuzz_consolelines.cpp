@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray output(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
 
     EntryRows rows;
-    rows.addEntry(QStringLiteral("7"), QStringLiteral("clip.mp4"), 1);
-    ProgressState conversion{QStringLiteral("7")};
+    ProgressState conversion{rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID};
     ProbeDetails probe;
-    probe.VideoID = QStringLiteral("7");
+    probe.VideoID = conversion.VideoID;
     probe.SourceExt = QStringLiteral("mp4");
 
     ConsoleLineAssembler assembler;

@@ -1,6 +1,6 @@
 #include "intake/addvideo.h"
 
-#include "engine/videolist.h"
+#include "engine/entryrows.h"
 #include "i18n/translate.h"
 #include "shell/desktop.h"
 #include "shell/log.h"
@@ -13,8 +13,7 @@ QString NotValidFileMessage(const QString &path)
            + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }
 
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, VideoList &list,
-                      Desktop &desktop, const LaunchProbe &launchProbe)
+Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe)
 {
     // Opening a named pipe for reading would block until some writer appears, and a
     // folder or device is no media file either.
@@ -26,7 +25,7 @@ Tconv_video *AddVideo(const QString &path, EntryRows &rows, VideoList &list,
         return nullptr;
     }
 
-    Tconv_video &entry = list.createEntry(rows, path);
+    Tconv_video &entry = rows.addEntry(path);
     WriteLog(QStringLiteral("Video ") + entry.VideoID + QStringLiteral(" - File: ") + path);
     if (launchProbe)
         launchProbe(entry);

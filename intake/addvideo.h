@@ -5,7 +5,6 @@
 
 class Desktop;
 class EntryRows;
-class VideoList;
 struct Tconv_video;
 
 // Starts the probe of a newly created entry; AddVideo does not wait for it.
@@ -15,8 +14,7 @@ using LaunchProbe = std::function<void(const Tconv_video &entry)>;
 // file) with a message and adds nothing; otherwise makes the slide and the entry,
 // logs the file and hands the entry to launchProbe. Returns the new entry, or
 // nullptr when the file was rejected. The caller has made sure the encoder is there.
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, VideoList &list,
-                      Desktop &desktop, const LaunchProbe &launchProbe);
+Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe);
 
 // The message shown for a rejected file.
 QString NotValidFileMessage(const QString &path);

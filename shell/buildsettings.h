@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The version of this build, from the build's project settings.
+inline const QString ProgramVersion = QStringLiteral(ORVANTA_VERSION);
+
 // Every web and mail address the program opens, in one place so a build for
 // another site changes only this file. One constant per line keeps merges simple.
 

@@ -1,7 +1,6 @@
-#include "engine/gridcolumn.h"
 #include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
-#include "engine/statewords.h"
+#include "engine/partialoutputname.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
@@ -63,19 +62,22 @@ private slots:
     void missingEncoderOffersDownload();
     void emptyListShowsMessage();
     void oneStartPerTickUpToMaxConversions();
-    void storedCountIsClamped_data();
-    void storedCountIsClamped();
+    void leavingTheListEndsTheConversion_data();
+    void leavingTheListEndsTheConversion();
+    void leftoversOfDeadRunsAreRemoved();
+    void parallelCountIsClamped_data();
+    void parallelCountIsClamped();
     void nameThatIsNoUtf8Converts();
     void tickedPacingIsTheDefault();
     void whenFreePacingStartsWithoutTickOrDelay();
     void queueingTwiceQueuesOnce();
     void doneRowsAreNeverQueued();
-    void removedWaitingRowIsDroppedAtItsTurn();
+    void removedWaitingRowLeavesTheQueue();
     void emptyListDuringConversionsEndsThem();
     void overallBar_data();
     void overallBar();
     void profileIsReadAtStart();
-    void outputNamesAreNumberedOnSecondConversion();
+    void failedAttemptLeavesItsNameFree();
     void sameNamedSourcesGetOutputsOfTheirOwn_data();
     void sameNamedSourcesGetOutputsOfTheirOwn();
     void failureShowsItsReason_data();
@@ -88,14 +90,16 @@ private:
     void tickUntil(const std::function<bool()> &condition);
     int addIdleRow(const QString &name, const QByteArray &content = "not really a video");
     void tickUntilStarted(int row);
-    QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
-    QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
+    RowState stateOf(int row) const { return m_engine->rows().stateAt(row); }
+    // What the slide's icon offers, which a state alone does not say for every test.
+    RowAction action(int row) const { return ActionOf(stateOf(row)); }
+    int percentOf(int row) const { return m_engine->rows().percentAt(row); }
+    QString reasonOf(int row) const { return m_engine->rows().failureReason(m_engine->rows().videoIdAt(row)); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
-    int m_convertCount = 0;
     int m_profile = AviProfile;
 };
 
@@ -110,11 +114,9 @@ void TestConversionEngine::init()
     LogEnabled = true;
 
     m_desktop = RecordingDesktop();
-    m_convertCount = 0;
     m_profile = AviProfile;
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
     m_engine->setOutputFolder(m_dir->filePath("out"));
-    m_engine->setConvertCountReader([this] { return m_convertCount; });
     m_engine->setSelectedProfileReader([this] { return m_profile; });
     m_engine->tickTimer().setInterval(3600 * 1000); // the tests tick by hand
 }
@@ -135,7 +137,7 @@ int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &cont
 {
     const QString path = m_dir->filePath(name);
     WriteDummyMedia(path, content);
-    m_engine->videos().createEntry(m_engine->rows(), path);
+    m_engine->rows().addEntry(path);
     const int row = m_engine->grid().rowCount() - 1;
     m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
     return row;
@@ -144,26 +146,33 @@ int TestConversionEngine::addIdleRow(const QString &name, const QByteArray &cont
 void TestConversionEngine::tickUntilStarted(int row)
 {
     m_engine->tick();
-    QCOMPARE(state(row), StateWord::StopConv);
-    QTRY_COMPARE(status(row).isEmpty() || status(row) == "Waiting to be converted...", false);
+    QCOMPARE(action(row), RowAction::Stop);
+    // Launched: running, or already ended.
+    QTRY_VERIFY(stateOf(row) != RowState::Starting);
 }
 
 void TestConversionEngine::convertsToDone()
 {
     const int row = addIdleRow("clip one.mkv");
     m_engine->convertAll();
-    QCOMPARE(status(row), QString("Waiting to be converted..."));
+    QCOMPARE(stateOf(row), RowState::Waiting);
     tickUntilStarted(row);
-    QTRY_COMPARE(state(row), StateWord::Play);
-    QCOMPARE(status(row), QString("File ready to play"));
-    QCOMPARE(m_engine->grid().text(row, NxProgressColumn1), QString("0"));
+    QTRY_COMPARE(action(row), RowAction::Play);
+    QCOMPARE(stateOf(row), RowState::Done);
+    QCOMPARE(percentOf(row), 0);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
 
     const QList<FakeEncoderRun> seen = runs();
     QCOMPARE(seen.size(), 1);
     const QString output = QDir::toNativeSeparators(m_dir->filePath("out/clip one.avi"));
+    // The encoder writes beside the output, under a hidden name of its own.
+    const QString partial = PartialOutputName::of(output);
+    QCOMPARE(QFileInfo(partial).path(), QFileInfo(output).path());
+    QVERIFY(QFileInfo(partial).fileName().startsWith(".clip one.avi."));
+    QVERIFY(partial.endsWith(".avi"));
     QCOMPARE(seen[0].arguments, QStringList({"-y", "-i", m_dir->filePath("clip one.mkv"), "-qscale", "0", "-ac", "2",
-                                             "-f", "avi", output}));
+                                             "-f", "avi", partial}));
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"clip one.avi"});
     QCOMPARE(seen[0].workingDirectory + "/", ProgramFolder());
     QCOMPARE(seen[0].nice, 19);
     QCOMPARE(seen[0].policy, QString("idle"));
@@ -189,18 +198,18 @@ void TestConversionEngine::failureKeepsPercentage()
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     tickUntilStarted(row);
-    QTRY_COMPARE(state(row), StateWord::Convert);
-    QCOMPARE(status(row), QString("Conversion failed."));
-    QCOMPARE(m_engine->grid().text(row, NxProgressColumn1), QString("37"));
+    QTRY_COMPARE(action(row), RowAction::Convert);
+    QCOMPARE(stateOf(row), RowState::Failed);
+    QCOMPARE(percentOf(row), 37);
 
     // A failed row can be queued again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
-    QCOMPARE(status(row), QString("Waiting to be converted..."));
+    QCOMPARE(stateOf(row), RowState::Waiting);
 }
 
 void TestConversionEngine::stopBelongsToTheClickedEntry()
 {
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     // The first file converts slowly; the second ends by itself with code 0.
     qputenv("FAKE_SCRIPT", "only a.mkv\nerr frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 20000\nonly\nwrite converted\n");
     const int first = addIdleRow("a.mkv");
@@ -208,14 +217,14 @@ void TestConversionEngine::stopBelongsToTheClickedEntry()
     m_engine->convertAll();
     tickUntilStarted(first);
     m_engine->tick();
-    QTRY_COMPARE(state(second), StateWord::StopConv);
+    QTRY_COMPARE(action(second), RowAction::Stop);
 
     m_engine->StopEntry(m_engine->rows().videoIdAt(first));
-    QTRY_COMPARE(state(second), StateWord::Play);
-    QTRY_COMPARE(state(first), StateWord::Convert);
-    QCOMPARE(status(first), QString("Conversion stopped."));
-    QCOMPARE(status(second), QString("File ready to play"));
-    QCOMPARE(m_engine->grid().text(first, NxProgressColumn1), QString("0"));
+    QTRY_COMPARE(action(second), RowAction::Play);
+    QTRY_COMPARE(action(first), RowAction::Convert);
+    QCOMPARE(stateOf(first), RowState::Stopped);
+    QCOMPARE(stateOf(second), RowState::Done);
+    QCOMPARE(percentOf(first), 0);
 }
 
 void TestConversionEngine::stopDuringStartDelayCancelsStart()
@@ -223,13 +232,13 @@ void TestConversionEngine::stopDuringStartDelayCancelsStart()
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     m_engine->tick();
-    QCOMPARE(state(row), StateWord::StopConv);
+    QCOMPARE(action(row), RowAction::Stop);
     m_engine->activate(m_engine->rows().videoIdAt(row)); // the stop icon
-    QCOMPARE(state(row), StateWord::Convert);
-    QCOMPARE(status(row), QString("Conversion stopped."));
+    QCOMPARE(action(row), RowAction::Convert);
+    QCOMPARE(stateOf(row), RowState::Stopped);
     QTest::qWait(300);
     QVERIFY(runs().isEmpty());
-    QCOMPARE(state(row), StateWord::Convert);
+    QCOMPARE(action(row), RowAction::Convert);
 }
 
 void TestConversionEngine::startThatCannotLaunchFailsAtOnce_data()
@@ -259,15 +268,15 @@ void TestConversionEngine::startThatCannotLaunchFailsAtOnce()
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     m_engine->tick();
-    QTRY_COMPARE(state(row), StateWord::Convert);
-    QCOMPARE(status(row), QString("Conversion failed."));
+    QTRY_COMPARE(action(row), RowAction::Convert);
+    QCOMPARE(stateOf(row), RowState::Failed);
     m_engine->tick();
     QCOMPARE(m_engine->videosConverting(), 0);
 
     QFile log(m_dir->filePath("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Err - "));
-    QVERIFY(!m_engine->grid().hint(row, nx_file_size).isEmpty());
+    QVERIFY(!reasonOf(row).isEmpty());
     // A name reserved for an encoder that never started is given back.
     QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
 }
@@ -281,7 +290,7 @@ void TestConversionEngine::missingEncoderOffersDownload()
     QVERIFY(m_engine->ConvertQueue().empty());
     m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(m_desktop.questions.size(), 2);
-    QVERIFY(status(row).isEmpty());
+    QCOMPARE(stateOf(row), RowState::Ready);
 }
 
 void TestConversionEngine::emptyListShowsMessage()
@@ -293,50 +302,121 @@ void TestConversionEngine::emptyListShowsMessage()
 
 void TestConversionEngine::oneStartPerTickUpToMaxConversions()
 {
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     qputenv("FAKE_SCRIPT", "sleep 20000\n");
     for (int i = 0; i < 5; ++i)
         addIdleRow(QString("clip%1.mkv").arg(i));
     m_engine->convertAll();
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(5));
 
-    QCOMPARE(m_engine->MaxConversions(), 1);
     m_engine->tick();
-    QCOMPARE(state(0), StateWord::StopConv);
-    QCOMPARE(state(1), StateWord::Convert);
+    QCOMPARE(action(0), RowAction::Stop);
+    QCOMPARE(action(1), RowAction::Convert);
     QCOMPARE(m_engine->MaxConversions(), 2);
     m_engine->tick();
-    QCOMPARE(state(1), StateWord::StopConv);
+    QCOMPARE(action(1), RowAction::Stop);
     m_engine->tick();
-    QCOMPARE(state(2), StateWord::Convert);
+    QCOMPARE(action(2), RowAction::Convert);
     QCOMPARE(m_engine->videosConverting(), 2);
     QCOMPARE(m_engine->videosToProcess(), 3);
 
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
-    QTRY_COMPARE(state(0), StateWord::Convert);
+    QTRY_COMPARE(action(0), RowAction::Convert);
     m_engine->tick();
-    QCOMPARE(state(2), StateWord::StopConv);
+    QCOMPARE(action(2), RowAction::Stop);
 }
 
-void TestConversionEngine::storedCountIsClamped_data()
+void TestConversionEngine::leavingTheListEndsTheConversion_data()
 {
-    QTest::addColumn<int>("storedCount");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::addColumn<bool>("emptyTheList");
+    QTest::newRow("slide removed during the start delay") << false << false;
+    QTest::newRow("slide removed while the encoder writes") << true << false;
+    QTest::newRow("list emptied during the start delay") << false << true;
+    QTest::newRow("list emptied while the encoder writes") << true << true;
+}
+
+// However an entry leaves the list, its conversion ends with it: no encoder is
+// launched for it or left running, and no file of it stays in the output folder.
+void TestConversionEngine::leavingTheListEndsTheConversion()
+{
+    QFETCH(bool, whileRunning);
+    QFETCH(bool, emptyTheList);
+    qputenv("FAKE_SCRIPT", (ProgressScript + "sleep 20000\n").toUtf8());
+    const int row = addIdleRow("clip.mkv");
+    const QString id = m_engine->rows().videoIdAt(row);
+    m_engine->convertAll();
+    m_engine->tick();
+    QCOMPARE(stateOf(row), RowState::Starting);
+    const QString output = m_dir->filePath("out/clip.avi");
+    if (whileRunning)
+        QTRY_VERIFY(QFileInfo(PartialOutputName::of(output)).size() > 0);
+
+    if (emptyTheList)
+        m_engine->clearList();
+    else
+        m_engine->remove(id);
+    QVERIFY(!m_engine->rows().contains(id));
+    QTRY_VERIFY(!m_engine->videos().find(id)->Converter);
+    // Longer than the start delay: a start that was not cancelled would launch by now.
+    QTest::qWait(400);
+    QCOMPARE(runs().size(), whileRunning ? 1 : 0);
+    QVERIFY(!m_engine->videos().find(id)->Converter);
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// What a run that died left in an output folder goes at the next conversion into
+// that folder; what a living run writes, complete outputs and files not ours stay.
+void TestConversionEngine::leftoversOfDeadRunsAreRemoved()
+{
+    QDir out(m_dir->filePath("out"));
+    QVERIFY(out.mkpath("."));
+    const auto make = [&out](const QString &name, const QByteArray &content) {
+        QFile file(out.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    // Our own partial name, with another writer put in.
+    const QString ours = QFileInfo(PartialOutputName::of(out.filePath("living.avi"))).fileName();
+    const auto writtenBy = [&ours](const QString &finalName, const QString &pidAndStart) {
+        QString name = ours;
+        name.replace(QStringLiteral(".living.avi."), QLatin1Char('.') + finalName + QLatin1Char('.'));
+        return name.replace(QRegularExpression(QStringLiteral(R"(-\d+-\d+\.avi$)")), pidAndStart + ".avi");
+    };
+    QVERIFY(make("boot.avi", "") && make(".boot.avi.orvanta-000000000000-1-1.avi", "half"));
+    QVERIFY(make("ended.avi", "") && make(writtenBy("ended.avi", "-999999999-5"), "half"));
+    const QString reused = QStringLiteral("-%1-1").arg(QCoreApplication::applicationPid());
+    QVERIFY(make("reused.avi", "") && make(writtenBy("reused.avi", reused), "half"));
+    QVERIFY(make("whole.avi", "a whole video") && make(".whole.avi.orvanta-000000000000-2-2.avi", "half"));
+    QVERIFY(make("living.avi", "") && make(ours, "half"));
+    QVERIFY(make(".notes.avi", "mine") && make("empty.avi", ""));
+
+    qputenv("FAKE_SCRIPT", "write converted\n");
+    const int row = addIdleRow("a.mkv");
+    m_engine->convertAll();
+    tickUntilStarted(row);
+    QTRY_COMPARE(stateOf(row), RowState::Done);
+    QStringList left = out.entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected{".notes.avi", "a.avi", "empty.avi", "living.avi", "whole.avi", ours};
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestConversionEngine::parallelCountIsClamped_data()
+{
+    QTest::addColumn<int>("parallel");
     QTest::addColumn<int>("maxConversions");
     QTest::newRow("largest integer") << 2147483647 << 4;
     QTest::newRow("smallest integer") << int(-2147483647 - 1) << 1;
-    QTest::newRow("negative") << -1 << 1;
-    QTest::newRow("four") << 3 << 4;
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("four") << 4 << 4;
 }
 
-void TestConversionEngine::storedCountIsClamped()
+void TestConversionEngine::parallelCountIsClamped()
 {
-    QFETCH(int, storedCount);
-    m_convertCount = storedCount;
-    qputenv("FAKE_SCRIPT", "sleep 20000\n");
-    addIdleRow("clip.mkv");
-    m_engine->convertAll();
-    m_engine->tick();
+    QFETCH(int, parallel);
+    m_engine->setMaxParallel(parallel);
     QTEST(m_engine->MaxConversions(), "maxConversions");
 }
 
@@ -346,13 +426,12 @@ void TestConversionEngine::nameThatIsNoUtf8Converts()
     const QByteArray source = QFile::encodeName(m_dir->path()) + "/bad\xff\xfe.mkv";
     QVERIFY(MakeRawFile(source));
     qputenv("FAKE_SCRIPT", "write converted\n");
-    m_engine->videos().createEntry(m_engine->rows(), SystemFileName::fromBytes(source));
+    m_engine->rows().addEntry(SystemFileName::fromBytes(source));
     m_engine->rows().markReady(m_engine->rows().videoIdAt(0));
-    QCOMPARE(m_engine->grid().text(0, nx_nume_video), QStringLiteral(u"bad\ufffd\ufffd.mkv"));
 
     m_engine->convertAll();
     m_engine->tick();
-    QTRY_COMPARE(state(0), StateWord::Play);
+    QTRY_COMPARE(action(0), RowAction::Play);
     const QByteArray output = QFile::encodeName(m_dir->filePath("out")) + "/bad\xff\xfe.avi";
     QCOMPARE(ReadFileSize(SystemFileName::fromBytes(output)), std::optional<qint64>(9));
 
@@ -373,52 +452,52 @@ void TestConversionEngine::tickedPacingIsTheDefault()
     QCOMPARE(fresh.tickTimer().interval(), 1000);
 
     // The first file runs long; the second would end at once.
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
     addIdleRow("c.mkv");
     m_engine->convertAll();
-    QCOMPARE(state(0), StateWord::Convert); // queueing starts nothing before a tick
+    QCOMPARE(action(0), RowAction::Convert); // queueing starts nothing before a tick
 
     QElapsedTimer sincePicked;
     sincePicked.start();
     m_engine->tick();
-    QCOMPARE(state(0), StateWord::StopConv);
-    QCOMPARE(state(1), StateWord::Convert);
+    QCOMPARE(action(0), RowAction::Stop);
+    QCOMPARE(action(1), RowAction::Convert);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
     QVERIFY2(sincePicked.elapsed() >= 140, "launched before the start delay");
 
     // An end frees a place, but only the next tick fills it.
     m_engine->tick();
-    QTRY_COMPARE(state(1), StateWord::Play);
+    QTRY_COMPARE(action(1), RowAction::Play);
     QTest::qWait(300);
-    QCOMPARE(state(2), StateWord::Convert);
+    QCOMPARE(action(2), RowAction::Convert);
     m_engine->tick();
-    QCOMPARE(state(2), StateWord::StopConv);
+    QCOMPARE(action(2), RowAction::Stop);
 }
 
 void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
 {
     // The tests' tick never fires, so every start here comes from queueing or an end.
     m_engine->setPacing(ConversionEngine::Pacing::WhenFree);
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
     for (const QString name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"})
         addIdleRow(name);
 
     m_engine->convertAll();
-    QCOMPARE(state(0), StateWord::StopConv);
-    QCOMPARE(state(1), StateWord::StopConv);
-    QCOMPARE(state(2), StateWord::Convert);
+    QCOMPARE(action(0), RowAction::Stop);
+    QCOMPARE(action(1), RowAction::Stop);
+    QCOMPARE(action(2), RowAction::Convert);
     m_engine->remove(m_engine->rows().videoIdAt(2)); // c leaves the list while it waits
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
 
     // b ends by itself; its place goes to d at once, past the removed c.
-    QTRY_COMPARE(state(1), StateWord::Play);
-    QTRY_COMPARE(state(2), StateWord::Play);
-    QCOMPARE(state(0), StateWord::StopConv);
+    QTRY_COMPARE(action(1), RowAction::Play);
+    QTRY_COMPARE(action(2), RowAction::Play);
+    QCOMPARE(action(0), RowAction::Stop);
     QVERIFY(m_engine->ConvertQueue().empty());
     QTRY_COMPARE(runs().size(), 3); // a records itself whenever it gets the processor
 }
@@ -435,27 +514,25 @@ void TestConversionEngine::queueingTwiceQueuesOnce()
 void TestConversionEngine::doneRowsAreNeverQueued()
 {
     const int row = addIdleRow("a.mkv");
-    m_engine->rows().markEnded(m_engine->rows().videoIdAt(row), EntryRows::Ending::Done);
+    m_engine->rows().markEnded(m_engine->rows().videoIdAt(row), Ending::Done);
     m_engine->convertAll();
     QVERIFY(m_engine->ConvertQueue().empty());
 }
 
-void TestConversionEngine::removedWaitingRowIsDroppedAtItsTurn()
+void TestConversionEngine::removedWaitingRowLeavesTheQueue()
 {
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
     m_engine->convertAll();
     m_engine->remove(m_engine->rows().videoIdAt(0));
-    m_engine->tick();
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
-    QCOMPARE(state(0), StateWord::Convert); // b waits for the next tick
     m_engine->tick();
-    QCOMPARE(state(0), StateWord::StopConv);
+    QCOMPARE(action(0), RowAction::Stop);
 }
 
 void TestConversionEngine::emptyListDuringConversionsEndsThem()
 {
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     QString script = "err   Duration: 00:01:40.00, start: 0\\n\n";
     for (int i = 0; i < 400; ++i)
         script += "err frame= 1 fps= 1 q=1 size= 1kB time=00:00:01.00 bitrate= 1\\r\nsleep 50\n";
@@ -503,9 +580,9 @@ void TestConversionEngine::overallBar()
             continue;
         rows.markRunning(id, cell.section(':', 1, 1).toInt());
         if (state == "done")
-            rows.markEnded(id, EntryRows::Ending::Done);
+            rows.markEnded(id, Ending::Done);
         else if (state == "failed")
-            rows.markEnded(id, EntryRows::Ending::Failed);
+            rows.markEnded(id, Ending::Failed);
     }
     m_engine->tick();
     QCOMPARE(m_engine->overallProgress(), expected);
@@ -517,26 +594,28 @@ void TestConversionEngine::profileIsReadAtStart()
     m_engine->convertAll();
     m_profile = MkvProfile; // changed while the entry waits
     tickUntilStarted(row);
-    QTRY_COMPARE(state(row), StateWord::Play);
+    QTRY_COMPARE(action(row), RowAction::Play);
     const QStringList args = runs().value(0).arguments;
     QCOMPARE(args.mid(0, 4), QStringList({"-y", "-fflags", "genpts", "-i"}));
-    QVERIFY(args.last().endsWith("a.mkv"));
+    QVERIFY(QFileInfo(args.last()).fileName().startsWith(".a.mkv."));
 }
 
-void TestConversionEngine::outputNamesAreNumberedOnSecondConversion()
+// A failed attempt leaves nothing under its name, so the next one takes the same name.
+void TestConversionEngine::failedAttemptLeavesItsNameFree()
 {
-    qputenv("FAKE_SCRIPT", "write converted\n");
+    qputenv("FAKE_SCRIPT", "write half a video\n");
     qputenv("FAKE_EXIT_CODE", "1");
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     tickUntilStarted(row);
-    QTRY_COMPARE(state(row), StateWord::Convert);
+    QTRY_COMPARE(stateOf(row), RowState::Failed);
     m_engine->activate(m_engine->rows().videoIdAt(row));
     tickUntilStarted(row);
-    QTRY_COMPARE(state(row), StateWord::Convert);
+    QTRY_COMPARE(stateOf(row), RowState::Failed);
     QCOMPARE(runs().size(), 2);
-    QVERIFY(runs().at(1).arguments.last().endsWith("a_1.avi"));
-    QVERIFY(QFile::exists(m_dir->filePath("out/a.avi")));
+    const QString output = QDir::toNativeSeparators(m_dir->filePath("out/a.avi"));
+    QCOMPARE(runs().at(1).arguments.last(), PartialOutputName::of(output));
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn_data()
@@ -550,7 +629,7 @@ void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn_data()
 void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn()
 {
     QFETCH(int, parallel);
-    m_convertCount = parallel - 1;
+    m_engine->setMaxParallel(parallel);
     // Each encoder creates its output long after the next conversion has started.
     qputenv("FAKE_SCRIPT", "sleep 300\ncopyinput\n");
     constexpr int Cameras = 4;
@@ -560,7 +639,7 @@ void TestConversionEngine::sameNamedSourcesGetOutputsOfTheirOwn()
     const auto allDone = [this] {
         m_engine->tick();
         for (int row = 0; row < Cameras; ++row) {
-            if (state(row) != StateWord::Play)
+            if (action(row) != RowAction::Play)
                 return false;
         }
         return true;
@@ -583,37 +662,34 @@ void TestConversionEngine::failureShowsItsReason_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("reason");
-    // What stays in the output folder; null when nothing may.
-    QTest::addColumn<QByteArray>("leftOutput");
 
     QTest::newRow("the encoder's cause, not its closing lines")
-        << RefusedBitrateScript << "bitrate 448 is not allowed in mp2" << QByteArray();
-    QTest::newRow("no message at all") << "exit 1\n" << "the encoder ended with exit code 1" << QByteArray();
+        << RefusedBitrateScript << "bitrate 448 is not allowed in mp2";
+    QTest::newRow("no message at all") << "exit 1\n" << "the encoder ended with exit code 1";
     QTest::newRow("crash after the report of the input")
         << "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\ncrash\n"
-        << "the encoder ended with exit code 139" << QByteArray();
+        << "the encoder ended with exit code 139";
     QTest::newRow("exit 0 without writing")
         << "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\nexit 0\n"
-        << "the encoder wrote no output file" << QByteArray();
+        << "the encoder wrote no output file";
     QTest::newRow("exit 0 after emptying its output") << "write \nexit 0\n"
-                                                      << "the encoder wrote no output file" << QByteArray();
-    QTest::newRow("partial output stays")
+                                                      << "the encoder wrote no output file";
+    QTest::newRow("partial output goes")
         << "write partial\nerr a.mkv: Invalid data found when processing input\\n\nexit 1\n"
-        << "a.mkv: Invalid data found when processing input" << QByteArray("partial");
+        << "a.mkv: Invalid data found when processing input";
 }
 
 void TestConversionEngine::failureShowsItsReason()
 {
     QFETCH(QString, script);
     QFETCH(QString, reason);
-    QFETCH(QByteArray, leftOutput);
     qputenv("FAKE_SCRIPT", script.toUtf8());
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     tickUntilStarted(row);
-    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, 30000);
-    QCOMPARE(status(row), QString("Conversion failed."));
-    QCOMPARE(m_engine->grid().hint(row, nx_file_size), reason);
+    QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, 30000);
+    QCOMPARE(stateOf(row), RowState::Failed);
+    QCOMPARE(reasonOf(row), reason);
 
     QFile log(m_dir->filePath("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -621,19 +697,12 @@ void TestConversionEngine::failureShowsItsReason()
     QVERIFY(logText.contains("Inf - Conversion failed.\r\n"));
     QVERIFY2(logText.contains(("Err - Conversion of 1 failed: " + reason + "\r\n").toUtf8()), logText.constData());
 
-    const QStringList left = QDir(m_dir->filePath("out")).entryList(QDir::Files);
-    if (leftOutput.isNull()) {
-        QCOMPARE(left, QStringList());
-    } else {
-        QCOMPARE(left, QStringList{"a.avi"});
-        QFile output(m_dir->filePath("out/a.avi"));
-        QVERIFY(output.open(QIODevice::ReadOnly));
-        QCOMPARE(output.readAll(), leftOutput);
-    }
+    // A failed conversion leaves nothing in the output folder, under any name.
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     // Queued again, the row no longer gives the old reason.
     m_engine->activate(m_engine->rows().videoIdAt(row));
-    QCOMPARE(m_engine->grid().hint(row, nx_file_size), QString());
+    QCOMPARE(reasonOf(row), QString());
 }
 
 void TestConversionEngine::tickUntil(const std::function<bool()> &condition)
@@ -648,7 +717,7 @@ void TestConversionEngine::tickUntil(const std::function<bool()> &condition)
 void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
 {
     qputenv("FAKE_SCRIPT", (ProgressScript + "only failing-clip\nexit 1\n").toUtf8());
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     const QList<int> rows{addIdleRow("a.mkv"), addIdleRow("failing-clip.mkv"), addIdleRow("c.mkv")};
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
     m_engine->convertAll();
@@ -657,7 +726,7 @@ void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{2, 1}));
     for (int row : rows)
-        QVERIFY(state(row) != StateWord::StopConv);
+        QVERIFY(action(row) != RowAction::Stop);
     m_engine->tick();
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
@@ -673,12 +742,12 @@ void TestConversionEngine::listFinishesOnceWhenNothingRunsOrWaits()
 void TestConversionEngine::stoppedConversionsCountInNeither()
 {
     qputenv("FAKE_SCRIPT", (ProgressScript + "only stopped-clip\nsleep 10000\n").toUtf8());
-    m_convertCount = 1;
+    m_engine->setMaxParallel(2);
     const int done = addIdleRow("a.mkv");
     const int stopped = addIdleRow("stopped-clip.mkv");
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
     m_engine->convertAll();
-    tickUntil([&] { return state(done) == StateWord::Play && m_engine->videos().at(1).Converter; });
+    tickUntil([&] { return action(done) == RowAction::Play && m_engine->videos().at(1).Converter; });
     QVERIFY(finished.isEmpty());
     m_engine->StopEntry(m_engine->rows().videoIdAt(stopped));
     tickUntil([&] { return !finished.isEmpty(); });
@@ -690,7 +759,7 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     m_engine->QueueEntry(m_engine->rows().videoIdAt(again));
     tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
     m_engine->StopEntry(m_engine->rows().videoIdAt(again));
-    QTRY_COMPARE(state(again), StateWord::Convert);
+    QTRY_COMPARE(action(again), RowAction::Convert);
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
 }
@@ -705,7 +774,7 @@ void TestConversionEngine::conversionWithoutOutputCountsAsFailed()
     tickUntil([&] { return !finished.isEmpty(); });
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{0, 1}));
-    QCOMPARE(status(row), QString("Conversion failed."));
+    QCOMPARE(stateOf(row), RowState::Failed);
 }
 
 QTEST_GUILESS_MAIN(TestConversionEngine)

@@ -1,7 +1,5 @@
-#include "engine/gridcolumn.h"
 #include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
-#include "engine/statewords.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
@@ -52,9 +50,9 @@ private slots:
 
 private:
     int startConversion(const QString &sourcePath);
-    QString state(int row) const { return m_engine->grid().text(row, nx_download_image); }
-    QString status(int row) const { return m_engine->grid().text(row, nx_file_size); }
-    QString percentage(int row) const { return m_engine->grid().text(row, NxProgressColumn1); }
+    RowState stateOf(int row) const { return m_engine->rows().stateAt(row); }
+    RowAction action(int row) const { return ActionOf(stateOf(row)); }
+    int percentage(int row) const { return m_engine->rows().percentAt(row); }
 
     QTemporaryDir m_media;
     QString m_clip;
@@ -95,7 +93,7 @@ void TestEngineRealEncoder::init()
     m_desktop = RecordingDesktop();
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
     m_engine->setOutputFolder(m_dir->filePath("out"));
-    m_engine->setConvertCountReader([] { return 0; });
+    m_engine->setMaxParallel(1);
     m_engine->setSelectedProfileReader([] { return AviSameQualityProfile; });
     m_engine->tickTimer().setInterval(3600 * 1000); // the tests tick by hand
 }
@@ -112,7 +110,7 @@ void TestEngineRealEncoder::cleanup()
 // Adds the file as an idle row, queues it and lets the engine start it.
 int TestEngineRealEncoder::startConversion(const QString &sourcePath)
 {
-    m_engine->videos().createEntry(m_engine->rows(), sourcePath);
+    m_engine->rows().addEntry(sourcePath);
     const int row = m_engine->grid().rowCount() - 1;
     m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
     m_engine->convertAll();
@@ -124,17 +122,14 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
 {
     // The highest percentage shown on the way: the parser must understand this encoder's lines.
     int highest = 0;
-    connect(&m_engine->grid(), &QAbstractItemModel::dataChanged, this,
-            [this, &highest](const QModelIndex &cell) {
-                if (cell.column() == NxProgressColumn1)
-                    highest = std::max(highest, m_engine->grid().number(cell.row(), NxProgressColumn1));
-            });
+    connect(&m_engine->rows(), &EntryRows::entryChanged, this,
+            [&highest](const QString &, RowState, int percent) { highest = std::max(highest, percent); });
 
     const int row = startConversion(m_clip);
-    QCOMPARE(state(row), StateWord::StopConv);
-    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Play, RunTimeoutMs);
-    QCOMPARE(status(row), QString("File ready to play"));
-    QCOMPARE(percentage(row), QString("0"));
+    QCOMPARE(action(row), RowAction::Stop);
+    QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Play, RunTimeoutMs);
+    QCOMPARE(stateOf(row), RowState::Done);
+    QCOMPARE(percentage(row), 0);
     QCOMPARE(highest, 100);
 
     const QString output = m_engine->videos().at(0).OutputPath;
@@ -160,12 +155,12 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
             converting = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(converting, RunTimeoutMs);
-    QCOMPARE(state(row), StateWord::StopConv);
+    QCOMPARE(action(row), RowAction::Stop);
 
     m_engine->StopEntry(m_engine->rows().videoIdAt(row));
-    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
-    QCOMPARE(status(row), QString("Conversion stopped."));
-    QCOMPARE(percentage(row), QString("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
+    QCOMPARE(stateOf(row), RowState::Stopped);
+    QCOMPARE(percentage(row), 0);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
 }
 
@@ -185,21 +180,21 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
     file.write("These are notes, not a video.\n");
     file.close();
 
-    m_engine->videos().createEntry(m_engine->rows(), source);
+    m_engine->rows().addEntry(source);
     const int row = 0;
     m_engine->rows().markReady(m_engine->rows().videoIdAt(row));
     if (problem == "removed")
         QVERIFY(QFile::remove(source));
     m_engine->convertAll();
     m_engine->tick();
-    QCOMPARE(state(row), StateWord::StopConv);
+    QCOMPARE(action(row), RowAction::Stop);
 
-    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Convert, RunTimeoutMs);
-    QCOMPARE(status(row), QString("Conversion failed."));
+    QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
+    QCOMPARE(stateOf(row), RowState::Failed);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
     // The failed row can be queued again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
-    QCOMPARE(status(row), QString("Waiting to be converted..."));
+    QCOMPARE(stateOf(row), RowState::Waiting);
 }
 
 // Tag values and the input's name reach the console as they stand. These once
@@ -224,8 +219,8 @@ void TestEngineRealEncoder::craftedTextsConvert()
              0);
 
     const int row = startConversion(source);
-    QTRY_COMPARE_WITH_TIMEOUT(state(row), StateWord::Play, RunTimeoutMs);
-    QCOMPARE(status(row), QString("File ready to play"));
+    QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Play, RunTimeoutMs);
+    QCOMPARE(stateOf(row), RowState::Done);
 }
 
 QTEST_GUILESS_MAIN(TestEngineRealEncoder)

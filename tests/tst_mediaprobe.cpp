@@ -1,7 +1,4 @@
-#include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 #include "intake/addvideo.h"
 #include "intake/probecommand.h"
@@ -145,11 +142,10 @@ void TestMediaProbe::addVideo()
         QVERIFY(file.resize(size));
     }
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
+    const VideoList &list = rows.videos();
     RecordingDesktop desktop;
     QStringList launched;
-    Tconv_video *entry = AddVideo(path, rows, list, desktop, [&](const Tconv_video &e) {
+    Tconv_video *entry = AddVideo(path, rows, desktop, [&](const Tconv_video &e) {
         launched << ProbeArguments(e.SourcePath, e.FileSize, ThumbnailPath(e.VideoID)).at(2);
     });
     QVERIFY(entry);
@@ -157,8 +153,8 @@ void TestMediaProbe::addVideo()
     QTEST(entry->FileSize, "entrySize");
     QCOMPARE(entry->SourceExt, QStringLiteral("MP4"));
     QCOMPARE(list.NextVideoID(), 2);
-    QCOMPARE(grid.rowCount(), 1);
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.state(entry->VideoID), RowState::Probing);
     QFETCH(QString, seek);
     QCOMPARE(launched, QStringList{seek});
 }
@@ -170,22 +166,21 @@ void TestMediaProbe::emptyFileIsRejected()
     const QString good = m_dir->filePath(QStringLiteral("good.avi"));
     QVERIFY(writeFile(good, "data"));
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
+    const VideoList &list = rows.videos();
     RecordingDesktop desktop;
     int launches = 0;
     const LaunchProbe launch = [&](const Tconv_video &) { ++launches; };
 
-    QVERIFY(!AddVideo(empty, rows, list, desktop, launch));
+    QVERIFY(!AddVideo(empty, rows, desktop, launch));
     QCOMPARE(desktop.messages,
              QStringList{"The following file is not a valid video or audio file:\r\"" + empty + "\""});
-    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(rows.count(), 0);
     QCOMPARE(list.size(), 0);
     QCOMPARE(list.NextVideoID(), 1);
     QCOMPARE(launches, 0);
 
     // The next accepted file gets the VideoID the rejected one would have had.
-    Tconv_video *entry = AddVideo(good, rows, list, desktop, launch);
+    Tconv_video *entry = AddVideo(good, rows, desktop, launch);
     QVERIFY(entry);
     QCOMPARE(entry->VideoID, QStringLiteral("1"));
     QCOMPARE(launches, 1);
@@ -197,10 +192,9 @@ void TestMediaProbe::namedPipeIsRejected()
     const QString pipe = m_dir->filePath(QStringLiteral("pipe.mp4"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
+    const VideoList &list = rows.videos();
     RecordingDesktop desktop;
-    QVERIFY(!AddVideo(pipe, rows, list, desktop, {}));
+    QVERIFY(!AddVideo(pipe, rows, desktop, {}));
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(list.NextVideoID(), 1);
 }
@@ -211,10 +205,8 @@ void TestMediaProbe::logLine()
     const QString path = m_dir->filePath(QStringLiteral("a.avi"));
     QVERIFY(writeFile(path, "data"));
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
     RecordingDesktop desktop;
-    QVERIFY(AddVideo(path, rows, list, desktop, {}));
+    QVERIFY(AddVideo(path, rows, desktop, {}));
     QFile log(ProgramFolder() + QStringLiteral("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromLocal8Bit(log.readAll()).contains(QStringLiteral("Video 1 - File: ") + path));
@@ -260,13 +252,10 @@ void TestMediaProbe::realProbe()
     }
 
     EntryRows rows;
-
-    VideoGridModel &grid = rows.model();
-    VideoList list;
     RecordingDesktop desktop;
     ProbeDetails probe;
     QStringList arguments;
-    QVERIFY(AddVideo(source, rows, list, desktop, [&](const Tconv_video &entry) {
+    QVERIFY(AddVideo(source, rows, desktop, [&](const Tconv_video &entry) {
         probe.VideoID = entry.VideoID;
         probe.FileSize = entry.FileSize;
         probe.SourceExt = entry.SourceExt;
@@ -287,12 +276,13 @@ void TestMediaProbe::realProbe()
                                                     {}, QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(outcome.rowFound);
     QFETCH(QString, detailsPattern);
-    const QString details = grid.text(0, nx_quality);
+    const Tconv_video &entry = *rows.entry(probe.VideoID);
+    const QString details = entry.Details.value_or(QString());
     QVERIFY2(QRegularExpression(detailsPattern).match(details).hasMatch(), qPrintable(details));
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
+    QCOMPARE(entry.State, RowState::Ready);
     QTEST(int(outcome.thumbnail.outcome), "thumbnail");
     QFETCH(QSize, pictureSize);
-    QCOMPARE(grid.picture(0, nx_poza_yt).size(), pictureSize.isValid() ? pictureSize : QSize(0, 0));
+    QCOMPARE(entry.Thumbnail.size(), pictureSize.isValid() ? pictureSize : QSize(0, 0));
     QVERIFY(!QFile::exists(snap));
 }
 

@@ -1,7 +1,4 @@
-#include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 #include "intake/mediaprobe.h"
 #include "support/dummymedia.h"
@@ -29,8 +26,7 @@ private:
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
     EntryRows m_rows;
-    VideoGridModel &m_grid = m_rows.model();
-    VideoList m_list;
+    const VideoList &m_list = m_rows.videos();
 };
 
 void TestMediaProbeRuns::init()
@@ -51,7 +47,7 @@ void TestMediaProbeRuns::init()
 void TestMediaProbeRuns::cleanup()
 {
     FailOnProcessLeftRunning();
-    m_grid.clear();
+    m_rows.clear();
     m_dir.reset();
 }
 
@@ -59,7 +55,7 @@ void TestMediaProbeRuns::addFile(const QString &name)
 {
     const QString path = m_dir->filePath(name);
     QVERIFY(WriteDummyMedia(path, "some bytes"));
-    m_list.createEntry(m_rows, path);
+    m_rows.addEntry(path);
 }
 
 void TestMediaProbeRuns::probeFillsSlide()
@@ -67,11 +63,10 @@ void TestMediaProbeRuns::probeFillsSlide()
     MediaProbe probe(m_rows);
     addFile("clip.mp4");
     const Tconv_video &entry = m_list.at(m_list.size() - 1);
-    const int row = m_grid.GetRowbyVideoID(entry.VideoID);
     probe.start(entry);
-    QTRY_COMPARE(m_grid.text(row, nx_download_image), StateWord::Convert);
-    QVERIFY(m_grid.text(row, nx_quality).startsWith("Format: MP4 H264 - 320x240   Duration: 00:01:23"));
-    QCOMPARE(m_grid.picture(row, nx_poza_yt).size(), QSize(143, 90));
+    QTRY_COMPARE(entry.State, RowState::Ready);
+    QVERIFY(entry.Details->startsWith("Format: MP4 H264 - 320x240   Duration: 00:01:23"));
+    QCOMPARE(entry.Thumbnail.size(), QSize(143, 90));
     QVERIFY(!QFile::exists(m_dir->filePath("snap" + entry.VideoID + ".jpg")));
 
     const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(m_dir->filePath("runs"));
@@ -91,8 +86,8 @@ void TestMediaProbeRuns::probesBeyondTheBoundWait()
     QCOMPARE(probe.running(), 2);
     QCOMPARE(probe.waiting(), 3);
     QTRY_COMPARE(probe.running() + probe.waiting(), 0);
-    for (int row = 0; row < m_grid.rowCount(); ++row)
-        QCOMPARE(m_grid.text(row, nx_download_image), StateWord::Convert);
+    for (int row = 0; row < m_rows.count(); ++row)
+        QCOMPARE(m_rows.stateAt(row), RowState::Ready);
 }
 
 void TestMediaProbeRuns::encoderThatCannotStartStillFreesTheSlide()
@@ -101,7 +96,7 @@ void TestMediaProbeRuns::encoderThatCannotStartStillFreesTheSlide()
     MediaProbe probe(m_rows);
     addFile("clip.mp4");
     probe.start(m_list.at(m_list.size() - 1));
-    QCOMPARE(m_grid.text(0, nx_download_image), StateWord::Convert);
+    QCOMPARE(m_rows.stateAt(0), RowState::Ready);
     QCOMPARE(probe.running(), 0);
 }
 

@@ -7,6 +7,8 @@
 #include <QtTest>
 
 // Output names held for running conversions, in this program and on disk.
+Q_DECLARE_METATYPE(OutputReservations::Fate)
+
 class TestOutputReservations : public QObject
 {
     Q_OBJECT
@@ -71,30 +73,45 @@ void TestOutputReservations::folderAtTheNameIsSkipped()
 
 void TestOutputReservations::release_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("discard");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("placeholder never written") << QByteArray() << false << false;
-    QTest::newRow("output with content") << QByteArray("converted") << false << true;
-    QTest::newRow("partial output discarded") << QByteArray("partial") << true << false;
+    using Fate = OutputReservations::Fate;
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<Fate>("fate");
+    // What stands under the reserved name afterwards; null for nothing.
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("complete") << QByteArray("converted") << Fate::Complete << QByteArray("converted");
+    QTest::newRow("complete, never written") << QByteArray() << Fate::Complete << QByteArray();
+    QTest::newRow("discarded") << QByteArray("partial") << Fate::Discard << QByteArray();
+    QTest::newRow("discarded, never written") << QByteArray() << Fate::Discard << QByteArray();
+    QTest::newRow("kept partial") << QByteArray("partial") << Fate::KeepPartial << QByteArray("partial");
+    QTest::newRow("kept partial, never written") << QByteArray() << Fate::KeepPartial << QByteArray();
 }
 
+// The encoder writes under the partial name; the reserved name shows nothing but the
+// empty placeholder until the end, and then only what the ending lets through.
 void TestOutputReservations::release()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(bool, discard);
+    QFETCH(QByteArray, written);
+    QFETCH(OutputReservations::Fate, fate);
+    QFETCH(QByteArray, output);
     OutputReservations reservations;
-    const QString output = reservations.reserve(path("out"), "/in/clip.avi", ".mp4").path;
-    QFile file(output);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const OutputReservations::Reservation reserved = reservations.reserve(path("out"), "/in/clip.avi", ".mp4");
+    QVERIFY(QFileInfo(reserved.partialPath).fileName().startsWith(QStringLiteral(".clip.mp4.orvanta-")));
+    if (!written.isNull()) {
+        QFile file(reserved.partialPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    QCOMPARE(QFileInfo(reserved.path).size(), 0);
 
-    reservations.release(output, discard);
-    QTEST(QFileInfo::exists(output), "kept");
-    QVERIFY(!reservations.isHeld(output));
+    reservations.release(reserved.path, fate);
+    QVERIFY(!reservations.isHeld(reserved.path));
+    QVERIFY(!QFileInfo::exists(reserved.partialPath));
+    QFile left(reserved.path);
+    QCOMPARE(left.exists(), !output.isNull());
+    if (left.open(QIODevice::ReadOnly))
+        QCOMPARE(left.readAll(), output);
     // Given back, the name is free for the next conversion again when nothing stands there.
-    QCOMPARE(reservations.reserve(path("out"), "/in/clip.avi", ".mp4").renamed, QFileInfo::exists(output));
+    QCOMPARE(reservations.reserve(path("out"), "/in/clip.avi", ".mp4").renamed, left.exists());
 }
 
 void TestOutputReservations::releaseLeavesNamesItDoesNotHold()
@@ -104,7 +121,7 @@ void TestOutputReservations::releaseLeavesNamesItDoesNotHold()
     QVERIFY(someoneElses.open(QIODevice::WriteOnly));
     someoneElses.close();
     OutputReservations reservations;
-    reservations.release(path("out/clip.mp4"), true);
+    reservations.release(path("out/clip.mp4"), OutputReservations::Fate::Discard);
     QVERIFY(QFileInfo::exists(path("out/clip.mp4")));
 }
 

@@ -1,7 +1,4 @@
-#include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 #include "intake/probeoutcome.h"
 #include "intake/probeparser.h"
@@ -291,9 +288,7 @@ void TestProbeParser::terminateFillsRow()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    const Tconv_video &entry = list.createEntry(rows, dir.filePath(QStringLiteral("clip.mp4")));
+    const Tconv_video &entry = rows.addEntry(dir.filePath(QStringLiteral("clip.mp4")));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QVERIFY(tinyJpeg().save(snap, "JPEG"));
 
@@ -311,15 +306,13 @@ void TestProbeParser::terminateFillsRow()
                                                     QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(outcome.rowFound);
     QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::Decoded);
-    QCOMPARE(grid.text(0, nx_quality),
-             QStringLiteral("Format: MP4 H264 - 320x240   Duration: 00:00:01   Filesize: 2.00 MB"));
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
-    QCOMPARE(grid.picture(0, nx_download_image), icon);
-    QCOMPARE(grid.picture(0, nx_poza_yt).size(), QSize(143, 90));
+    QCOMPARE(entry.Details, QStringLiteral("Format: MP4 H264 - 320x240   Duration: 00:00:01   Filesize: 2.00 MB"));
+    QCOMPARE(entry.State, RowState::Ready);
+    QCOMPARE(entry.ActionPicture, icon);
+    QCOMPARE(entry.Thumbnail.size(), QSize(143, 90));
     QVERIFY(!QFile::exists(snap));
-    // The progress and status cells belong to the conversion engine.
-    QCOMPARE(grid.text(0, NxProgressColumn1), QStringLiteral("0"));
-    QCOMPARE(grid.text(0, nx_file_size), QString());
+    // The bar belongs to the conversion engine.
+    QCOMPARE(entry.Percent, 0);
 }
 
 // The whole probe output of a phone-style clip made by ffmpeg 5.1.
@@ -345,20 +338,19 @@ void TestProbeParser::phoneVideoDetailsLine()
 void TestProbeParser::terminateFindsMovedRow()
 {
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    list.createEntry(rows, QStringLiteral("/nowhere/a.avi"));
-    list.createEntry(rows, QStringLiteral("/nowhere/b.mkv"));
-    QVERIFY(grid.moveRows({}, 1, 1, {}, 0));
+    rows.addEntry(QStringLiteral("/nowhere/a.avi"));
+    rows.addEntry(QStringLiteral("/nowhere/b.mkv"));
+    QVERIFY(rows.model().moveRows({}, 1, 1, {}, 0));
 
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("1");
     probe.SourceExt = QStringLiteral("avi");
     QVERIFY(VideoInfoTerminate(rows, probe, QStringLiteral("/nowhere/snap1.jpg"), QImage()).rowFound);
-    QCOMPARE(grid.text(1, nx_download_image), StateWord::Convert);
-    QVERIFY(grid.text(1, nx_quality).startsWith(QLatin1String("Format: AVI   Duration: ")));
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
-    QVERIFY(grid.picture(1, nx_poza_yt).isNull());
+    const Tconv_video &probed = *rows.entry(QStringLiteral("1"));
+    QCOMPARE(probed.State, RowState::Ready);
+    QVERIFY(probed.Details->startsWith(QLatin1String("Format: AVI   Duration: ")));
+    QCOMPARE(rows.state(QStringLiteral("2")), RowState::Probing);
+    QVERIFY(probed.Thumbnail.isNull());
 }
 
 void TestProbeParser::terminateAfterRowRemoved()
@@ -366,11 +358,9 @@ void TestProbeParser::terminateAfterRowRemoved()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    list.createEntry(rows, dir.filePath(QStringLiteral("a.avi")));
-    list.createEntry(rows, dir.filePath(QStringLiteral("b.avi")));
-    QVERIFY(grid.removeRows(0, 1));
+    rows.addEntry(dir.filePath(QStringLiteral("a.avi")));
+    rows.addEntry(dir.filePath(QStringLiteral("b.avi")));
+    rows.remove(QStringLiteral("1"));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QVERIFY(tinyJpeg().save(snap, "JPEG"));
 
@@ -378,8 +368,8 @@ void TestProbeParser::terminateAfterRowRemoved()
     probe.VideoID = QStringLiteral("1");
     const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, QImage());
     QVERIFY(!outcome.rowFound);
-    QCOMPARE(grid.text(0, nx_quality), QStringLiteral("Getting file details..."));
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Probing);
+    QVERIFY(!rows.videos().find(QStringLiteral("1"))->Details);
+    QCOMPARE(rows.state(QStringLiteral("2")), RowState::Probing);
     QVERIFY(QFile::exists(snap));
 }
 
@@ -389,9 +379,7 @@ void TestProbeParser::terminateWithoutDefaultPicture()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    list.createEntry(rows, dir.filePath(QStringLiteral("a.wav")));
+    rows.addEntry(dir.filePath(QStringLiteral("a.wav")));
     const QString snap = dir.filePath(QStringLiteral("snap1.jpg"));
     QFile file(snap);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -402,7 +390,7 @@ void TestProbeParser::terminateWithoutDefaultPicture()
     probe.VideoID = QStringLiteral("1");
     const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, DefaultThumbnailPicture());
     QCOMPARE(outcome.thumbnail.outcome, ThumbnailOutcome::TooSmall);
-    QCOMPARE(grid.text(0, nx_download_image), StateWord::Convert);
+    QCOMPARE(rows.state(QStringLiteral("1")), RowState::Ready);
     QVERIFY(!QFile::exists(snap));
 }
 

@@ -1,8 +1,6 @@
-#include "engine/gridcolumn.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/tconverterproc.h"
 #include "engine/conversionengine.h"
-#include "engine/statewords.h"
 #include "shell/programfolder.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
@@ -267,7 +265,7 @@ private:
         QStringList console;
     };
 
-    void rowChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void entryChanged(const QString &videoId, RowState state);
     bool ended(int profileID) const;
     QString consoleTail(int profileID) const;
 
@@ -306,25 +304,25 @@ void TestProfilesRealEncoder::initTestCase()
 
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
     m_engine->setOutputFolder(m_dir.filePath("out"));
-    m_engine->setConvertCountReader([] { return 1; }); // two at a time
+    m_engine->setMaxParallel(2);
     // Starts at most one conversion per tick: the window's once a second would make the
     // ticks, not the encoder, the measure of this test.
     m_engine->tickTimer().setInterval(250);
     // The engine reads the chosen profile as each conversion starts: hand out the
-    // next one, and let rowChanged see which row took it.
+    // next one, and let entryChanged see which entry took it.
     m_engine->setSelectedProfileReader([this] {
         m_handedOut = m_profilesToHandOut.front();
         m_profilesToHandOut.pop_front();
         return m_handedOut;
     });
-    connect(&m_engine->grid(), &QAbstractItemModel::dataChanged, this, &TestProfilesRealEncoder::rowChanged);
+    connect(&m_engine->rows(), &EntryRows::entryChanged, this, &TestProfilesRealEncoder::entryChanged);
 
     // One source name per profile, so no output takes a numbered name.
     for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
         m_profilesToHandOut.push_back(profile.ProfileID);
         const QString link = m_dir.filePath(QStringLiteral("source-%1.mp4").arg(profile.ProfileID));
         QVERIFY(QFile::link(m_source, link));
-        m_engine->videos().createEntry(m_engine->rows(), link);
+        m_engine->rows().addEntry(link);
         m_engine->rows().markReady(m_engine->rows().videoIdAt(m_engine->grid().rowCount() - 1));
     }
     m_engine->convertAll();
@@ -353,13 +351,12 @@ void TestProfilesRealEncoder::cleanup()
     FailOnProcessLeftRunning();
 }
 
-void TestProfilesRealEncoder::rowChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+void TestProfilesRealEncoder::entryChanged(const QString &videoId, RowState state)
 {
-    // A start sets the row's percentage to 1 right after reading the profile.
-    if (!m_handedOut || topLeft.column() > NxProgressColumn1 || bottomRight.column() < NxProgressColumn1)
+    // A start marks the entry running right after reading the profile.
+    if (!m_handedOut || state != RowState::Running)
         return;
     const int profileID = std::exchange(m_handedOut, 0);
-    const QString videoId = m_engine->grid().text(topLeft.row(), nx_video_ID);
     m_runs[profileID].videoId = videoId;
     // The runner is made and launched later in the same start; its lines come from
     // the event loop, so listening from the next turn misses none.
@@ -377,8 +374,7 @@ bool TestProfilesRealEncoder::ended(int profileID) const
     const QString videoId = m_runs.value(profileID).videoId;
     if (videoId.isEmpty())
         return false;
-    const int row = m_engine->grid().GetRowbyVideoID(videoId);
-    return m_engine->grid().text(row, nx_download_image) != StateWord::StopConv;
+    return ActionOf(m_engine->rows().state(videoId)) != RowAction::Stop;
 }
 
 QString TestProfilesRealEncoder::consoleTail(int profileID) const
@@ -402,10 +398,8 @@ void TestProfilesRealEncoder::profileConverts()
 
     QTRY_VERIFY_WITH_TIMEOUT(ended(profileID), ConversionTimeoutMs);
     const QString videoId = m_runs.value(profileID).videoId;
-    const int row = m_engine->grid().GetRowbyVideoID(videoId);
-    QVERIFY2(m_engine->grid().text(row, nx_download_image) == StateWord::Play,
-             qPrintable(m_engine->grid().text(row, nx_file_size) + u'\n' + consoleTail(profileID)));
-    QCOMPARE(m_engine->grid().text(row, nx_file_size), StatusText::ReadyToPlay);
+    QVERIFY2(m_engine->rows().state(videoId) == RowState::Done,
+             qPrintable(m_engine->rows().failureReason(videoId) + u'\n' + consoleTail(profileID)));
     const QStringList console = m_runs.value(profileID).console;
     QVERIFY2(!console.isEmpty(), "no line of the encoder reached the test");
     const QString unusedOption = console.filter("has not been used for any stream").join(u'\n');

@@ -1,5 +1,4 @@
 #include "engine/entryrows.h"
-#include "engine/gridcolumn.h"
 #include "engine/progressparser.h"
 #include "shell/log.h"
 
@@ -7,18 +6,14 @@
 #include <QtTest>
 
 namespace {
-// Entry 7 as its conversion starts: 1 percent, "Converting file...". Lines are read
+// An entry as its conversion starts: 1 percent, "Converting file...". Lines are read
 // and shown as the engine does.
 struct ConvertingEntry
 {
     EntryRows rows;
-    const QString id = QStringLiteral("7");
+    const QString id = rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID;
 
-    ConvertingEntry()
-    {
-        rows.addEntry(id, QStringLiteral("clip.mp4"), 1);
-        rows.markRunning(id);
-    }
+    ConvertingEntry() { rows.markRunning(id); }
 
     void read(ProgressState &state, const QString &line)
     {
@@ -26,8 +21,13 @@ struct ConvertingEntry
             rows.markRunning(id, reading->percent, reading->remainingSeconds);
     }
 
-    QString percent() const { return rows.model().text(0, NxProgressColumn1); }
-    QString status() const { return rows.model().text(0, nx_file_size); }
+    QString percent() const { return QString::number(rows.percent(id)); }
+    // The estimate as the slide words it, or the line shown while there is none.
+    QString status() const
+    {
+        const qint64 remaining = rows.remainingSeconds(id);
+        return remaining >= 0 ? EntryRows::estimateText(remaining) : QStringLiteral("Converting file...");
+    }
 };
 }
 

@@ -1,6 +1,4 @@
 #include "engine/tconverterproc.h"
-#include "engine/gridcolumn.h"
-#include "engine/statewords.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
@@ -94,8 +92,9 @@ private:
     void clickIcon(int row, SlideDelegate::Part part);
     int rowOf(const QString &videoId) { return grid().GetRowbyVideoID(videoId); }
     VideoGridModel &grid() { return m_controller->engine().grid(); }
-    QString state(int row) { return grid().text(row, nx_download_image); }
-    QString status(int row) { return grid().text(row, nx_file_size); }
+    EntryRows &rows() { return m_controller->engine().rows(); }
+    RowState stateOf(int row) { return rows().stateAt(row); }
+    RowAction action(int row) { return ActionOf(stateOf(row)); }
     QList<FakeEncoderRun> conversions() const;
     void setConversionSleep(int ms);
 
@@ -164,8 +163,8 @@ QString TestUiFlows::addFile(const QString &name)
     if (grid().rowCount() != before + 1)
         return {};
     const int row = grid().rowCount() - 1;
-    const QString id = grid().text(row, nx_video_ID);
-    if (!QTest::qWaitFor([&] { return state(rowOf(id)) == StateWord::Convert; }, 5000))
+    const QString id = rows().videoIdAt(row);
+    if (!QTest::qWaitFor([&] { return action(rowOf(id)) == RowAction::Convert; }, 5000))
         return {};
     return id;
 }
@@ -198,14 +197,14 @@ void TestUiFlows::addedFileIsProbedIntoItsSlide()
     m_controller->AddVideoFile(path);
     QCOMPARE(grid().rowCount(), 1);
     // The slide is there before the probe answers.
-    QCOMPARE(state(0), StateWord::Probing);
-    QCOMPARE(grid().text(0, nx_nume_video), QStringLiteral("clip one.mp4"));
+    QCOMPARE(stateOf(0), RowState::Probing);
+    QCOMPARE(rows().videos().at(0).FileName, QStringLiteral("clip one.mp4"));
     QCOMPARE(m_controller->form().grid()->selectedRow(), 0);
 
-    QTRY_COMPARE(state(0), StateWord::Convert);
-    QVERIFY2(grid().text(0, nx_quality).startsWith("Format: MP4 H264 - 320x240   Duration: 00:00:10"),
-             qPrintable(grid().text(0, nx_quality)));
-    const QImage thumbnail = grid().picture(0, nx_poza_yt);
+    QTRY_COMPARE(action(0), RowAction::Convert);
+    const Tconv_video &entry = *rows().entry(rows().videoIdAt(0));
+    QVERIFY2(entry.Details->startsWith("Format: MP4 H264 - 320x240   Duration: 00:00:10"), qPrintable(*entry.Details));
+    const QImage thumbnail = entry.Thumbnail;
     QCOMPARE(thumbnail.size(), QSize(143, 90));
     const QColor centre = thumbnail.pixelColor(71, 45);
     QVERIFY2(centre.green() > 100 && centre.red() < 40 && centre.blue() < 40, qPrintable(centre.name()));
@@ -219,13 +218,13 @@ void TestUiFlows::rowIconQueuesAndConvertsToPlay()
     QVERIFY(!id.isEmpty());
 
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
-    QCOMPARE(status(rowOf(id)), StatusText::Waiting);
+    QCOMPARE(stateOf(rowOf(id)), RowState::Waiting);
     QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
 
     m_controller->engine().tick();
-    QCOMPARE(state(rowOf(id)), StateWord::StopConv);
-    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
-    QCOMPARE(status(rowOf(id)), StatusText::ReadyToPlay);
+    QCOMPARE(action(rowOf(id)), RowAction::Stop);
+    QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
+    QCOMPARE(stateOf(rowOf(id)), RowState::Done);
     QCOMPARE(conversions().size(), 1);
     // The conversion writes into the folder the start-up put into the edit.
     const QString output = conversions().first().arguments.last();
@@ -240,14 +239,14 @@ void TestUiFlows::stopIconStopsTheConversion()
     setConversionSleep(20000);
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     m_controller->engine().tick();
-    QTRY_COMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("40"));
+    QTRY_COMPARE(rows().percent(id), 40);
     m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("1"));
 
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
-    QTRY_COMPARE(state(rowOf(id)), StateWord::Convert);
-    QCOMPARE(status(rowOf(id)), StatusText::Stopped);
-    QCOMPARE(grid().text(rowOf(id), NxProgressColumn1), QStringLiteral("0"));
+    QTRY_COMPARE(action(rowOf(id)), RowAction::Convert);
+    QCOMPARE(stateOf(rowOf(id)), RowState::Stopped);
+    QCOMPARE(rows().percent(id), 0);
     QTRY_VERIFY(m_controller->engine().videos().find(id)->Converter == nullptr);
     m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
@@ -260,7 +259,7 @@ void TestUiFlows::playIconOpensTheOutput()
     QVERIFY(!id.isEmpty());
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     m_controller->engine().tick();
-    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+    QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
 
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     const QString output = m_controller->engine().videos().find(id)->OutputPath;
@@ -268,7 +267,7 @@ void TestUiFlows::playIconOpensTheOutput()
     QCOMPARE(conversions().first().arguments.last(), output);
     // Playing converts nothing again.
     m_controller->engine().tick();
-    QCOMPARE(state(rowOf(id)), StateWord::Play);
+    QCOMPARE(action(rowOf(id)), RowAction::Play);
     QCOMPARE(conversions().size(), 1);
 }
 
@@ -301,7 +300,7 @@ void TestUiFlows::queueingTwiceQueuesOnce()
 
     for (int tick = 0; tick < 3; ++tick) {
         m_controller->engine().tick();
-        QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+        QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
     }
     QCOMPARE(conversions().size(), 1);
 }
@@ -314,30 +313,24 @@ void TestUiFlows::movedRowsRenumberAndKeepTheirEntries()
     SlideGridView *view = m_controller->form().grid();
 
     QVERIFY(view->moveRow(0, 2));
-    QTRY_COMPARE(grid().text(0, nx_count), QStringLiteral("1"));
     QStringList order;
-    for (int row = 0; row < grid().rowCount(); ++row) {
-        order << grid().text(row, nx_video_ID);
-        QCOMPARE(grid().text(row, nx_count), QString::number(row + 1));
-    }
+    for (int row = 0; row < rows().count(); ++row)
+        order << rows().videoIdAt(row);
     QCOMPARE(order, QStringList({ids[1], ids[2], ids[0]}));
-    QCOMPARE(grid().text(2, nx_nume_video), QStringLiteral("a.mp4"));
 
     // A click on the moved slide acts on its own file, not on the one now at its old place.
     clickIcon(rowOf(ids[0]), SlideDelegate::Part::Action);
     QCOMPARE(m_controller->engine().ConvertQueue().front(), ids[0]);
     m_controller->engine().tick();
-    QTRY_COMPARE(state(rowOf(ids[0])), StateWord::Play);
+    QTRY_COMPARE(action(rowOf(ids[0])), RowAction::Play);
     QCOMPARE(conversions().size(), 1);
     QCOMPARE(conversions().first().arguments.contains(m_dir->filePath("a.mp4")), true);
-    QCOMPARE(state(rowOf(ids[1])), StateWord::Convert);
+    QCOMPARE(action(rowOf(ids[1])), RowAction::Convert);
 
-    // Deleting the first slide renumbers the rest.
+    // The remove icon takes its own slide away.
     clickIcon(0, SlideDelegate::Part::Remove);
     QTRY_COMPARE(grid().rowCount(), 2);
-    QCOMPARE(grid().text(0, nx_video_ID), ids[2]);
-    QTRY_COMPARE(grid().text(0, nx_count), QStringLiteral("1"));
-    QCOMPARE(grid().text(1, nx_count), QStringLiteral("2"));
+    QCOMPARE(rows().videoIdAt(0), ids[2]);
 }
 
 void TestUiFlows::cornerPanelsFollowTheRowCount()
@@ -368,7 +361,7 @@ void TestUiFlows::emptyListClearsEverything()
     setConversionSleep(20000);
     clickIcon(rowOf(running), SlideDelegate::Part::Action);
     m_controller->engine().tick();
-    QTRY_COMPARE(grid().text(rowOf(running), NxProgressColumn1), QStringLiteral("40"));
+    QTRY_COMPARE(rows().percent(running), 40);
     clickIcon(rowOf(idle), SlideDelegate::Part::Action);
 
     QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("Button6"), Qt::LeftButton);
@@ -376,7 +369,7 @@ void TestUiFlows::emptyListClearsEverything()
     QVERIFY(m_controller->form().findChild<QWidget *>("Panel3")->isVisible());
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label10")->text(), QStringLiteral("0"));
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
-    // The encoder of the removed row ends at its next line; the queued one never starts.
+    // The encoder of the removed row is stopped; the queued one never starts.
     m_controller->engine().tick();
     m_controller->engine().tick();
     QCOMPARE(conversions().size(), 1);
@@ -384,7 +377,7 @@ void TestUiFlows::emptyListClearsEverything()
 
     // The list takes new files again.
     QVERIFY(!addFile("e.mp4").isEmpty());
-    QCOMPARE(grid().text(0, nx_count), QStringLiteral("1"));
+    QCOMPARE(grid().rowCount(), 1);
 }
 
 void TestUiFlows::settingsChoicesAreStoredAndApplied_data()
@@ -451,8 +444,8 @@ void TestUiFlows::settingsChoicesAreStoredAndApplied()
         for (int i = 0; i <= running; ++i)
             m_controller->engine().tick();
         QTRY_COMPARE(conversions().size(), running);
-        QCOMPARE(state(rowOf(ids.last())), StateWord::Convert);
-        QCOMPARE(status(rowOf(ids.last())), StatusText::Waiting);
+        QCOMPARE(action(rowOf(ids.last())), RowAction::Convert);
+        QCOMPARE(stateOf(rowOf(ids.last())), RowState::Waiting);
     }
 }
 

@@ -1,5 +1,3 @@
-#include "engine/gridcolumn.h"
-#include "engine/statewords.h"
 #include "shell/buildsettings.h"
 #include "shell/configkeys.h"
 #include "support/controllerfixture.h"
@@ -80,8 +78,7 @@ void TestKeyboard::shortcutsRunTheirCommands()
     const QString first = f.makeFile(QStringLiteral("a.mp4"));
     const QString second = f.makeFile(QStringLiteral("b.mp4"));
     f.controller->AddVideoFile(first);
-    VideoGridModel &grid = f.controller->engine().grid();
-    QTRY_COMPARE(grid.text(0, nx_download_image), StateWord::Convert);
+    QTRY_COMPARE(f.controller->engine().rows().stateAt(0), RowState::Ready);
     f.controller->setFileChooser([second] { return QStringList{second}; });
     TVConverter_Main_Form &form = f.controller->form();
     QVERIFY(activate(form));

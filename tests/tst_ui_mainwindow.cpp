@@ -62,11 +62,8 @@ struct WindowFixture
 
     void addRows(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            const QString videoId = QString::number(model.rowCount() + 1);
-            rows.addEntry(videoId, QStringLiteral("clip.mp4"), 1);
-            rows.markReady(videoId);
-        }
+        for (int i = 0; i < count; ++i)
+            rows.markReady(rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID);
     }
 };
 

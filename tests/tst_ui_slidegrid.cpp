@@ -1,5 +1,4 @@
 #include "engine/entryrows.h"
-#include "engine/gridcolumn.h"
 #include "ui/flathint.h"
 #include "ui/slidedelegate.h"
 #include "ui/slidegridview.h"
@@ -15,6 +14,12 @@ namespace {
 
 using Part = SlideDelegate::Part;
 
+// The entry of a slide, to be given whatever the slide is to show.
+Tconv_video &entryOf(EntryRows &rows, int row)
+{
+    return *rows.videos().find(rows.videoIdAt(row));
+}
+
 // A grid shown at a fixed size, with rows whose VideoIDs differ from their positions,
 // so that a mix-up of the two shows.
 struct GridFixture
@@ -23,40 +28,51 @@ struct GridFixture
     VideoGridModel &model = rows.model();
     SlideGridView view;
 
-    explicit GridFixture(int rows, int firstId = 11)
+    explicit GridFixture(int count, int firstId = 11)
     {
-        for (int i = 0; i < rows; ++i)
-            addRow(QString::number(firstId + i), RowState::Ready);
+        // VideoIDs are handed out in turn: those of an emptied list stay used.
+        for (int i = 1; i < firstId; ++i)
+            rows.addEntry(QStringLiteral("/nowhere/gone.mp4"));
+        rows.clear();
+        for (int i = 0; i < count; ++i)
+            addRow(RowState::Ready);
         view.setGridModel(&model);
         view.resize(900, 400);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
 
-    int addRow(const QString &videoId, RowState state, const QString &name = QStringLiteral("clip.mp4"))
+    // The VideoID of the new row.
+    QString addRow(RowState state)
     {
-        rows.addEntry(videoId, name, 0);
-        const int row = rows.rowOf(videoId);
-        setState(row, state);
-        return row;
+        const QString videoId = rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID;
+        setState(rows.rowOf(videoId), state);
+        return videoId;
     }
 
-    // The view draws and acts by the row's state alone.
-    void setState(int row, RowState state) { model.setState(row, state); }
+    Tconv_video &entryAt(int row) { return entryOf(rows, row); }
+
+    // The view draws and acts by the entry's state alone.
+    void setState(int row, RowState state)
+    {
+        entryAt(row).State = state;
+        model.rowChanged(row);
+    }
 
     QStringList idsTopDown() const
     {
         QStringList ids;
-        for (int row = 0; row < model.rowCount(); ++row)
-            ids << model.text(row, nx_video_ID);
+        for (int row = 0; row < rows.count(); ++row)
+            ids << rows.videoIdAt(row);
         return ids;
     }
 
+    // The numbers the slides show.
     QStringList numbersTopDown() const
     {
         QStringList numbers;
         for (int row = 0; row < model.rowCount(); ++row)
-            numbers << model.text(row, nx_count);
+            numbers << SlideDelegate::partText(model.index(row, 0), Part::Number);
         return numbers;
     }
 
@@ -111,7 +127,7 @@ void TestSlideGrid::rowNumbersFollowAddedRows()
 {
     GridFixture grid(3);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 3));
-    grid.addRow(QStringLiteral("99"), RowState::Probing);
+    grid.addRow(RowState::Probing);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 4));
 }
 
@@ -190,16 +206,16 @@ void TestSlideGrid::removingRowsRenumbers()
     QCOMPARE(counted.last().at(0).toInt(), 3);
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     // Emptying from the top, one row at a time, and a move in between.
-    grid.addRow(QStringLiteral("20"), RowState::Ready);
-    grid.addRow(QStringLiteral("21"), RowState::Ready);
+    grid.addRow(RowState::Ready);
+    grid.addRow(RowState::Ready);
     grid.model.removeRows(0, 1);
     grid.view.moveRow(3, 0);
     grid.model.removeRows(1, 1);
-    QCOMPARE(grid.idsTopDown(), (QStringList{"21", "15", "20"}));
+    QCOMPARE(grid.idsTopDown(), (QStringList{"17", "15", "16"}));
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
-    grid.model.clear();
+    grid.rows.clear();
     QCOMPARE(counted.last().at(0).toInt(), 0);
-    grid.addRow(QStringLiteral("16"), RowState::Probing);
+    grid.addRow(RowState::Probing);
     QCOMPARE(grid.numbersTopDown(), sequence(1, 1));
 }
 
@@ -232,7 +248,7 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId()
     GridFixture grid(3);
     grid.view.moveRow(2, 0);   // positions and VideoIDs no longer line up
     grid.setState(1, state);
-    const QString id = grid.model.text(1, nx_video_ID);
+    const QString id = grid.rows.videoIdAt(1);
 
     QSignalSpy convert(&grid.view, &SlideGridView::convertIconClicked);
     QSignalSpy stop(&grid.view, &SlideGridView::stopIconClicked);
@@ -337,9 +353,9 @@ void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
 {
     GridFixture grid(2);
     const QString longName = QString(QStringLiteral("very long name ")).repeated(12) + QStringLiteral(".mp4");
-    grid.model.setText(0, nx_nume_video, longName);
-    grid.model.setText(1, nx_nume_video, QStringLiteral("short.mp4"));
-    grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
+    grid.entryAt(0).FileName = longName;
+    grid.entryAt(1).FileName = QStringLiteral("short.mp4");
+    grid.setState(0, RowState::Waiting);
     QCOMPARE(grid.view.hintFor(0, Part::Name), longName);
     QCOMPARE(grid.view.hintFor(1, Part::Name), QString());
     QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
@@ -355,12 +371,12 @@ void TestSlideGrid::failedStatusHintGivesTheReason()
 {
     GridFixture grid(2);
     const QString reason = QStringLiteral("bitrate 448 is not allowed in mp2");
-    grid.model.setText(0, nx_file_size, QStringLiteral("Conversion failed."));
-    grid.model.setHint(0, nx_file_size, reason);
+    grid.entryAt(0).FailureReason = reason;
+    grid.setState(0, RowState::Failed);
     QCOMPARE(grid.view.hintFor(0, Part::Status), reason);
     QCOMPARE(grid.view.hintFor(1, Part::Status), QString());
     // Queued again, the row no longer shows the reason of its earlier failure.
-    grid.model.setText(0, nx_file_size, QStringLiteral("Waiting to be converted..."));
+    grid.rows.markWaiting(grid.rows.videoIdAt(0));
     QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
 }
 
@@ -384,7 +400,7 @@ void TestSlideGrid::slidesSpanTheViewAtUniformHeight()
 {
     GridFixture grid(0);
     for (int i = 0; i < 1000; ++i)
-        grid.addRow(QString::number(i + 1), RowState::Ready);
+        grid.addRow(RowState::Ready);
     QCOMPARE(grid.numbersTopDown().last(), QStringLiteral("1000"));
     for (int row : {0, 1, 500, 999}) {
         const QRect slide = grid.view.visualRect(grid.model.index(row, 0));
@@ -478,10 +494,9 @@ void TestSlideGrid::progressBarHiddenAtZero()
     QFETCH(bool, leftDrawn);
     QFETCH(bool, rightDrawn);
 
-    VideoGridModel model(GridColumnCount, nx_video_ID);
-    model.appendRow();
-    model.setText(0, NxProgressColumn1, value);
-    const QImage image = paintSlide(model, 0, QStyle::State_Enabled);
+    EntryRows rows;
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).Percent = value.toInt();
+    const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled);
     const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
     const QRect left(bar.left() + 4, bar.top() + 3, 30, bar.height() - 6);
     const QRect right(bar.right() - 34, bar.top() + 3, 30, bar.height() - 6);
@@ -506,9 +521,10 @@ void TestSlideGrid::selectionColours()
     QFETCH(bool, focused);
     QFETCH(QColor, background);
 
-    VideoGridModel model(GridColumnCount, nx_video_ID);
-    model.appendRow();
-    model.appendRow();
+    EntryRows rows;
+    rows.addEntry(QStringLiteral("/nowhere/a.mp4"));
+    rows.addEntry(QStringLiteral("/nowhere/b.mp4"));
+    VideoGridModel &model = rows.model();
     QWidget focusHolder;
     focusHolder.setFocusPolicy(Qt::StrongFocus);
     QWidget *widget = focused ? nullptr : &focusHolder;   // no widget counts as focused
@@ -538,15 +554,15 @@ void TestSlideGrid::thumbnailBoxShowsOnlyAPicture()
     QFETCH(bool, withPicture);
     QFETCH(QColor, centre);
 
-    VideoGridModel model(GridColumnCount, nx_video_ID);
-    model.appendRow();
-    model.setState(0, state);
+    EntryRows rows;
+    Tconv_video &entry = rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
+    entry.State = state;
     if (withPicture) {
         QImage picture(143, 90, QImage::Format_RGB32);
         picture.fill(QColor(0, 128, 0));
-        model.setPicture(0, nx_poza_yt, picture);
+        entry.Thumbnail = picture;
     }
-    const QImage image = paintSlide(model, 0, QStyle::State_Enabled);
+    const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled);
     const QRect box = SlideDelegate::partRect(Part::Thumbnail, image.rect());
     QCOMPARE(image.pixelColor(box.center()), centre);
     if (!withPicture) {
@@ -583,7 +599,7 @@ void TestSlideGrid::otherColumnChangesRepaintTheSlide()
     recorder.painted = QRegion();
     // The view shows column 0 of each row; a change of any other cell must still
     // repaint that row's slide.
-    grid.model.setNumber(1, NxProgressColumn1, 100);
+    grid.rows.markRunning(grid.rows.videoIdAt(1), 100);
     QTRY_VERIFY(recorder.painted.intersects(grid.view.partRect(1, Part::Progress)));
 }
 

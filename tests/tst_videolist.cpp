@@ -1,7 +1,4 @@
-#include "engine/gridcolumn.h"
 #include "engine/entryrows.h"
-#include "engine/statewords.h"
-#include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
 #include <QTemporaryDir>
@@ -12,18 +9,18 @@ class TestVideoList : public QObject
     Q_OBJECT
 
 private slots:
-    void createEntryFillsRowAndEntry();
+    void createEntryFillsTheEntry();
     void sourceExt_data();
     void sourceExt();
     void videoIdsAreNeverReused();
     void lookupsFollowMovedRows();
     void removedRowKeepsEntry();
-    void sizeAbove4GiBKeepsOnlyLow32BitsInRow();
+    void sizeAbove4GiBIsKept();
     void unreadableSourceGivesSizeZero();
     void moveRowsRejectsBadRanges();
 };
 
-void TestVideoList::createEntryFillsRowAndEntry()
+void TestVideoList::createEntryFillsTheEntry()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("clip.final.mkv");
@@ -33,15 +30,13 @@ void TestVideoList::createEntryFillsRowAndEntry()
     file.close();
 
     EntryRows rows;
+    const VideoList &list = rows.videos();
+    const Tconv_video &entry = rows.addEntry(path);
 
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    const Tconv_video &entry = list.createEntry(rows, path);
-
-    QCOMPARE(grid.rowCount(), 1);
-    const QStringList expected{"0", "clip.final.mkv", "Getting file details...", "0", "", "-1", "0", "1", "0", "1234"};
-    for (int column = 0; column < expected.size(); ++column)
-        QCOMPARE(grid.text(0, column), expected[column]);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(rows.state(entry.VideoID), RowState::Probing);
+    QCOMPARE(rows.percent(entry.VideoID), 0);
+    QVERIFY(!entry.Details);
     QCOMPARE(entry.VideoID, QString("1"));
     QCOMPARE(entry.FileName, QString("clip.final.mkv"));
     QCOMPARE(entry.SourcePath, path);
@@ -73,37 +68,35 @@ void TestVideoList::sourceExt()
 void TestVideoList::videoIdsAreNeverReused()
 {
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    list.createEntry(rows, "/nowhere/a.avi");
-    list.createEntry(rows, "/nowhere/b.avi");
-    grid.clear();
-    const Tconv_video &third = list.createEntry(rows, "/nowhere/c.avi");
+    rows.addEntry("/nowhere/a.avi");
+    rows.addEntry("/nowhere/b.avi");
+    rows.clear();
+    const Tconv_video &third = rows.addEntry("/nowhere/c.avi");
     QCOMPARE(third.VideoID, QString("3"));
-    QCOMPARE(grid.text(0, nx_video_ID), QString("3"));
-    QCOMPARE(list.size(), 3);
+    QCOMPARE(rows.videoIdAt(0), QString("3"));
+    QCOMPARE(rows.videos().size(), 3);
 }
 
 void TestVideoList::lookupsFollowMovedRows()
 {
     EntryRows rows;
     VideoGridModel &grid = rows.model();
-    VideoList list;
+    const VideoList &list = rows.videos();
     for (const char *name : {"a.avi", "b.avi", "c.avi", "d.avi"})
-        list.createEntry(rows, QString("/nowhere/") + name);
+        rows.addEntry(QString("/nowhere/") + name);
     QCOMPARE(grid.GetRowbyVideoID("4"), 3);
 
     // The last row to the top, then the (new) second row below the third.
     QVERIFY(grid.moveRows({}, 3, 1, {}, 0));
     QVERIFY(grid.moveRows({}, 1, 1, {}, 3));
     QStringList order;
-    for (int row = 0; row < grid.rowCount(); ++row)
-        order << grid.text(row, nx_video_ID);
+    for (int row = 0; row < rows.count(); ++row)
+        order << rows.videoIdAt(row);
     QCOMPARE(order, QStringList({"4", "2", "1", "3"}));
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        const QString id = grid.text(row, nx_video_ID);
+    for (int row = 0; row < rows.count(); ++row) {
+        const QString id = rows.videoIdAt(row);
         QCOMPARE(grid.GetRowbyVideoID(id), row);
-        QCOMPARE(list.at(list.GetListIndexbyVideoID(id)).FileName, grid.text(row, nx_nume_video));
+        QCOMPARE(list.at(list.GetListIndexbyVideoID(id)).FileName, grid.entryAt(row)->FileName);
     }
     QCOMPARE(grid.GetRowbyVideoID("5"), -1);
     QCOMPARE(list.GetListIndexbyVideoID("5"), -1);
@@ -114,19 +107,17 @@ void TestVideoList::lookupsFollowMovedRows()
 void TestVideoList::removedRowKeepsEntry()
 {
     EntryRows rows;
-    VideoGridModel &grid = rows.model();
-    VideoList list;
-    list.createEntry(rows, "/nowhere/a.avi");
-    list.createEntry(rows, "/nowhere/b.avi");
-    QVERIFY(grid.removeRow(0));
-    QCOMPARE(grid.GetRowbyVideoID("1"), -1);
-    QCOMPARE(grid.GetRowbyVideoID("2"), 0);
-    QCOMPARE(list.GetListIndexbyVideoID("1"), 0);
-    QVERIFY(!grid.setText(5, nx_file_size, "gone"));
-    QVERIFY(grid.text(-1, 0).isNull());
+    rows.addEntry("/nowhere/a.avi");
+    rows.addEntry("/nowhere/b.avi");
+    rows.remove("1");
+    QVERIFY(!rows.contains("1"));
+    QCOMPARE(rows.rowOf("2"), 0);
+    QCOMPARE(rows.videos().GetListIndexbyVideoID("1"), 0);
+    QVERIFY(!rows.entry("1"));
+    QCOMPARE(rows.state("1"), RowState::Probing);
 }
 
-void TestVideoList::sizeAbove4GiBKeepsOnlyLow32BitsInRow()
+void TestVideoList::sizeAbove4GiBIsKept()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.mp4");
@@ -137,31 +128,22 @@ void TestVideoList::sizeAbove4GiBKeepsOnlyLow32BitsInRow()
         QSKIP("the file system cannot hold a sparse 6 GiB file");
     file.close();
 
-    EntryRows rows;
-
-    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(rows, path);
-    QCOMPARE(entry.FileSize, size);
-    QCOMPARE(grid.text(0, nx_video_size), QString::number(qint32(0x8000'0005u)));
+    QCOMPARE(list.createEntry(path).FileSize, size);
 }
 
 void TestVideoList::unreadableSourceGivesSizeZero()
 {
-    EntryRows rows;
-    VideoGridModel &grid = rows.model();
     VideoList list;
-    const Tconv_video &entry = list.createEntry(rows, "/nowhere/missing.avi");
-    QCOMPARE(entry.FileSize, 0);
-    QCOMPARE(grid.text(0, nx_video_size), QString("0"));
+    QCOMPARE(list.createEntry("/nowhere/missing.avi").FileSize, 0);
 }
 
 void TestVideoList::moveRowsRejectsBadRanges()
 {
     EntryRows rows;
     VideoGridModel &grid = rows.model();
-    grid.appendRow();
-    grid.appendRow();
+    rows.addEntry("/nowhere/a.avi");
+    rows.addEntry("/nowhere/b.avi");
     QVERIFY(!grid.moveRows({}, 0, 1, {}, 1)); // onto itself
     QVERIFY(!grid.moveRows({}, 1, 2, {}, 0));
     QVERIFY(!grid.moveRows({}, 0, 1, {}, 3));

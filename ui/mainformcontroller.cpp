@@ -16,6 +16,8 @@
 #include "shell/desktop.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
+#include "shell/settingsfolder.h"
+#include "shell/systemfilename.h"
 #include "shell/winver.h"
 #include "ui/browseforfolderdialog.h"
 #include "ui/donenotifier.h"
@@ -33,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 
 namespace {
 QList<QPair<int, QString>> chooserPairs(const QList<ChooserItem> &items)
@@ -59,6 +62,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_inifile(inifile)
     , m_desktop(desktop)
     , m_engine(desktop)
+    , m_savedList(m_engine.rows(), SettingsFolder() + QStringLiteral("OrvantaConverter.list.json"))
     , m_probe(m_engine.rows())
     , m_tray(new TrayIcon(&m_form))
     , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
@@ -77,11 +81,34 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     m_form.installEventFilter(this);
 }
 
-MainFormController::~MainFormController() = default;
+MainFormController::~MainFormController()
+{
+    // The list as it was at the end: conversions under way come back stopped.
+    m_savedList.saveNow();
+}
+
+void MainFormController::restoreSavedList()
+{
+    QString problem;
+    const QList<SavedEntryList::Entry> saved = m_savedList.read(&problem);
+    if (!problem.isEmpty())
+        WriteLog(QStringLiteral("Err - ") + problem);
+    for (const SavedEntryList::Entry &item : saved) {
+        if (!SystemFileName::status(item.source).isFile) {
+            WriteLog(QStringLiteral("Inf - A file of the saved list is gone, left out: ") + item.source);
+            continue;
+        }
+        const Tconv_video *entry = AddVideo(item.source, m_engine.rows(), m_desktop,
+                                            [this](const Tconv_video &added) { m_probe.start(added); });
+        if (entry)
+            SavedEntryList::restoreState(m_engine.rows(), entry->VideoID, item);
+    }
+    m_savedList.startSaving();
+}
 
 void MainFormController::wireWindow()
 {
-    m_engine.setConvertCountReader([this] { return m_inifile.ReadInteger(ConfigKeys::ConvertCount); });
+    applyConvertCount();
     m_engine.setSelectedProfileReader([this] { return m_form.selectedProfileId(); });
     connect(&m_engine, &ConversionEngine::countersChanged, this, &MainFormController::showCounters);
 
@@ -227,7 +254,7 @@ void MainFormController::addFolder(const QStringList &masks, const QString &prom
 
 void MainFormController::AddVideoFile(const QString &path)
 {
-    const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_engine.videos(), m_desktop,
+    const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_desktop,
                                         [this](const Tconv_video &added) { m_probe.start(added); });
     if (entry)
         m_form.grid()->selectRow(m_engine.rows().rowOf(entry->VideoID));
@@ -273,7 +300,10 @@ void MainFormController::AdvancedSettings1Click()
 void MainFormController::connectSettingsWindow(Tsettings_form &window)
 {
     connect(&window, &Tsettings_form::convertCountChosen, this,
-            [this](int index) { m_inifile.WriteInteger(ConfigKeys::ConvertCount, index); });
+            [this](int index) {
+                m_inifile.WriteInteger(ConfigKeys::ConvertCount, index);
+                applyConvertCount();
+            });
     connect(&window, &Tsettings_form::skinChosen, this, [this](int position) {
         m_inifile.WriteInteger(ConfigKeys::UsedSkin, position);
         SkinLibrary::applyPosition(position);
@@ -287,9 +317,18 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
     });
 }
 
+void MainFormController::applyConvertCount()
+{
+    // The stored count is outside input (a hand-edited settings file); only 0 to 3,
+    // for one to four conversions at once, mean anything.
+    m_engine.setMaxParallel(std::clamp(m_inifile.ReadInteger(ConfigKeys::ConvertCount), 0, 3) + 1);
+}
+
 void MainFormController::applyInterfaceTexts()
 {
     ApplyInterfaceTexts(&m_form, m_captions);
+    // The slides' texts are made as they are drawn, so drawing them again translates them.
+    m_engine.rows().retranslate();
     const InterfaceTexts &texts = CurrentInterfaceTexts();
     SlideHintTexts hints;
     hints.convert = texts.convertFile;

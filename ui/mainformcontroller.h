@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/conversionengine.h"
+#include "engine/savedentrylist.h"
 #include "intake/batchintake.h"
 #include "intake/mediaprobe.h"
 #include "ui/tvconverter_main_form.h"
@@ -48,6 +49,8 @@ public:
     void Video1Click();
     void Audio1Click();
     // "Convert Videos" and "Empty Video List".
+    // Adds the slides of the list saved by the last run, then keeps the list saved.
+    void restoreSavedList();
     void convert_buttonClick() { m_engine.convertAll(); }
     void Button6Click() { m_engine.clearList(); }
     void AddVideoFile(const QString &path);
@@ -72,12 +75,15 @@ private:
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
     void pathsDropped(const QStringList &paths, int ignored);
+    // The stored number of conversions at once, for the engine.
+    void applyConvertCount();
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
 
     ConfigStore &m_inifile;
     Desktop &m_desktop;
     ConversionEngine m_engine;
+    SavedEntryList m_savedList;
     MediaProbe m_probe;
     BatchIntake m_intake;
     TVConverter_Main_Form m_form;

@@ -93,7 +93,7 @@ TAboutBox::TAboutBox(Desktop &desktop, QWidget *parent)
     developer->setGeometry(14, 81, 288, 20);
     developer->setStyleSheet(QStringLiteral("color: #1c4fb0;"));
 
-    auto *version = new Label3D(QStringLiteral("Version 5.55"), Label3D::Look::Raised, sheet);
+    auto *version = new Label3D(QStringLiteral("Version ") + ProgramVersion, Label3D::Look::Raised, sheet);
     version->setObjectName(QStringLiteral("Label3D1"));
     version->setGeometry(14, 106, 288, 20);
     version->setStyleSheet(QStringLiteral("color: #000000;"));

@@ -1,6 +1,7 @@
 #include "ui/tvconverter_main_form.h"
 
 #include "engine/videogridmodel.h"
+#include "shell/buildsettings.h"
 #include "shell/debugswitch.h"
 #include "ui/anchorkeeper.h"
 #include "ui/blockprogressbar.h"
@@ -28,10 +29,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#ifndef ORVANTA_VERSION
-#define ORVANTA_VERSION "5.55"
-#endif
 
 namespace {
 
@@ -356,7 +353,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     m_versionPanel->setGeometry(gridBox.right() - 24 - 260, gridBox.bottom() - 8 - 40, 260, 40);
     auto *version = makeLabel(m_versionPanel, "JvLabel1",
                               QStringLiteral("Orvanta Free Video Converter %1\nby Orvanta Software")
-                                  .arg(QStringLiteral(ORVANTA_VERSION)),
+                                  .arg(ProgramVersion),
                               {0, 0, 260, 40});
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The caption covers its whole panel, which moves the window when pressed.

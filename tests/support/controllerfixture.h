@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/gridcolumn.h"
 #include "shell/configstore.h"
 #include "support/dummymedia.h"
 #include "support/recordingdesktop.h"
@@ -47,9 +46,9 @@ struct ControllerFixture
     QStringList slideNames()
     {
         QStringList names;
-        VideoGridModel &grid = controller->engine().grid();
-        for (int row = 0; row < grid.rowCount(); ++row)
-            names << grid.text(row, nx_nume_video);
+        const EntryRows &rows = controller->engine().rows();
+        for (int row = 0; row < rows.count(); ++row)
+            names << rows.entry(rows.videoIdAt(row))->FileName;
         return names;
     }
 

@@ -2,6 +2,7 @@
 #include "engine/gridcolumn.h"
 #include "i18n/language.h"
 #include "shell/programfolder.h"
+#include "shell/systemfilename.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(EntryRows::Ending)
-
 namespace {
-const QString Id = QStringLiteral("7");
+const QString Id = QStringLiteral("1");
 
 // The steps an entry can take, in the order of a test row's list.
 enum class Step { Ready, Waiting, Starting, Running, Progress, Done, Failed, Stopped };
@@ -25,15 +24,15 @@ void take(EntryRows &rows, Step step)
     case Step::Starting: rows.markStarting(Id); break;
     case Step::Running: rows.markRunning(Id); break;
     case Step::Progress: rows.markRunning(Id, 48, 29); break;
-    case Step::Done: rows.markEnded(Id, EntryRows::Ending::Done); break;
-    case Step::Failed: rows.markEnded(Id, EntryRows::Ending::Failed, QStringLiteral("disk full")); break;
-    case Step::Stopped: rows.markEnded(Id, EntryRows::Ending::Stopped); break;
+    case Step::Done: rows.markEnded(Id, Ending::Done); break;
+    case Step::Failed: rows.markEnded(Id, Ending::Failed, QStringLiteral("disk full")); break;
+    case Step::Stopped: rows.markEnded(Id, Ending::Stopped); break;
     }
 }
 }
 Q_DECLARE_METATYPE(QList<Step>)
 
-class TestEntryRows : public QObject
+class TestVideoGridModel : public QObject
 {
     Q_OBJECT
 
@@ -49,27 +48,34 @@ private slots:
     void rowsAreNumberedFromOne();
 };
 
-void TestEntryRows::cleanup()
+void TestVideoGridModel::cleanup()
 {
     SetProgramFolder(QString());
     SetCurrentLanguage(QStringLiteral("English"));
 }
 
-void TestEntryRows::newEntryIsProbing()
+void TestVideoGridModel::newEntryIsProbing()
 {
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 0x100000002LL);
+    Tconv_video &entry = rows.addEntry(QStringLiteral("/nowhere/clip.final.mkv"));
+    entry.FileSize = 1234;
     const VideoGridModel &cells = rows.model();
     QCOMPARE(rows.state(Id), RowState::Probing);
-    QCOMPARE(cells.text(0, nx_nume_video), QStringLiteral("clip.mp4"));
-    QCOMPARE(cells.text(0, nx_quality), QStringLiteral("Getting file details..."));
-    QCOMPARE(cells.text(0, nx_download_image), QStringLiteral("-1"));
-    QCOMPARE(cells.text(0, nx_video_ID), Id);
-    // Only the low 32 bits of the size are kept.
-    QCOMPARE(cells.text(0, nx_video_size), QStringLiteral("2"));
+    const QStringList expected{"0", "clip.final.mkv", "Getting file details...", "0", "", "-1", "0", "1", "0", "1234", "1"};
+    QCOMPARE(cells.columnCount(), expected.size());
+    for (int column = 0; column < expected.size(); ++column)
+        QCOMPARE(cells.text(0, column), expected[column]);
+    // Only the low 32 bits of the size are kept, as a signed value.
+    entry.FileSize = 0x1'8000'0005LL;
+    QCOMPARE(cells.text(0, nx_video_size), QString::number(qint32(0x8000'0005u)));
+    // A name whose bytes are no UTF-8 shows them as replacement characters.
+    rows.addEntry(SystemFileName::fromBytes("/nowhere/bad\xff\xfe.mkv"));
+    QCOMPARE(cells.text(1, nx_nume_video), QStringLiteral(u"bad\ufffd\ufffd.mkv"));
+    QVERIFY(cells.text(2, 0).isNull());
+    QVERIFY(cells.text(-1, 0).isNull());
 }
 
-void TestEntryRows::stepsShowTheirTexts_data()
+void TestVideoGridModel::stepsShowTheirTexts_data()
 {
     QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<RowState>("state");
@@ -105,11 +111,11 @@ void TestEntryRows::stepsShowTheirTexts_data()
         << RowState::Running << "stopconv" << "1" << "Converting file..." << "";
 }
 
-void TestEntryRows::stepsShowTheirTexts()
+void TestVideoGridModel::stepsShowTheirTexts()
 {
     QFETCH(QList<Step>, steps);
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 1);
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     for (Step step : steps)
         take(rows, step);
 
@@ -123,10 +129,10 @@ void TestEntryRows::stepsShowTheirTexts()
     QTEST(rows.failureReason(Id), "hint");
 }
 
-void TestEntryRows::changesAreCompleteWhenAnnounced()
+void TestVideoGridModel::changesAreCompleteWhenAnnounced()
 {
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 1);
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     rows.markReady(Id);
     rows.markStarting(Id);
     rows.markRunning(Id);
@@ -145,9 +151,9 @@ void TestEntryRows::changesAreCompleteWhenAnnounced()
             });
     rows.markRunning(Id, 48, 29);
     rows.markRunning(Id, 50, std::nullopt);
-    rows.markEnded(Id, EntryRows::Ending::Failed, QStringLiteral("disk full"));
-    const QString running = QStringLiteral("7 %1/%1").arg(int(RowState::Running));
-    const QString failed = QStringLiteral("7 %1/%1").arg(int(RowState::Failed));
+    rows.markEnded(Id, Ending::Failed, QStringLiteral("disk full"));
+    const QString running = QStringLiteral("1 %1/%1").arg(int(RowState::Running));
+    const QString failed = QStringLiteral("1 %1/%1").arg(int(RowState::Failed));
     QCOMPARE(seen, (QStringList{running + " 48 29 ",
                                 // the estimate stands until a new one comes
                                 running + " 50 29 ",
@@ -155,10 +161,10 @@ void TestEntryRows::changesAreCompleteWhenAnnounced()
                                 failed + " 50 -1 disk full"}));
 }
 
-void TestEntryRows::progressWithoutPercentKeepsTheBar()
+void TestVideoGridModel::progressWithoutPercentKeepsTheBar()
 {
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 1);
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     rows.markRunning(Id);
     rows.markRunning(Id, 30);
     rows.markRunning(Id, std::nullopt, 5);
@@ -166,8 +172,9 @@ void TestEntryRows::progressWithoutPercentKeepsTheBar()
     QCOMPARE(rows.remainingSeconds(Id), 5);
 }
 
-// The state is no text: rows queued before the language changes are still waiting after it.
-void TestEntryRows::statesOutliveALanguageChange()
+// The state is no text: rows queued before the language changes are still waiting
+// after it, and every slide speaks the new language.
+void TestVideoGridModel::statesOutliveALanguageChange()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -179,50 +186,50 @@ void TestEntryRows::statesOutliveALanguageChange()
     SetProgramFolder(folder.path());
 
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 1);
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     rows.markReady(Id);
     rows.markWaiting(Id);
     SetCurrentLanguage(QStringLiteral("German"));
     QCOMPARE(rows.state(Id), RowState::Waiting);
     QCOMPARE(rows.stateAt(0), RowState::Waiting);
-    rows.addEntry(QStringLiteral("8"), QStringLiteral("b.mp4"), 1);
-    rows.markWaiting(QStringLiteral("8"));
+    QCOMPARE(rows.model().text(0, nx_file_size), QStringLiteral("Wartet auf Umwandlung..."));
+    rows.addEntry(QStringLiteral("/nowhere/b.mp4"));
+    rows.markWaiting(QStringLiteral("2"));
     QCOMPARE(rows.model().text(1, nx_file_size), QStringLiteral("Wartet auf Umwandlung..."));
-    QCOMPARE(rows.state(QStringLiteral("8")), RowState::Waiting);
+    QCOMPARE(rows.state(QStringLiteral("2")), RowState::Waiting);
 }
 
-void TestEntryRows::marksOnARemovedEntryChangeNothing()
+void TestVideoGridModel::marksOnARemovedEntryChangeNothing()
 {
     EntryRows rows;
-    rows.addEntry(Id, QStringLiteral("clip.mp4"), 1);
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     rows.remove(Id);
     QSignalSpy changed(&rows, &EntryRows::entryChanged);
     rows.markReady(Id);
     rows.markRunning(Id, 50, 5);
-    rows.markEnded(Id, EntryRows::Ending::Failed, QStringLiteral("x"));
+    rows.markEnded(Id, Ending::Failed, QStringLiteral("x"));
     QCOMPARE(changed.size(), 0);
     QCOMPARE(rows.count(), 0);
     QVERIFY(!rows.contains(Id));
 }
 
-void TestEntryRows::rowsAreNumberedFromOne()
+void TestVideoGridModel::rowsAreNumberedFromOne()
 {
     EntryRows rows;
-    for (const char *id : {"11", "12", "13", "14"})
-        rows.addEntry(QLatin1String(id), QStringLiteral("clip.mp4"), 1);
+    for (int i = 0; i < 4; ++i)
+        rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     const auto numbers = [&rows] {
         QStringList list;
         for (int row = 0; row < rows.count(); ++row)
             list << rows.videoIdAt(row) + QLatin1Char(':') + rows.model().text(row, nx_count);
         return list;
     };
-    QCOMPARE(numbers(), (QStringList{"11:1", "12:2", "13:3", "14:4"}));
+    QCOMPARE(numbers(), (QStringList{"1:1", "2:2", "3:3", "4:4"}));
     QVERIFY(rows.model().moveRows({}, 3, 1, {}, 0));
-    QCOMPARE(numbers(), (QStringList{"14:1", "11:2", "12:3", "13:4"}));
-    rows.remove(QStringLiteral("11"));
-    // Removals renumber once the event is over, so emptying a long list stays linear.
-    QTRY_COMPARE(numbers(), (QStringList{"14:1", "12:2", "13:3"}));
+    QCOMPARE(numbers(), (QStringList{"4:1", "1:2", "2:3", "3:4"}));
+    rows.remove(QStringLiteral("1"));
+    QCOMPARE(numbers(), (QStringList{"4:1", "2:2", "3:3"}));
 }
 
-QTEST_GUILESS_MAIN(TestEntryRows)
-#include "tst_entryrows.moc"
+QTEST_GUILESS_MAIN(TestVideoGridModel)
+#include "tst_videogridmodel.moc"

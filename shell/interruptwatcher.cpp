@@ -1,4 +1,4 @@
-#include "cli/interruptwatcher.h"
+#include "shell/interruptwatcher.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,0 +1,192 @@
+#include "support/programfolderwithencoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The desktop program as a user meets it after a crash, a kill or a logout: run as a
+// process of its own on a virtual X display, converting with the fake encoder, and
+// ended from outside in the middle of a conversion. Its list must come back, and no
+// file under an output's name may be anything but a whole conversion.
+class TestCrashRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void endedMidConversion_data();
+    void endedMidConversion();
+
+private:
+    void startProgram(const QByteArray &script, const QStringList &files = {});
+    // Presses a key combination in the program's main window.
+    bool press(const QString &keys);
+    // The saved list as "name:state" lines, in the order of the slides.
+    QStringList savedList() const;
+    QStringList outputFolder() const;
+
+    std::unique_ptr<QProcess> m_display;
+    QString m_displayName;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<QProcess> m_program;
+};
+
+void TestCrashRecovery::initTestCase()
+{
+    for (const char *tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    }
+    // A display number of our own, so that tests running side by side never share one.
+    const int number = 200 + int(QCoreApplication::applicationPid() % 700);
+    m_displayName = QStringLiteral(":%1").arg(number);
+    m_display = std::make_unique<QProcess>();
+    m_display->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_display->start(QStringLiteral("Xvfb"), {m_displayName, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                              QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1280x1024x24")});
+    QVERIFY(m_display->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)), 10000);
+}
+
+void TestCrashRecovery::cleanupTestCase()
+{
+    if (m_display) {
+        m_display->terminate();
+        m_display->waitForFinished();
+    }
+}
+
+void TestCrashRecovery::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid() && m_runtime->isValid());
+    // A copy of the program in a folder of its own: a portable copy keeps its settings,
+    // its list and its outputs ("Converted Videos") beside itself.
+    QVERIFY(QFile::copy(QStringLiteral(PROGRAM_DIR "/OrvantaConverter"), m_folder->filePath("OrvantaConverter")));
+    QVERIFY(UseProgramFolderWithEncoder(m_folder->path(), QStringLiteral(FAKE_ENCODER_PATH)));
+    for (const char *name : {"a.mp4", "b.mp4"}) {
+        QFile source(m_folder->filePath(QLatin1String(name)));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("not really a video");
+    }
+}
+
+void TestCrashRecovery::cleanup()
+{
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->kill();
+        m_program->waitForFinished();
+    }
+    m_program.reset();
+}
+
+void TestCrashRecovery::startProgram(const QByteArray &script, const QStringList &files)
+{
+    m_program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", m_displayName);
+    environment.insert("XDG_RUNTIME_DIR", m_runtime->path());
+    // Probes end at once; conversions follow the script.
+    environment.insert("FAKE_SCRIPT", QString::fromUtf8("only .avi\n" + script));
+    environment.remove("FAKE_ARGS_FILE");
+    m_program->setProcessEnvironment(environment);
+    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program->setWorkingDirectory(m_folder->path());
+    m_program->start(m_folder->filePath("OrvantaConverter"), files);
+    QVERIFY(m_program->waitForStarted());
+}
+
+bool TestCrashRecovery::press(const QString &keys)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_displayName);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--pid"), QString::number(m_program->processId()), QStringLiteral("windowfocus"),
+                   QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    return xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
+}
+
+QStringList TestCrashRecovery::savedList() const
+{
+    QFile file(m_folder->filePath("OrvantaConverter.list.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList list;
+    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll())["entries"].toArray()) {
+        list << QFileInfo(entry["source"].toString()).fileName() + QLatin1Char(':') + entry["state"].toString();
+    }
+    return list;
+}
+
+QStringList TestCrashRecovery::outputFolder() const
+{
+    QStringList names = QDir(m_folder->filePath("Converted Videos")).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+void TestCrashRecovery::endedMidConversion_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("killed") << SIGKILL;
+    QTest::newRow("terminated, as at a logout") << SIGTERM;
+}
+
+void TestCrashRecovery::endedMidConversion()
+{
+    QFETCH(int, signalNumber);
+    startProgram("write half a video\nsleep 60000\n", {m_folder->filePath("a.mp4"), m_folder->filePath("b.mp4")});
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:ready", "b.mp4:ready"}), 20000);
+    QVERIFY(press(QStringLiteral("ctrl+Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:running", "b.mp4:waiting"}), 20000);
+    // The encoder writes under a hidden name; the output's own name holds nothing yet.
+    QTRY_COMPARE_WITH_TIMEOUT(outputFolder().size(), 2, 10000);
+    QCOMPARE(QFileInfo(m_folder->filePath("Converted Videos/a.avi")).size(), 0);
+
+    ::kill(pid_t(m_program->processId()), signalNumber);
+    QVERIFY(m_program->waitForFinished(20000));
+    if (signalNumber == SIGKILL) {
+        // Nothing could clean up: only the empty placeholder and the hidden partial file stay.
+        QCOMPARE(QFileInfo(m_folder->filePath("Converted Videos/a.avi")).size(), 0);
+    } else {
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(outputFolder(), QStringList());
+    }
+
+    // The next start brings the list back, with the interrupted conversions stopped.
+    startProgram("write a whole video\n");
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:stopped", "b.mp4:stopped"}), 20000);
+    QVERIFY(press(QStringLiteral("ctrl+Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:done", "b.mp4:done"}), 20000);
+    // The outputs take the names they would have had, and nothing of the first run is left.
+    QCOMPARE(outputFolder(), (QStringList{"a.avi", "b.avi"}));
+    QFile output(m_folder->filePath("Converted Videos/a.avi"));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), QByteArray("a whole video"));
+
+    m_program->terminate();
+    QVERIFY(m_program->waitForFinished(20000));
+    QCOMPARE(m_program->exitCode(), 0);
+}
+
+QTEST_MAIN(TestCrashRecovery)
+#include "tst_ui_crashrecovery.moc"
