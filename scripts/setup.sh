@@ -10,6 +10,7 @@ packages=(
   parallel
   xvfb xauth
   desktop-file-utils appstream dbus-daemon
+  dpkg-dev help2man lintian
 )
 missing=()
 for p in "${packages[@]}"; do
