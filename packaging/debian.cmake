@@ -18,6 +18,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The command-line tool orvanta-convert converts files and folders in a"
   "terminal, with the same formats and profiles.")
 set(CPACK_STRIP_FILES ON)
+# Debian's hardened binaries resolve every symbol at start, so the relocations can be
+# made read-only before the program runs.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_link_options(OrvantaConverter PRIVATE -Wl,-z,now)
+  target_link_options(orvanta-convert PRIVATE -Wl,-z,now)
+endif()
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

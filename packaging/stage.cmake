@@ -1,7 +1,6 @@
 # Run by cpack once it has installed the files into its staging folder: adds what a
 # Debian package keeps in /usr/share/doc, and makes the encoder link point at the
 # ffmpeg package's program, whatever encoder the build found.
-message(STATUS "vars: TEMPDIR=${CPACK_TEMPORARY_DIRECTORY} TID=${CPACK_TEMPORARY_INSTALL_DIRECTORY} top=${CPACK_TOPLEVEL_DIRECTORY} prefix=${CMAKE_INSTALL_PREFIX}")
 set(usr ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${usr}/share/doc/${CPACK_PACKAGE_NAME})
 file(MAKE_DIRECTORY ${doc})

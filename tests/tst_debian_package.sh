@@ -102,7 +102,12 @@ help="$("$build/bin/orvanta-convert" --help)"
 for option in $(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u); do
   grep -qe "$option" <<<"$page" || fail "man orvanta-convert does not name $option"
 done
-grep -q "Exit status" <<<"$page" || fail "man orvanta-convert names no exit status"
+statuses="$(sed -n 's/^Exit status: //p' <<<"$help" | grep -oE '(^|, )[0-9]+ ' | tr -dc '0-9\n')"
+[ -n "$statuses" ] || fail "orvanta-convert --help names no exit status"
+exit_section="$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$page")"
+for status in $statuses; do
+  grep -qE "^ +$status +[a-z]" <<<"$exit_section" || fail "man orvanta-convert does not explain exit status $status"
+done
 
 # --- The unpacked programs run from the unpacked tree and write nothing there.
 touch "$work/before-run"
