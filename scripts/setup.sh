@@ -10,6 +10,7 @@ packages=(
   parallel
   xvfb xauth xdotool
   desktop-file-utils appstream dbus-daemon
+  dpkg-dev help2man lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do
