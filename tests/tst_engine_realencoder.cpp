@@ -5,6 +5,7 @@
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -162,6 +163,9 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     QCOMPARE(stateOf(row), RowState::Stopped);
     QCOMPARE(percentage(row), 0);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    // What the encoder had written goes with the stop, under any name.
+    const QString folder = m_engine->outputFolderPath();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestEngineRealEncoder::encoderErrorEndsInFailure_data()
