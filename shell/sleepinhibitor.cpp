@@ -2,10 +2,12 @@
 
 #include "shell/log.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QVariantMap>
 
 namespace {
@@ -40,30 +42,36 @@ void unInhibitScreenSaver(const QDBusConnection &bus, uint cookie)
 }
 } // namespace
 
+struct SleepInhibitor::Buses
+{
+    QDBusConnection system = QDBusConnection::systemBus();
+    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusUnixFileDescriptor logindLock;
+};
+
 const QString SleepInhibitor::NothingAnsweredLog = QStringLiteral(
     "Inf - No sleep inhibitor could be had (logind, desktop portal, screensaver); the computer may suspend while converting");
 
 SleepInhibitor::SleepInhibitor(const QString &programName, QObject *parent)
     : QObject(parent)
     , m_programName(programName)
-    , m_systemBus(QDBusConnection::systemBus())
-    , m_sessionBus(QDBusConnection::sessionBus())
+    , m_buses(std::make_unique<Buses>())
 {
     qRegisterMetaType<SleepInhibitor::Source>();
 }
 
 SleepInhibitor::~SleepInhibitor()
 {
-    m_logindLock = QDBusUnixFileDescriptor();
-    closePortalRequest(m_sessionBus, m_portalHandle);
+    m_buses->logindLock = QDBusUnixFileDescriptor();
+    closePortalRequest(m_buses->session, m_portalHandle);
     if (m_source == Source::ScreenSaver)
-        unInhibitScreenSaver(m_sessionBus, m_screenSaverCookie);
+        unInhibitScreenSaver(m_buses->session, m_screenSaverCookie);
 }
 
 void SleepInhibitor::setBuses(const QDBusConnection &systemBus, const QDBusConnection &sessionBus)
 {
-    m_systemBus = systemBus;
-    m_sessionBus = sessionBus;
+    m_buses->system = systemBus;
+    m_buses->session = sessionBus;
 }
 
 void SleepInhibitor::hold(const QString &why)
@@ -102,36 +110,36 @@ void SleepInhibitor::whenAnswered(const QDBusPendingCall &call, std::function<vo
 
 void SleepInhibitor::askLogind()
 {
-    if (!m_systemBus.isConnected()) {
+    if (!m_buses->system.isConnected()) {
         askPortal();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:idle") << m_programName << m_why << QStringLiteral("block");
     // A lock that arrives after it stopped being wanted is closed with its reply.
-    whenAnswered(m_systemBus.asyncCall(call, ReplyTimeoutMs), [this](const QDBusPendingCall &answered) {
+    whenAnswered(m_buses->system.asyncCall(call, ReplyTimeoutMs), [this](const QDBusPendingCall &answered) {
         const QDBusPendingReply<QDBusUnixFileDescriptor> reply = answered;
         if (reply.isError() || !reply.value().isValid()) {
             WriteLog(QStringLiteral("Inf - logind gave no sleep inhibitor: ") + reply.error().message());
             askPortal();
             return;
         }
-        m_logindLock = reply.value();
+        m_buses->logindLock = reply.value();
         setSource(Source::Logind);
     }, {});
 }
 
 void SleepInhibitor::askPortal()
 {
-    if (!m_sessionBus.isConnected()) {
+    if (!m_buses->session.isConnected()) {
         nothingAnswered();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit, QStringLiteral("Inhibit"));
     call << QString() << PortalSuspendAndIdle << QVariantMap{{QStringLiteral("reason"), m_why}};
-    const QDBusConnection bus = m_sessionBus;
+    const QDBusConnection bus = m_buses->session;
     whenAnswered(
-        m_sessionBus.asyncCall(call, ReplyTimeoutMs),
+        m_buses->session.asyncCall(call, ReplyTimeoutMs),
         [this](const QDBusPendingCall &answered) {
             const QDBusPendingReply<QDBusObjectPath> reply = answered;
             if (reply.isError()) {
@@ -153,9 +161,9 @@ void SleepInhibitor::askScreenSaver()
     QDBusMessage call = QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverService,
                                                        QStringLiteral("Inhibit"));
     call << m_programName << m_why;
-    const QDBusConnection bus = m_sessionBus;
+    const QDBusConnection bus = m_buses->session;
     whenAnswered(
-        m_sessionBus.asyncCall(call, ReplyTimeoutMs),
+        m_buses->session.asyncCall(call, ReplyTimeoutMs),
         [this](const QDBusPendingCall &answered) {
             const QDBusPendingReply<uint> reply = answered;
             if (reply.isError()) {
@@ -181,10 +189,10 @@ void SleepInhibitor::nothingAnswered()
 void SleepInhibitor::giveBack()
 {
     // Closing the last copy of the descriptor is what ends a logind lock.
-    m_logindLock = QDBusUnixFileDescriptor();
-    closePortalRequest(m_sessionBus, std::exchange(m_portalHandle, QString()));
+    m_buses->logindLock = QDBusUnixFileDescriptor();
+    closePortalRequest(m_buses->session, std::exchange(m_portalHandle, QString()));
     if (m_source == Source::ScreenSaver)
-        unInhibitScreenSaver(m_sessionBus, m_screenSaverCookie);
+        unInhibitScreenSaver(m_buses->session, m_screenSaverCookie);
     m_screenSaverCookie = 0;
     setSource(Source::None);
 }

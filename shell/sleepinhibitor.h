@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QDBusConnection;
 class QDBusPendingCall;
 
 // Keeps the computer from suspending while held. Asks logind first (a "sleep:idle"
@@ -53,15 +55,16 @@ private:
     void giveBack();
     void setSource(Source source);
 
+    // The buses and the lock held, apart so that users of this class need no D-Bus headers.
+    struct Buses;
+
     QString m_programName;
-    QDBusConnection m_systemBus;
-    QDBusConnection m_sessionBus;
+    std::unique_ptr<Buses> m_buses;
     QString m_why;
     bool m_wanted = false;
     // Counts hold() calls, so that an answer to an earlier one is told apart.
     quint64 m_attempt = 0;
     Source m_source = Source::None;
-    QDBusUnixFileDescriptor m_logindLock;
     QString m_portalHandle;
     uint m_screenSaverCookie = 0;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
 #include <QList>
-#include <QObject>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -12,12 +13,10 @@
 
 // Stands in for logind's manager on a private bus. Each Inhibit call hands out the
 // write end of a pipe and keeps the read end, so the test sees when the lock is
-// closed; Suspend and PowerOff are only recorded.
-class FakeLogind : public QObject
+// closed; Suspend and PowerOff are only recorded. Answers messages by hand, so the
+// tests that do not use it need no D-Bus meta-object code.
+class FakeLogind : public QDBusVirtualObject
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
 public:
     struct InhibitCall
     {
@@ -39,7 +38,7 @@ public:
     bool serveOn(QDBusConnection &bus)
     {
         return bus.registerService(QStringLiteral("org.freedesktop.login1"))
-            && bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this, QDBusConnection::ExportAllSlots);
+            && bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
     }
 
     // Whether the lock of the index-th Inhibit call is still held by someone.
@@ -49,28 +48,32 @@ public:
         // The holder writes nothing: any event means the last write end closed.
         return ::poll(&watched, 1, 0) == 0;
     }
-    int openLocks() const
-    {
-        int open = 0;
-        for (int i = 0; i < m_readEnds.size(); ++i)
-            open += lockOpen(i) ? 1 : 0;
-        return open;
-    }
 
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
-        inhibitCalls.append({what, who, why, mode});
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return {};
-        m_readEnds.append(ends[0]);
-        QDBusUnixFileDescriptor lock(ends[1]); // holds a copy of its own
-        ::close(ends[1]);
-        return lock;
+        if (message.interface() != QLatin1String("org.freedesktop.login1.Manager"))
+            return false;
+        const QList<QVariant> arguments = message.arguments();
+        const QString method = message.member();
+        if (method == QLatin1String("Inhibit") && arguments.size() == 4) {
+            inhibitCalls.append({arguments[0].toString(), arguments[1].toString(), arguments[2].toString(),
+                                 arguments[3].toString()});
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
+                return false;
+            m_readEnds.append(ends[0]);
+            const QDBusUnixFileDescriptor lock(ends[1]); // holds a copy of its own
+            ::close(ends[1]);
+            return connection.send(message.createReply(QVariant::fromValue(lock)));
+        }
+        if ((method == QLatin1String("Suspend") || method == QLatin1String("PowerOff")) && arguments.size() == 1) {
+            powerCalls << method + (arguments[0].toBool() ? QStringLiteral(" true") : QStringLiteral(" false"));
+            return connection.send(message.createReply());
+        }
+        return false;
     }
-    void Suspend(bool interactive) { powerCalls << QStringLiteral("Suspend %1").arg(interactive ? "true" : "false"); }
-    void PowerOff(bool interactive) { powerCalls << QStringLiteral("PowerOff %1").arg(interactive ? "true" : "false"); }
 
 private:
     QList<int> m_readEnds;
