@@ -10,9 +10,11 @@
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "engine/conversionengine.h"
+#include "engine/keepawakewhileconverting.h"
 #include "engine/outputreservations.h"
 #include "shell/buildsettings.h"
 #include "shell/log.h"
+#include "shell/sleepinhibitor.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -66,6 +68,8 @@ int RunConversion(const ConversionRequest &request)
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
     BatchConverter batch(engine, desktop, request);
+    SleepInhibitor inhibitor(QStringLiteral("orvanta-convert"));
+    KeepAwakeWhileConverting keepAwake(engine.rows(), inhibitor);
     std::unique_ptr<ProgressPrinter> printer;
     if (liveTerminal())
         printer = std::make_unique<LiveProgressPrinter>(batch, engine);

@@ -21,6 +21,14 @@ std::optional<qint64> wholeNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// "4.2", "0.5", "13": "." is the decimal separator whatever the locale says.
+std::optional<double> decimalNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 // Truncates toward zero; nothing for a zero divisor or the one quotient that does not fit.
 std::optional<qint64> quotient(qint64 dividend, qint64 divisor)
 {
@@ -45,6 +53,26 @@ std::optional<qint64> roundedToInteger(double value)
     if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
         return std::nullopt;
     return qint64(rounded);
+}
+
+// Truncates toward zero; nothing when out of range.
+std::optional<qint64> truncatedToInteger(double value)
+{
+    const double truncated = std::trunc(value);
+    if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+        return std::nullopt;
+    return qint64(truncated);
+}
+
+// Frames left over the encoder's speed, in whole seconds. A whole speed divides
+// exactly in integers (no rounding of large frame counts through a double); a
+// fractional one, which a slow encoder prints, divides as a decimal.
+std::optional<qint64> secondsLeft(qint64 framesLeft, double framesPerSecond)
+{
+    const auto wholeSpeed = truncatedToInteger(framesPerSecond);
+    if (wholeSpeed && double(*wholeSpeed) == framesPerSecond)
+        return quotient(framesLeft, *wholeSpeed);
+    return truncatedToInteger(double(framesLeft) / framesPerSecond);
 }
 }
 
@@ -126,11 +154,12 @@ ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 
 
     qint64 remaining = -1;
     const auto frames = wholeNumber(frameText);
-    const qint64 fps = wholeNumber(fpsText).value_or(1);
-    if (state.TotalFrames >= 0 && frames && fps != 0) {
+    // A speed of 0 ("fps=0.0" while the encoder warms up) or none readable gives no estimate.
+    const auto fps = decimalNumber(fpsText);
+    if (state.TotalFrames >= 0 && frames && fps && *fps != 0) {
         qint64 framesLeft = 0;
         const auto seconds = qSubOverflow(state.TotalFrames, *frames, &framesLeft) ? std::nullopt
-                                                                                    : quotient(framesLeft, fps);
+                                                                                    : secondsLeft(framesLeft, *fps);
         if (seconds)
             remaining = *seconds;
         else

@@ -1,6 +1,8 @@
 #include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
+#include "support/fakelogind.h"
+#include "support/privatebus.h"
 #include "support/processesmentioning.h"
 #include "support/rawfilenames.h"
 
@@ -108,7 +110,9 @@ private slots:
     void nothingFound_data();
     void nothingFound();
     void plainOutputOfARun();
+    void plainLineShowsTheEstimateOfItsUpdate_data();
     void plainLineShowsTheEstimateOfItsUpdate();
+    void toolKeepsTheComputerAwakeWhileConverting();
     void liveLinesFitTheTerminal_data();
     void liveLinesFitTheTerminal();
     void interrupt_data();
@@ -327,22 +331,62 @@ void TestCli::nothingFound()
     QVERIFY(runs().isEmpty());
 }
 
+void TestCli::plainLineShowsTheEstimateOfItsUpdate_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QStringList>("lines");
+
+    // A 100 s source at 25 frames a second: 2500 frames, 2000 and 1250 still to do.
+    QTest::newRow("whole frames a second")
+        << "50" << QStringList{"a.avi: 20% (Ready in: 0 min 40 sec)", "a.avi: 50% (Ready in: 0 min 25 sec)"};
+    // A slow encoder prints its speed with decimals.
+    QTest::newRow("decimal frames a second")
+        << "4.2" << QStringList{"a.avi: 20% (Ready in: 7 min 56 sec)", "a.avi: 50% (Ready in: 4 min 57 sec)"};
+}
+
 void TestCli::plainLineShowsTheEstimateOfItsUpdate()
 {
-    // A 100 s source at 25 frames a second: 2500 frames, 50 converted each second.
-    m_environment.insert("FAKE_SCRIPT", R"(err   Duration: 00:01:40.00, start: 0.000000, bitrate: 1205 kb/s\n
+    QFETCH(QString, speed);
+    QFETCH(QStringList, lines);
+    m_environment.insert("FAKE_SCRIPT", QString(R"(err   Duration: 00:01:40.00, start: 0.000000, bitrate: 1205 kb/s\n
 err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
-err frame=  500 fps= 50 q=28.0 size=     100kB time=00:00:20.00 bitrate= 409.6kbits/s\r
+err frame=  500 fps= SPEED q=28.0 size=     100kB time=00:00:20.00 bitrate= 409.6kbits/s\r
 sleep 100
-err frame= 1250 fps= 50 q=28.0 size=     250kB time=00:00:50.00 bitrate= 409.6kbits/s\r
+err frame= 1250 fps= SPEED q=28.0 size=     250kB time=00:00:50.00 bitrate= 409.6kbits/s\r
 sleep 100
 write converted
-)");
+)").replace("SPEED", speed));
     makeFile("a.avi");
     const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
     QCOMPARE(run.exitCode, 0);
     const QStringList progress = QString::fromUtf8(run.out).split('\n').filter(QRegularExpression("^a.avi: \\d+%"));
-    QCOMPARE(progress, (QStringList{"a.avi: 20% (Ready in: 0 min 40 sec)", "a.avi: 50% (Ready in: 0 min 25 sec)"}));
+    QCOMPARE(progress, lines);
+}
+
+void TestCli::toolKeepsTheComputerAwakeWhileConverting()
+{
+    PrivateBus bus;
+    QVERIFY2(!bus.address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
+    QDBusConnection services = bus.connect(QStringLiteral("services"));
+    FakeLogind logind;
+    QVERIFY(logind.serveOn(services));
+    m_environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+    m_environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    m_environment.insert("FAKE_SCRIPT", "sleep 400\nwrite converted\n");
+    makeFile("a.avi");
+    makeFile("b.avi");
+
+    QProcess *tool = startTool({"--profile", "1", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "a.avi", "b.avi"});
+    // The fake answers on this test's event loop, so the wait must keep it turning.
+    QTRY_COMPARE_WITH_TIMEOUT(logind.inhibitCalls.size(), 1, 10000);
+    QCOMPARE(logind.inhibitCalls.first().what, QStringLiteral("sleep:idle"));
+    QCOMPARE(logind.inhibitCalls.first().mode, QStringLiteral("block"));
+    QCOMPARE(logind.inhibitCalls.first().who, QStringLiteral("orvanta-convert"));
+    QCOMPARE(logind.inhibitCalls.first().why, QStringLiteral("Converting files: 2"));
+    QTRY_COMPARE_WITH_TIMEOUT(tool->state(), QProcess::NotRunning, 60000);
+    QCOMPARE(tool->exitCode(), 0);
+    QVERIFY(!logind.lockOpen(0));
+    QCOMPARE(logind.inhibitCalls.size(), 1);
 }
 
 void TestCli::liveLinesFitTheTerminal_data()

@@ -124,9 +124,25 @@ void TestProgressParser::lines_data()
     QTest::newRow("ten seconds or less: no estimate") << qint64(83) << qint64(2488)
                                                       << QString(progress).replace("00:00:40.00", "00:00:08.00")
                                                       << qint64(83) << qint64(2488) << false << "9" << converting;
-    QTest::newRow("fps 0.0 divides by one") << qint64(83) << qint64(2488)
-                                            << QString(progress).replace("fps= 50", "fps=0.0")
-                                            << qint64(83) << qint64(2488) << false << "48" << "Ready in: 24 min 48 sec";
+    // 1488 frames left.
+    QTest::newRow("fps 4.2 is a decimal speed") << qint64(83) << qint64(2488)
+                                                << QString(progress).replace("fps= 50", "fps=4.2")
+                                                << qint64(83) << qint64(2488) << false << "48" << "Ready in: 5 min 54 sec";
+    QTest::newRow("fps 0.5 is below one frame a second") << qint64(83) << qint64(2488)
+                                                         << QString(progress).replace("fps= 50", "fps=0.5")
+                                                         << qint64(83) << qint64(2488) << false << "48" << "Ready in: 49 min 36 sec";
+    QTest::newRow("fps 13 after a space") << qint64(83) << qint64(2488)
+                                          << QString(progress).replace("fps= 50", "fps= 13")
+                                          << qint64(83) << qint64(2488) << false << "48" << "Ready in: 1 min 54 sec";
+    QTest::newRow("fps 0.0: no estimate") << qint64(83) << qint64(2488)
+                                          << QString(progress).replace("fps= 50", "fps=0.0")
+                                          << qint64(83) << qint64(2488) << false << "48" << converting;
+    QTest::newRow("fps 0.00: no estimate") << qint64(83) << qint64(2488)
+                                           << QString(progress).replace("fps= 50", "fps=0.00")
+                                           << qint64(83) << qint64(2488) << false << "48" << converting;
+    QTest::newRow("fps N/A: no estimate") << qint64(83) << qint64(2488)
+                                          << QString(progress).replace("fps= 50", "fps=N/A")
+                                          << qint64(83) << qint64(2488) << false << "48" << converting;
     QTest::newRow("fps 0: no estimate") << qint64(83) << qint64(2488) << QString(progress).replace("fps= 50", "fps=0")
                                         << qint64(83) << qint64(2488) << false << "48" << converting;
     QTest::newRow("elapsed 0 shows 1") << qint64(83) << qint64(2488) << QString(progress).replace("00:00:40.00", "00:00:00.00")

@@ -29,6 +29,7 @@
 #include "ui/taboutbox.h"
 #include "ui/trayicon.h"
 #include "ui/tsettings_form.h"
+#include "ui/unattendedbatch.h"
 
 #include <QAction>
 #include <QEvent>
@@ -67,6 +68,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_tray(new TrayIcon(&m_form))
     , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
     , m_notifier(new DoneNotifier(&m_form, m_tray->icon(), desktop, this))
+    , m_unattended(new UnattendedBatch(m_engine, *m_tray, this))
 {
     m_form.setGridModel(&m_engine.grid());
     m_chooseFile = [this] {

@@ -16,6 +16,7 @@ class DoneNotifier;
 class PromoBanner;
 class TrayIcon;
 class Tsettings_form;
+class UnattendedBatch;
 
 // Runs the main window: its start-up and show steps, and the wiring of every
 // control to the engine, the intake, the settings and the companions. The
@@ -34,6 +35,7 @@ public:
     MediaProbe &probe() { return m_probe; }
     TrayIcon &tray() { return *m_tray; }
     PromoBanner &banner() { return *m_banner; }
+    UnattendedBatch &unattended() { return *m_unattended; }
 
     // The start-up steps once the settings file has been read.
     void FormCreate();
@@ -91,6 +93,7 @@ private:
     TrayIcon *m_tray;
     PromoBanner *m_banner;
     DoneNotifier *m_notifier;
+    UnattendedBatch *m_unattended;
     std::function<QStringList()> m_chooseFile;
     std::function<QString(const QString &)> m_chooseFolder;
 };
