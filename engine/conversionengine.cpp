@@ -4,6 +4,7 @@
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/tloadtimer.h"
 #include "engine/conversioncommand.h"
+#include "engine/outputcheck.h"
 #include "engine/progressparser.h"
 #include "engine/tconverterproc.h"
 #include "i18n/translate.h"
@@ -125,6 +126,8 @@ void ConversionEngine::StopEntry(const QString &videoId)
     if (!entry || !entry->Converter)
         return;
     m_stopRequested.insert(videoId);
+    if (entry->Converter->ReadBack)
+        entry->Converter->ReadBack->cancel();
     entry->Converter->Kill();
 }
 
@@ -319,6 +322,31 @@ QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const 
 void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
 {
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    // The entry stays running, its runner kept, until the read-back has ended.
+    if (!readOutputBack(runner, exitCode))
+        endConversion(runner, exitCode, {});
+}
+
+bool ConversionEngine::readOutputBack(TConverterProc *runner, int exitCode)
+{
+    const QString videoId = runner->Progress.VideoID;
+    const Tconv_video *entry = m_videos.find(videoId);
+    if (!m_readOutputsBack || !entry || entry->Converter != runner || !m_rows.contains(videoId)
+        || m_stopRequested.contains(videoId) || !failureOf(runner, exitCode, entry->OutputPath).isEmpty())
+        return false;
+    auto *check = new OutputCheck(runner);
+    runner->ReadBack = check;
+    connect(check, &OutputCheck::finished, this, [this, runner, exitCode](const QString &failure) {
+        endConversion(runner, exitCode, failure);
+    });
+    // The program that wrote the output reads it: no other tool's idea of the format counts.
+    check->start(runner->program(), entry->OutputPath, runner->workingDirectory(),
+                 runner->Progress.SourceHasDuration);
+    return true;
+}
+
+void ConversionEngine::endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure)
+{
     placeFreed();
     const QString videoId = runner->Progress.VideoID;
     const bool rowGone = !m_rows.contains(videoId);
@@ -329,7 +357,9 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
         entry->Converter = nullptr;
     const bool stopped = m_stopRequested.remove(videoId);
     const QString outputPath = entry ? entry->OutputPath : QString();
-    const QString failure = stopped ? QString() : failureOf(runner, exitCode, outputPath);
+    const QString failure = stopped ? QString()
+                            : !readBackFailure.isEmpty() ? readBackFailure
+                                                         : failureOf(runner, exitCode, outputPath);
     m_outputs.release(outputPath, m_discardPartialOutputs && (stopped || !failure.isEmpty()));
     noteEnded(rowGone || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
     if (rowGone)

@@ -57,6 +57,9 @@ public:
     // its encoders running at exit.
     void setPartialOutputsDiscarded(bool on) { m_discardPartialOutputs = on; }
     void setEncodersEndWithProgram(bool on) { m_encodersEndWithProgram = on; }
+    // On by default: an output is done only once the encoder has read it back and
+    // found audio or video in it. Off only to measure what that costs.
+    void setOutputsReadBack(bool on) { m_readOutputsBack = on; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     void convertAll();
@@ -99,6 +102,9 @@ private:
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
+    // Starts reading back the output of a run that ended well; false when there is nothing to read back.
+    bool readOutputBack(TConverterProc *runner, int exitCode);
+    void endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure);
     int runningCount() const;
     // WhenFree pacing: starts waiting entries while places are free.
     void startWhileFree();
@@ -121,6 +127,7 @@ private:
     OutputReservations m_outputs;
     bool m_discardPartialOutputs = false;
     bool m_encodersEndWithProgram = false;
+    bool m_readOutputsBack = true;
     std::function<int()> m_convertCount = [] { return 0; };
     std::function<int()> m_selectedProfile = [] { return 1; };
     // A stop belongs to the entry whose stop icon was clicked.
