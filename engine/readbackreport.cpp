@@ -16,7 +16,10 @@ namespace {
 const QRegularExpression TaggedLine(QStringLiteral(R"(^(?:\[[^\]]* @ 0x[0-9a-fA-F]+\] )?\[([a-z]+)\] (.*)$)"));
 const QRegularExpression MuxedTotal(QStringLiteral(R"(^\s+Total: (\d+) packets \(\d+ bytes\) muxed)"));
 const QRegularExpression HeaderDuration(QStringLiteral(R"(^\s+Duration: (\d+):(\d\d):(\d\d(?:\.\d+)?))"));
-const QRegularExpression ProgressTime(QStringLiteral(R"(\btime=(-?)(\d+):(\d\d):(\d\d(?:\.\d+)?) bitrate=)"));
+// A progress line rewritten in place can end up behind a later, shorter line; only
+// one that starts the console line is read (the final one always ends with a line feed).
+const QRegularExpression ProgressTime(
+    QStringLiteral(R"(^(?:frame=|size=).*\btime=(-?)(\d+):(\d\d):(\d\d(?:\.\d+)?) bitrate=)"));
 const QRegularExpression UnmatchedMap(QStringLiteral(R"(^Stream map '([^']*)' matches no streams)"));
 
 double secondsOf(const QRegularExpressionMatch &match, int firstPiece)

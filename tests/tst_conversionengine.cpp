@@ -724,7 +724,7 @@ void TestConversionEngine::outputReadBackDecidesDone_data()
     QTest::addColumn<QString>("reason");   // empty: done
     const QString nothing = "the output holds no audio or video";
     const QString stillWithoutDuration = "err [info]   Duration: N/A, bitrate: N/A\\n\n"
-                                         "err [info] frame=    1 size=N/A time=00:00:00.00 bitrate=N/A\\r\n"
+                                         "err [info] frame=    1 size=N/A time=00:00:00.00 bitrate=N/A\\n\n"
                                          "err [verbose]   Total: 1 packets (300 bytes) muxed\\n\n";
 
     QTest::newRow("healthy") << ProgressScript << QString() << QString();

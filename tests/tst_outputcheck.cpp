@@ -12,7 +12,7 @@ namespace {
 const QString HeaderWithoutSamplesInAvi = R"(err [info] Input #0, avi, from '/tmp/out/empty.avi':\n
 err [info]   Duration: N/A, start: 0.000000, bitrate: N/A\n
 err [info]   Stream #0:0: Audio: mp3 (U[0][0][0] / 0x0055), 44100 Hz, mono, fltp, 64 kb/s\n
-err [info] size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    \r
+err [info] size=N/A time=00:00:00.00 bitrate=N/A speed=N/A    \n
 err [info] video:0kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n
 err [warning] Output file is empty, nothing was encoded \n
 err [verbose] Output file #0 (pipe:):\n
@@ -48,8 +48,12 @@ QString healthy(const QString &duration, const QStringList &times, int packets)
 {
     QString script = "err [info] Input #0, matroska,webm, from '/tmp/out/a.mkv':\\n\n";
     script += "err [info]   Duration: " + duration + ", start: 0.000000, bitrate: 23 kb/s\\n\n";
-    for (const QString &time : times)
-        script += "err [info] frame=   10 fps=0.0 q=-1.0 size=N/A time=" + time + " bitrate=N/A speed=2x    \\r\n";
+    // Rewritten in place while it runs; the final one ends its line.
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const bool last = i + 1 == times.size();
+        script += QString("err [info] frame=   10 fps=0.0 q=-1.0 %1=N/A time=%2 bitrate=N/A speed=2x    %3\n")
+                      .arg(last ? "Lsize" : "size", times.at(i), last ? "\\n" : "\\r");
+    }
     script += "err [verbose] Output file #0 (pipe:):\\n\n";
     script += QString("err [verbose]   Total: %1 packets (1948 bytes) muxed\\n\n").arg(packets);
     return script;
@@ -123,7 +127,7 @@ void TestOutputCheck::verdict_data()
         << healthy("00:00:00.04", {"00:00:00.00"}, 1) << true << QString();
     QTest::newRow("audio only: no frame count")
         << "err [info]   Duration: 00:00:01.03, start: 0.025057, bitrate: 65 kb/s\\n\n"
-           "err [info] size=N/A time=00:00:01.00 bitrate=N/A speed= 900x    \\r\n"
+           "err [info] size=N/A time=00:00:01.00 bitrate=N/A speed= 900x    \\n\n"
            "err [verbose]   Total: 39 packets (8359 bytes) muxed\\n\n"
         << true << QString();
     QTest::newRow("a line cut in two") << "err [verbose]   Total: 3\nsleep 200\nerr 9 packets (8359 bytes) muxed\\n\n"

@@ -174,7 +174,7 @@ std::string readFile(const std::string &path)
 const char HealthyReadBack[] =
     "err [info] Input #0, matroska,webm, from 'output':\\n\n"
     "err [info]   Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s\\n\n"
-    "err [info] size=N/A time=00:00:09.96 bitrate=N/A speed=1e+03x    \\r\n"
+    "err [info] frame=  250 fps=0.0 q=-1.0 Lsize=N/A time=00:00:09.96 bitrate=N/A speed=1e+03x    \\n\n"
     "err [verbose] Output file #0 (pipe:):\\n\n"
     "err [verbose]   Total: 250 packets (125000 bytes) muxed\\n\n";
 
