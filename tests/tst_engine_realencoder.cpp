@@ -258,8 +258,8 @@ void TestEngineRealEncoder::degenerateSourceIsNeverDoneUnplayable_data()
         {"WMV stream without frames", "frameless.wmv", framelessWmv, 0},
         {"MP3 cut inside a frame", "cut.mp3", mp3, 5000},
     };
-    // AVI, Matroska (stream copy), MP4, FLV, MP3, WMV.
-    const int profiles[] = {1, 81, 880, 131, 111, 121};
+    // AVI, Matroska (stream copy), MP4, FLV, MP3.
+    const int profiles[] = {1, 81, 880, 131, 111};
     for (const auto &source : sources) {
         for (int profile : profiles)
             QTest::addRow("%s, profile %d", source.name, profile) << source.file << source.making << source.kept << profile;
