@@ -8,6 +8,10 @@
 // both at normal and at idle priority; on a busy machine only the idle one is a
 // fair comparison.
 //
+// Then the engine's read-back of each output (the encoder copying the output's
+// streams to the null muxer before the row may turn "play") is timed apart: one
+// short and one long conversion through the engine, with and without it.
+//
 // Usage: bench_engine_vs_direct [rounds=3] [source seconds=60]
 // The source is lengthened until one conversion takes at least 10 s.
 #include "bench/idlepriority.h"
@@ -139,10 +143,11 @@ struct EngineRun
 };
 
 // One conversion of the source through the engine with its real tick.
-EngineRun runEngine(const QString &source, const QString &outputFolder)
+EngineRun runEngine(const QString &source, const QString &outputFolder, bool readBack = true)
 {
     SilentDesktop desktop;
     ConversionEngine engine(desktop);
+    engine.setOutputsReadBack(readBack);
     engine.setOutputFolder(outputFolder);
     engine.setMaxParallel(1);
     engine.setSelectedProfileReader([] { return ProfileID; });
@@ -262,5 +267,37 @@ int main(int argc, char **argv)
     std::printf("  apart: tick wait %.3f s, start delay %.3f s\n", median(ticks), median(delays));
     std::printf("  this program's processor time per run: engine %.3f s, direct %.3f s\n", median(engineSelf),
                 median(directSelf));
+
+    // The read-back's cost, on a clip of two seconds and on the long source.
+    const QString shortSource = dir.filePath("short.avi");
+    if (!makeSource(shortSource, 2))
+        return 1;
+    std::printf("\nread-back of the output, launch to end of run (medians over %d rounds):\n", rounds);
+    const struct
+    {
+        const char *name;
+        QString path;
+    } readBackSources[] = {{"short (2 s)", shortSource}, {"long", source}};
+    int folder = 0;
+    for (const auto &readBackSource : readBackSources) {
+        std::vector<double> with, without, withEncoderCpu, withoutEncoderCpu;
+        for (int round = 1; round <= rounds; ++round) {
+            for (int step = 0; step < 2; ++step) {
+                const bool readBack = (step + round) % 2 == 0;
+                const EngineRun run = runEngine(readBackSource.path,
+                                                dir.filePath(QStringLiteral("readback%1").arg(++folder)), readBack);
+                if (!run.played) {
+                    std::fprintf(stderr, "%s: a conversion failed\n", readBackSource.name);
+                    return 1;
+                }
+                (readBack ? with : without).push_back(run.seconds);
+                (readBack ? withEncoderCpu : withoutEncoderCpu).push_back(run.cpu.children);
+            }
+        }
+        const double added = median(with) - median(without);
+        std::printf("  %-12s with %.3f s, without %.3f s: +%.3f s (%+.1f %%); encoder processor time %.3f / %.3f s\n",
+                    readBackSource.name, median(with), median(without), added, 100.0 * added / median(without),
+                    median(withEncoderCpu), median(withoutEncoderCpu));
+    }
     return 0;
 }

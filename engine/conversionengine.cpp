@@ -3,6 +3,7 @@
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
+#include "engine/outputcheck.h"
 #include "engine/partialoutputname.h"
 #include "engine/progressparser.h"
 #include "engine/tconverterproc.h"
@@ -128,8 +129,11 @@ void ConversionEngine::endConversionOf(const QString &videoId)
         return;
     }
     // The runner's end finds the slide gone and deletes what it wrote.
-    if (const Tconv_video *entry = videos().find(videoId); entry && entry->Converter)
+    if (const Tconv_video *entry = videos().find(videoId); entry && entry->Converter) {
+        if (entry->Converter->ReadBack)
+            entry->Converter->ReadBack->cancel();
         entry->Converter->Kill();
+    }
 }
 
 void ConversionEngine::openSource(const QString &videoId)
@@ -154,6 +158,8 @@ void ConversionEngine::StopEntry(const QString &videoId)
     if (!entry || !entry->Converter)
         return;
     m_stopRequested.insert(videoId);
+    if (entry->Converter->ReadBack)
+        entry->Converter->ReadBack->cancel();
     entry->Converter->Kill();
 }
 
@@ -352,6 +358,34 @@ QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const 
 void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
 {
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    // The entry stays running, its runner kept, until the read-back has ended.
+    if (!readOutputBack(runner, exitCode))
+        endConversion(runner, exitCode, {});
+}
+
+bool ConversionEngine::readOutputBack(TConverterProc *runner, int exitCode)
+{
+    const QString videoId = runner->Progress.VideoID;
+    const Tconv_video *entry = videos().find(videoId);
+    if (!m_readOutputsBack || !entry || entry->Converter != runner || !m_rows.contains(videoId)
+        || m_stopRequested.contains(videoId))
+        return false;
+    const QString written = PartialOutputName::of(entry->OutputPath);
+    if (!failureOf(runner, exitCode, written).isEmpty())
+        return false;
+    auto *check = new OutputCheck(runner);
+    runner->ReadBack = check;
+    connect(check, &OutputCheck::finished, this, [this, runner, exitCode](const QString &failure) {
+        endConversion(runner, exitCode, failure);
+    });
+    // The program that wrote the output reads it: no other tool's idea of the format counts.
+    check->start(runner->program(), written, runner->workingDirectory(),
+                 runner->Progress.SourceHasDuration);
+    return true;
+}
+
+void ConversionEngine::endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure)
+{
     placeFreed();
     const QString videoId = runner->Progress.VideoID;
     const bool rowGone = !m_rows.contains(videoId);
@@ -362,7 +396,9 @@ void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
         entry->Converter = nullptr;
     const bool stopped = m_stopRequested.remove(videoId);
     const QString outputPath = entry ? entry->OutputPath : QString();
-    const QString failure = stopped ? QString() : failureOf(runner, exitCode, PartialOutputName::of(outputPath));
+    const QString failure = stopped ? QString()
+                            : !readBackFailure.isEmpty() ? readBackFailure
+                                                         : failureOf(runner, exitCode, PartialOutputName::of(outputPath));
     // The output of a removed slide has no one left to play it.
     const bool whole = !rowGone && !stopped && failure.isEmpty();
     m_outputs.release(outputPath, whole ? OutputReservations::Fate::Complete : partialFate());

@@ -54,6 +54,9 @@ public:
     // Off by default: the unfinished output of a conversion that failed or was
     // stopped is deleted. On, it is kept under its reserved name.
     void setPartialOutputsKept(bool on) { m_keepPartialOutputs = on; }
+    // On by default: an output is done only once the encoder has read it back and
+    // found audio or video in it. Off only to measure what that costs.
+    void setOutputsReadBack(bool on) { m_readOutputsBack = on; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     void convertAll();
@@ -100,6 +103,9 @@ private:
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
     void converterTerminated(TConverterProc *runner, int exitCode);
+    // Starts reading back the output of a run that ended well; false when there is nothing to read back.
+    bool readOutputBack(TConverterProc *runner, int exitCode);
+    void endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure);
     int runningCount() const;
     // WhenFree pacing: starts waiting entries while places are free.
     void startWhileFree();
@@ -130,6 +136,7 @@ private:
     QString m_outputFolder;
     OutputReservations m_outputs;
     bool m_keepPartialOutputs = false;
+    bool m_readOutputsBack = true;
     std::function<int()> m_selectedProfile = [] { return 1; };
     // A stop belongs to the entry whose stop icon was clicked.
     QSet<QString> m_stopRequested;

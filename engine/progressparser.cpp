@@ -3,6 +3,7 @@
 #include "shell/log.h"
 #include "shell/texthelpers.h"
 
+#include <QRegularExpression>
 #include <QtNumeric>
 #include <cmath>
 #include <limits>
@@ -120,7 +121,11 @@ std::optional<ProgressReading> ProgressParser::read(ProgressState &state, const 
 void ProgressParser::readDuration(ProgressState &state, const QString &line)
 {
     const QString duration = Trim(TextBetween(line, QStringLiteral("Duration:"), QStringLiteral(",")));
-    state.DurationSec = TimeToSeconds(duration).value_or(100);
+    const std::optional<qint64> seconds = TimeToSeconds(duration);
+    state.DurationSec = seconds.value_or(100);
+    // Hundredths count here: a half-second clip has a duration too.
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    state.SourceHasDuration = seconds.has_value() && duration.contains(nonZeroDigit);
 }
 
 // "Stream #0:0: Video: h264 (High), yuv420p, 1280x720, 29.97 fps, 29.97 tbr, 90k tbn"

@@ -874,20 +874,27 @@ void TestCli::twoRunsIntoOneFolder()
 void TestCli::failureReasonFollowsFailedLine_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("readBack"); // null: the fake's report of a healthy output
     QTest::addColumn<QString>("reason");
     QTest::newRow("the encoder's own words")
         << "err [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2\\n\n"
            "err Conversion failed!\\n\nexit 1\n"
-        << "bitrate 448 is not allowed in mp2";
-    QTest::newRow("exit 0 without an output") << "exit 0\n" << "the encoder wrote no output file";
+        << QString() << "bitrate 448 is not allowed in mp2";
+    QTest::newRow("exit 0 without an output") << "exit 0\n" << QString() << "the encoder wrote no output file";
+    QTest::newRow("an output without a packet")
+        << "write header\n" << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
+        << "the output holds no audio or video";
 }
 
 void TestCli::failureReasonFollowsFailedLine()
 {
     QFETCH(QString, script);
+    QFETCH(QString, readBack);
     QFETCH(QString, reason);
     makeFile("a.avi");
     m_environment.insert("FAKE_SCRIPT", script);
+    if (!readBack.isNull())
+        m_environment.insert("FAKE_READBACK_SCRIPT", readBack);
 
     const ToolRun run = runTool({"--profile", "1", "--log", "my.log", "--output", "out", "--encoder",
                                  FAKE_ENCODER_PATH, "a.avi"});

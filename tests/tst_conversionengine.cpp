@@ -85,6 +85,10 @@ private slots:
     void listFinishesOnceWhenNothingRunsOrWaits();
     void stoppedConversionsCountInNeither();
     void conversionWithoutOutputCountsAsFailed();
+    void outputReadBackDecidesDone_data();
+    void outputReadBackDecidesDone();
+    void endWhileReadingBack_data();
+    void endWhileReadingBack();
 
 private:
     void tickUntil(const std::function<bool()> &condition);
@@ -96,6 +100,7 @@ private:
     int percentOf(int row) const { return m_engine->rows().percentAt(row); }
     QString reasonOf(int row) const { return m_engine->rows().failureReason(m_engine->rows().videoIdAt(row)); }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
+    QList<FakeEncoderRun> readBacks() const { return ReadFakeEncoderRuns(m_dir->filePath("readbacks")); }
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
@@ -111,6 +116,8 @@ void TestConversionEngine::init()
     qputenv("FAKE_ARGS_FILE", m_dir->filePath("runs").toLocal8Bit());
     qputenv("FAKE_SCRIPT", ProgressScript.toUtf8());
     qputenv("FAKE_EXIT_CODE", "0");
+    qputenv("FAKE_READBACK_ARGS_FILE", m_dir->filePath("readbacks").toLocal8Bit());
+    qunsetenv("FAKE_READBACK_SCRIPT");
     LogEnabled = true;
 
     m_desktop = RecordingDesktop();
@@ -690,6 +697,8 @@ void TestConversionEngine::failureShowsItsReason()
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, 30000);
     QCOMPARE(stateOf(row), RowState::Failed);
     QCOMPARE(reasonOf(row), reason);
+    // Only an output that the encoder ended well with is read back.
+    QVERIFY(readBacks().isEmpty());
 
     QFile log(m_dir->filePath("OrvantaConverter.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -775,6 +784,104 @@ void TestConversionEngine::conversionWithoutOutputCountsAsFailed()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first(), (QVariantList{0, 1}));
     QCOMPARE(stateOf(row), RowState::Failed);
+}
+
+void TestConversionEngine::outputReadBackDecidesDone_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("readBack"); // null: the fake's report of a healthy output
+    QTest::addColumn<QString>("reason");   // empty: done
+    const QString nothing = "the output holds no audio or video";
+    const QString stillWithoutDuration = "err [info]   Duration: N/A, bitrate: N/A\\n\n"
+                                         "err [info] frame=    1 size=N/A time=00:00:00.00 bitrate=N/A\\n\n"
+                                         "err [verbose]   Total: 1 packets (300 bytes) muxed\\n\n";
+
+    QTest::newRow("healthy") << ProgressScript << QString() << QString();
+    QTest::newRow("not a packet")
+        << ProgressScript << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n" << nothing;
+    QTest::newRow("the source lasted, the output does not") << ProgressScript << stillWithoutDuration << nothing;
+    QTest::newRow("a still from a source without a duration") << "write still\n" << stillWithoutDuration << QString();
+    QTest::newRow("what the read-back said")
+        << ProgressScript << "err [error] out.mkv: End of file\\n\nexit 1\n" << "out.mkv: End of file";
+}
+
+void TestConversionEngine::outputReadBackDecidesDone()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, readBack);
+    QFETCH(QString, reason);
+    qputenv("FAKE_SCRIPT", script.toUtf8());
+    if (!readBack.isNull())
+        qputenv("FAKE_READBACK_SCRIPT", readBack.toUtf8());
+    const int row = addIdleRow("a.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convertAll();
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(finished.size(), 1);
+
+    // The encoder that wrote the output read it, from the program folder.
+    const QString output = m_engine->videos().at(0).OutputPath;
+    const QList<FakeEncoderRun> seen = readBacks();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].arguments.value(seen[0].arguments.indexOf("-i") + 1), PartialOutputName::of(output));
+    QCOMPARE(seen[0].workingDirectory + "/", ProgramFolder());
+    QCOMPARE(runs().size(), 1);
+
+    QFile log(m_dir->filePath("OrvantaConverter.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    if (reason.isEmpty()) {
+        QCOMPARE(finished.first(), (QVariantList{1, 0}));
+        QCOMPARE(action(row), RowAction::Play);
+        QCOMPARE(stateOf(row), RowState::Done);
+        QVERIFY(logText.contains("Inf - Conversion done.\r\n"));
+    } else {
+        QCOMPARE(finished.first(), (QVariantList{0, 1}));
+        QCOMPARE(action(row), RowAction::Convert);
+        QCOMPARE(stateOf(row), RowState::Failed);
+        QCOMPARE(reasonOf(row), reason);
+        QVERIFY2(logText.contains(("Err - Conversion of 1 failed: " + reason + "\r\n").toUtf8()), logText.constData());
+        QVERIFY(!logText.contains("Inf - Conversion done."));
+    }
+    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+}
+
+void TestConversionEngine::endWhileReadingBack_data()
+{
+    QTest::addColumn<bool>("removed"); // else stopped with its stop icon
+    QTest::newRow("stopped") << false;
+    QTest::newRow("slide removed") << true;
+}
+
+void TestConversionEngine::endWhileReadingBack()
+{
+    QFETCH(bool, removed);
+    qputenv("FAKE_READBACK_SCRIPT", removed ? "sleep 1000\n" : "sleep 60000\n");
+    const int row = addIdleRow("a.mkv");
+    const QString videoId = m_engine->rows().videoIdAt(row);
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convertAll();
+    tickUntil([&] { return QFile::exists(m_dir->filePath("readbacks")); });
+    QVERIFY(QFile::exists(m_dir->filePath("readbacks")));
+
+    // The encoder has ended, the reading back has not: the entry still runs.
+    QTest::qWait(100);
+    m_engine->tick();
+    QCOMPARE(action(row), RowAction::Stop);
+    QCOMPARE(m_engine->videosConverting(), 1);
+    QVERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QVERIFY(finished.isEmpty());
+
+    if (removed) {
+        m_engine->remove(videoId);
+    } else {
+        m_engine->StopEntry(videoId);
+        QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, 10000);
+        QCOMPARE(stateOf(row), RowState::Stopped);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter == nullptr, 10000);
+    QTest::qWait(50);
+    QVERIFY(finished.isEmpty()); // neither done nor failed
 }
 
 QTEST_GUILESS_MAIN(TestConversionEngine)

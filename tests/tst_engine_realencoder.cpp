@@ -48,6 +48,8 @@ private slots:
     void encoderErrorEndsInFailure();
     void craftedTextsConvert_data();
     void craftedTextsConvert();
+    void degenerateSourceIsNeverDoneUnplayable_data();
+    void degenerateSourceIsNeverDoneUnplayable();
 
 private:
     int startConversion(const QString &sourcePath);
@@ -225,6 +227,79 @@ void TestEngineRealEncoder::craftedTextsConvert()
     const int row = startConversion(source);
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Play, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Done);
+}
+
+// Small but valid files of the kinds people meet, converted to containers that each
+// handle "nothing" their own way: the encoder often ends well having written a file
+// without a packet. Each conversion must end playable or failed with a reason.
+void TestEngineRealEncoder::degenerateSourceIsNeverDoneUnplayable_data()
+{
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<QStringList>("making"); // the encoder's arguments that make it, before its path
+    QTest::addColumn<qint64>("keptBytes");   // cut to this many bytes; 0 keeps it whole
+    QTest::addColumn<int>("profileID");
+
+    const QStringList headerOnlyWav{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0", "-c:a", "pcm_s16le"};
+    const QStringList framelessAvi{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-frames:v", "0",
+                                   "-c:v", "mpeg4"};
+    const QStringList framelessWmv{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-frames:v", "0",
+                                   "-c:v", "wmv2"};
+    const QStringList mp3{"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "libmp3lame"};
+    const struct
+    {
+        const char *name;
+        QString file;
+        QStringList making;
+        qint64 kept;
+    } sources[] = {
+        {"WAV header without samples", "empty.wav", headerOnlyWav, 0},
+        {"AVI stream without frames", "frameless.avi", framelessAvi, 0},
+        {"WMV stream without frames", "frameless.wmv", framelessWmv, 0},
+        {"MP3 cut inside a frame", "cut.mp3", mp3, 5000},
+    };
+    // AVI, Matroska (stream copy), MP4, FLV, MP3.
+    const int profiles[] = {1, 81, 880, 131, 111};
+    for (const auto &source : sources) {
+        for (int profile : profiles)
+            QTest::addRow("%s, profile %d", source.name, profile) << source.file << source.making << source.kept << profile;
+    }
+}
+
+void TestEngineRealEncoder::degenerateSourceIsNeverDoneUnplayable()
+{
+    QFETCH(QString, sourceName);
+    QFETCH(QStringList, making);
+    QFETCH(qint64, keptBytes);
+    QFETCH(int, profileID);
+    const QString source = m_dir->filePath(sourceName);
+    QByteArray made;
+    QVERIFY2(runEncoder(QStringList{"-y"} + making + QStringList{source}, &made) == 0, made.constData());
+    if (keptBytes > 0) {
+        QVERIFY(QFileInfo(source).size() > keptBytes);
+        QVERIFY(QFile::resize(source, keptBytes));
+    }
+    m_engine->setSelectedProfileReader([profileID] { return profileID; });
+
+    const int row = startConversion(source);
+    QTRY_VERIFY_WITH_TIMEOUT(action(row) != RowAction::Stop, RunTimeoutMs * 4);
+    const QString output = m_engine->videos().at(0).OutputPath;
+    if (action(row) == RowAction::Convert) {
+        QCOMPARE(stateOf(row), RowState::Failed);
+        const QString reason = m_engine->rows().failureReason(m_engine->rows().videoIdAt(row));
+        QVERIFY(!reason.isEmpty());
+        qInfo("failed: %s", qPrintable(reason));
+        return;
+    }
+    QCOMPARE(action(row), RowAction::Play);
+    QCOMPARE(stateOf(row), RowState::Done);
+    // Done: the output decodes without a complaint and holds audio or video.
+    QByteArray errors;
+    QCOMPARE(runEncoder({"-v", "error", "-i", output, "-f", "null", "-"}, &errors), 0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QByteArray probe;
+    runEncoder({"-i", output}, &probe);
+    QVERIFY2(probe.contains("Audio: ") || probe.contains("Video: "), probe.constData());
+    qInfo("done");
 }
 
 QTEST_GUILESS_MAIN(TestEngineRealEncoder)

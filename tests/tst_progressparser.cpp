@@ -47,6 +47,8 @@ private slots:
     void laterStreamLinesAreIgnored();
     void streamWithoutTbrIsExaminedAgain();
     void onlyProgressLinesGiveAReading();
+    void sourceHasDuration_data();
+    void sourceHasDuration();
 };
 
 void TestProgressParser::timeToSeconds_data()
@@ -303,6 +305,29 @@ void TestProgressParser::onlyProgressLinesGiveAReading()
     QVERIFY(reading);
     QCOMPARE(reading->percent.value_or(-1), 10);
     QVERIFY(!reading->remainingSeconds);
+}
+
+void TestProgressParser::sourceHasDuration_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("hasDuration");
+    QTest::newRow("none told") << QStringList{"Stream #0:0: Audio: pcm_s16le"} << false;
+    QTest::newRow("seconds") << QStringList{"  Duration: 00:01:23.45, start: 0.000000"} << true;
+    QTest::newRow("under a second") << QStringList{"  Duration: 00:00:00.50, start: 0.000000"} << true;
+    QTest::newRow("zero") << QStringList{"  Duration: 00:00:00.00, bitrate: N/A"} << false;
+    QTest::newRow("N/A") << QStringList{"  Duration: N/A, bitrate: N/A"} << false;
+    QTest::newRow("only in a tag") << QStringList{"  Metadata:", "    title           : Duration: 00:01:00.00, x"}
+                                   << false;
+}
+
+void TestProgressParser::sourceHasDuration()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, hasDuration);
+    ProgressState state{"7"};
+    for (const QString &line : lines)
+        ProgressParser::read(state, line, false);
+    QCOMPARE(state.SourceHasDuration, hasDuration);
 }
 
 QTEST_GUILESS_MAIN(TestProgressParser)

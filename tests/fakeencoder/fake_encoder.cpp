@@ -27,6 +27,16 @@
 //   only TEXT       run the following commands only when some argument
 //                   contains TEXT; "only" alone lifts the condition
 //
+// A read-back of a finished output (arguments "-f null" and the output "-", as the
+// engine's output check runs it) is not a conversion: it plays
+//
+//   FAKE_READBACK_SCRIPT     its own script, in the language above, or without it
+//                            the report of a healthy output: 10 s, 250 packets
+//   FAKE_READBACK_ARGS_FILE  where it records itself, as FAKE_ARGS_FILE does for
+//                            conversions (which never holds read-backs)
+//
+// and ends with exit code 0 unless its script says otherwise.
+//
 // Like the real encoder, it ignores SIGPIPE: a closed pipe does not end it.
 
 #include <cerrno>
@@ -159,8 +169,32 @@ std::string readFile(const std::string &path)
     return content.str();
 }
 
-std::string loadScript()
+// What the real encoder prints with "-v level+verbose" when it reads back a
+// 10-second output holding 250 packets.
+const char HealthyReadBack[] =
+    "err [info] Input #0, matroska,webm, from 'output':\\n\n"
+    "err [info]   Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s\\n\n"
+    "err [info] frame=  250 fps=0.0 q=-1.0 Lsize=N/A time=00:00:09.96 bitrate=N/A speed=1e+03x    \\n\n"
+    "err [verbose] Output file #0 (pipe:):\\n\n"
+    "err [verbose]   Total: 250 packets (125000 bytes) muxed\\n\n";
+
+bool isReadBack(int argc, char **argv)
 {
+    if (argc < 3 || std::string(argv[argc - 1]) != "-")
+        return false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "-f" && std::string(argv[i + 1]) == "null")
+            return true;
+    }
+    return false;
+}
+
+std::string loadScript(bool readBack)
+{
+    if (readBack) {
+        const char *text = std::getenv("FAKE_READBACK_SCRIPT");
+        return text ? text : HealthyReadBack;
+    }
     if (const char *text = std::getenv("FAKE_SCRIPT"))
         return text;
     if (const char *file = std::getenv("FAKE_SCRIPT_FILE"))
@@ -183,7 +217,8 @@ int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (const char *argsFile = std::getenv("FAKE_ARGS_FILE"))
+    const bool readBack = isReadBack(argc, argv);
+    if (const char *argsFile = std::getenv(readBack ? "FAKE_READBACK_ARGS_FILE" : "FAKE_ARGS_FILE"))
         recordRun(argsFile, argc, argv);
 
     const std::string lastArgument = argc > 1 ? argv[argc - 1] : "";
@@ -200,7 +235,7 @@ int main(int argc, char **argv)
         return false;
     };
 
-    std::istringstream script(loadScript());
+    std::istringstream script(loadScript(readBack));
     std::string line;
     bool active = true;
     while (std::getline(script, line)) {
@@ -250,6 +285,6 @@ int main(int argc, char **argv)
             return 99;
         }
     }
-    const char *exitCode = std::getenv("FAKE_EXIT_CODE");
+    const char *exitCode = readBack ? nullptr : std::getenv("FAKE_EXIT_CODE");
     return exitCode ? int(std::strtol(exitCode, nullptr, 10)) : 0;
 }
