@@ -73,6 +73,15 @@ const QString SleepsLong = QStringLiteral("err frame=   1 fps= 1 q=1 size= 1kB t
 const QString CopiesLate = QStringLiteral("sleep 300\ncopyinput\n");
 
 // The files of a folder and what each holds.
+// The bytes written so far under the hidden partial names of a folder.
+qint64 partialBytes(const QString &folder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral(".*.orvanta-*")}, QDir::Files | QDir::Hidden))
+        bytes += file.size();
+    return bytes;
+}
+
 QMap<QString, QByteArray> contentsOf(const QString &folder)
 {
     QMap<QString, QByteArray> contents;
@@ -940,7 +949,7 @@ void TestCli::unfinishedOutputs()
 
     if (signalNumber != 0) {
         // Stopped once the encoder has begun its output (or, without one, has started).
-        QTRY_VERIFY_WITH_TIMEOUT(runs().size() == 1 && (script == SleepsLong || QFileInfo(path("out/a.avi")).size() > 0),
+        QTRY_VERIFY_WITH_TIMEOUT(runs().size() == 1 && (script == SleepsLong || partialBytes(path("out")) > 0),
                                  30000);
         QVERIFY(::kill(pid_t(tool->processId()), signalNumber) == 0);
     }
@@ -967,6 +976,17 @@ void TestCli::killedToolLeavesNoEncoder()
     QVERIFY(tool->waitForFinished(10000));
     QTest::qWait(1000);
     QVERIFY2(ProcessesMentioning(m_dir->path()).isEmpty(), "an encoder outlived the tool");
+    // No name holds anything but an empty placeholder; what was written is under hidden names.
+    const QMap<QString, QByteArray> left = contentsOf(path("out"));
+    QCOMPARE(left.value("a.avi"), QByteArray(""));
+    QCOMPARE(left.value("b.avi"), QByteArray(""));
+
+    // The next run into the folder clears away what the killed one left.
+    makeFile("c.avi");
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+    const ToolRun next = runTool({"--profile", "1", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "c.avi"});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(contentsOf(path("out")), (QMap<QString, QByteArray>{{"c.avi", "converted"}}));
 }
 
 void TestCli::realEncoderSameName()
