@@ -1,6 +1,8 @@
 #include "cli/batchconverter.h"
 
+#include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
+#include "cli/reportlines.h"
 #include "engine/conversionengine.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
@@ -44,6 +46,11 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
     connect(&m_intake, &BatchIntake::walkFinished, this, &BatchConverter::addNextSources);
+    connect(&m_intake, &BatchIntake::folderSkipped, this, [this](const QString &folder, const QString &reason) {
+        ++m_foldersSkipped;
+        // On the error output, which a dry run keeps free of its lines.
+        WriteToStderr(SkippedFolderLine(folder, reason));
+    });
     connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
 }
 
@@ -58,7 +65,7 @@ int BatchConverter::exitCode() const
     if (m_interruptSignal != 0)
         return 128 + m_interruptSignal;
     if (count(BatchFile::Outcome::Failed) > 0 || count(BatchFile::Outcome::Skipped) > 0
-        || count(BatchFile::Outcome::Done) == 0)
+        || m_foldersSkipped > 0 || count(BatchFile::Outcome::Done) == 0)
         return 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/conversionengine.h"
 #include "intake/batchintake.h"
+#include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
@@ -50,6 +51,8 @@ public:
     // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
     void Button6Click() { m_engine.clearList(); }
+    // Adds one file; a refusal is told at once unless an intake runs, which tells
+    // its refusals together when it ends.
     void AddVideoFile(const QString &path);
     // Files and folders from a drop, the command line or a second copy, in their
     // order: files as "Add Video" adds them, folders walked for every video and
@@ -68,6 +71,11 @@ private:
     void wireWindow();
     void wireGrid();
     void addFolder(const QStringList &masks, const QString &prompt);
+    void addFile(const QString &path);
+    void folderSkipped(const QString &folder, const QString &reason);
+    // Tells what the intake could not take since the last time, in the notice
+    // that is open or in a new one.
+    void showRefusals();
     void fillProfiles(int formatId);
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
@@ -85,6 +93,9 @@ private:
     TrayIcon *m_tray;
     PromoBanner *m_banner;
     DoneNotifier *m_notifier;
+    IntakeRefusals m_pendingRefusals;
+    // What the open notice tells; a closed notice has been read.
+    IntakeRefusals m_shownRefusals;
     std::function<QStringList()> m_chooseFile;
     std::function<QString(const QString &)> m_chooseFolder;
 };
