@@ -306,8 +306,9 @@ void TestFileDrop::refusalsOfADropAreToldOnce()
 
     std::unique_ptr<QMimeData> data(urlData(localUrls(dropped)));
     QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), data.get()));
+    // The drop is handed on from the event loop.
+    QTRY_COMPARE(f.slideNames(), QStringList{"good.mp4"});
     QTRY_VERIFY(!f.controller->intake().walking());
-    QCOMPARE(f.slideNames(), QStringList{"good.mp4"});
     QCOMPARE(f.desktop.messages.size(), 1);
     const QString message = f.desktop.messages.first();
     QVERIFY2(message.startsWith("The following files are not valid video or audio files:\r\"" + dropped.first()),
