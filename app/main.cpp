@@ -43,13 +43,12 @@ int main(int argc, char *argv[])
 
     SingleInstanceGuard guard(QStringLiteral("Orvanta_Converter"));
     if (!guard.acquire()) {
-        // The copy that runs takes the files; this one ends silently either way.
-        if (!paths.isEmpty())
-            FileHandoff::send(guard.handoffSocketPath(), paths);
+        // The copy that runs takes the files; this one ends silently, with a failure
+        // status when no copy took them.
+        if (!paths.isEmpty() && !FileHandoff::send(guard.handoffSocketPath(), paths))
+            return 1;
         return 0;
     }
-    FileHandoff handoff(guard.handoffSocketPath());
-    handoff.listen();
 
     ConfigStore inifile;
     inifile.setDesktop(&desktop);
@@ -68,7 +67,12 @@ int main(int argc, char *argv[])
     // unfinished outputs removed, the list saved.
     InterruptWatcher interrupts;
     QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, &QCoreApplication::quit);
+    // Only a copy whose window is up takes files from later copies: until then
+    // they keep trying, and a copy that ends before (its settings cannot be read)
+    // takes none to lose them.
+    FileHandoff handoff(guard.handoffSocketPath());
     QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
+    handoff.listen();
     if (!paths.isEmpty())
         QTimer::singleShot(0, &controller, [&controller, paths] { controller.addPaths(paths); });
     return app.exec();

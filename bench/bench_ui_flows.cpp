@@ -160,6 +160,59 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     app.exec();
     const long emptyKb = vmRssKb();
 
+    // Files given at once (on the command line, by a second copy, in a drop): added
+    // in one loop, as they were, against fed to the intake's stepped timer, as they
+    // are now; both in this run. The longest gap between ticks of a 10 ms timer from
+    // the hand-over until every file is in and probed.
+    const auto givenAtOnce = [&](const QString &name, bool oneLoop) {
+        QStringList paths;
+        for (int i = 0; i < kFiles; ++i) {
+            paths << QStringLiteral("%1/%2/clip %3.mp4").arg(folder.path(), name).arg(i, 4, 10, QLatin1Char('0'));
+            WriteDummyMedia(paths.last());
+        }
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(10);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        QTimer done;
+        done.setInterval(20);
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            const EntryRows &rows = controller.engine().rows();
+            if (controller.intake().walking() || rows.count() < kFiles)
+                return;
+            for (int row = 0; row < rows.count(); ++row) {
+                if (rows.stateAt(row) != RowState::Ready)
+                    return;
+            }
+            QCoreApplication::quit();
+        });
+        clock.start();
+        beat.start();
+        done.start();
+        QTimer::singleShot(0, &controller, [&] {
+            if (!oneLoop) {
+                controller.addPaths(paths);
+                return;
+            }
+            for (const QString &path : std::as_const(paths))
+                controller.AddVideoFile(path);
+        });
+        app.exec();
+        controller.Button6Click();
+        return longest / 1e6;
+    };
+    const double oneLoopStall = givenAtOnce(QStringLiteral("given-loop"), true);
+    const double steppedStall = givenAtOnce(QStringLiteral("given-stepped"), false);
+    std::printf("1,000 files given at once, longest event-loop stall: one loop %.1f ms, stepped %.1f ms"
+                "   (target <= 100 ms)\n",
+                oneLoopStall, steppedStall);
+
     // The longest gap between ticks of a 10 ms timer while the files go in.
     QElapsedTimer clock;
     qint64 last = 0;

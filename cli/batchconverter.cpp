@@ -1,6 +1,8 @@
 #include "cli/batchconverter.h"
 
+#include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
+#include "cli/reportlines.h"
 #include "engine/conversionengine.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
@@ -44,6 +46,11 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });
     connect(&m_intake, &BatchIntake::walkFinished, this, &BatchConverter::addNextSources);
+    connect(&m_intake, &BatchIntake::folderSkipped, this, [this](const QString &folder, const QString &reason) {
+        ++m_foldersSkipped;
+        // On the error output, which a dry run keeps free of its lines.
+        WriteToStderr(SkippedFolderLine(folder, reason));
+    });
     connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
 }
 
@@ -62,7 +69,7 @@ int BatchConverter::exitCode() const
     if (m_interruptSignal != 0)
         return 128 + m_interruptSignal;
     const bool skipped = count([](const BatchFile &file) { return file.left == BatchFile::Left::Skipped; }) > 0;
-    if (count(Ending::Failed) > 0 || skipped || count(Ending::Done) == 0)
+    if (count(Ending::Failed) > 0 || skipped || m_foldersSkipped > 0 || count(Ending::Done) == 0)
         return 1;
     return 0;
 }

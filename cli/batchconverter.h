@@ -40,8 +40,12 @@ public:
     const std::vector<BatchFile> &files() const { return m_files; }
     int count(const std::function<bool(const BatchFile &)> &which) const;
     int count(Ending ending) const;
-    // 0 every file done, 1 any failed or skipped or none done, 128 + the signal after an interrupt.
+    // Folders of the walks that could not be read; each has been told with a "Skipped:" line.
+    int foldersSkipped() const { return m_foldersSkipped; }
+    // 0 every file done, 1 any failed or skipped (a folder too) or none done, 128 + the signal
+    // after an interrupt.
     int exitCode() const;
+    bool interrupted() const { return m_interruptSignal != 0; }
     bool isFinished() const { return m_finished; }
 
 signals:
@@ -73,6 +77,7 @@ private:
     std::vector<BatchFile> m_files;
     QHash<QString, int> m_indexByVideoId;
     int m_interruptSignal = 0;
+    int m_foldersSkipped = 0;
     bool m_converting = false;
     bool m_stopping = false;
     bool m_finished = false;

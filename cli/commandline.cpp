@@ -34,7 +34,9 @@ CommandLine::CommandLine()
             QStringLiteral("FILE"))
     , m_dryRun(QStringLiteral("dry-run"),
                QStringLiteral("Convert nothing: print the encoder command of each file, one shell-quoted "
-                              "line each, for a runner such as GNU parallel. The output folder is created."))
+                              "line each, for a runner such as GNU parallel. The output folder is created, "
+                              "with an empty placeholder file for each line's output, which reserves the "
+                              "name and which the line fills; a line never overwrites a file with content."))
     , m_keepPartial(QStringLiteral("keep-partial"),
                     QStringLiteral("Keep the unfinished output of a conversion that failed or was "
                                    "stopped (by default it is deleted)."))

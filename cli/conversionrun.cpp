@@ -80,7 +80,8 @@ int RunConversion(const ConversionRequest &request)
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &batch, &BatchConverter::interrupt);
     QObject::connect(&batch, &BatchConverter::finished, &batch, [&] {
         printer->clear();
-        if (batch.files().empty())
+        // Ctrl+C during the walk found nothing yet: it is no finding of the walk's.
+        if (batch.files().empty() && !batch.interrupted())
             desktop.showMessage(NothingFoundMessage());
         WriteToStdout(SummaryText(batch.files(), request.logFile.isEmpty()).toUtf8());
         QCoreApplication::exit(batch.exitCode());

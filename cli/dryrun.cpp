@@ -10,42 +10,50 @@
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
 #include "engine/conversionengine.h"
-#include "engine/outputpath.h"
+#include "engine/outputreservations.h"
+#include "shell/systemfilename.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int Success = 0;
 constexpr int FailedExit = 1;
 
-// A word for a POSIX shell: as it is when no shell gives any of its characters a
-// meaning, else in single quotes, where only a single quote needs care ('\'').
-QString shellWord(const QString &word)
+// A word for a POSIX shell, in the bytes the system names the file with (a name
+// that is not UTF-8 keeps its own bytes): as it is when no shell gives any of its
+// characters a meaning, else in single quotes, where only a single quote needs
+// care ('\'').
+QByteArray shellWord(const QString &word)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+:,./-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    const QByteArray bytes = SystemFileName::toBytes(word);
+    static const QByteArray plainBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_@%+:,./-");
+    const bool plain = !bytes.isEmpty()
+        && std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return plainBytes.contains(byte); });
+    if (plain)
+        return bytes;
+    QByteArray quoted = bytes;
+    quoted.replace('\'', QByteArrayLiteral("'\\''"));
+    return '\'' + quoted + '\'';
 }
 
-// Empty when a word holds a line break: quoted or not, it would split the command
-// in two for a runner that reads one command a line.
-QString shellLine(const ConversionCommand &command)
+// The line fills the empty placeholder that reserves its output and never
+// overwrites a file with content: the encoder's -y replaces whatever stands
+// there, so the line first tests that the placeholder is still empty. Empty
+// when a word holds a line break: quoted or not, it would split the command in
+// two for a runner that reads one command a line.
+QByteArray shellLine(const ConversionCommand &command, const QString &output)
 {
-    QStringList words{shellWord(command.program)};
+    QList<QByteArray> words{"test", "!", "-s", shellWord(output), "&&", shellWord(command.program)};
     for (const QString &argument : command.arguments)
         words << shellWord(argument);
-    for (const QString &word : std::as_const(words)) {
-        if (word.contains(QLatin1Char('\n')) || word.contains(QLatin1Char('\r')))
+    for (const QByteArray &word : std::as_const(words)) {
+        if (word.contains('\n') || word.contains('\r'))
             return {};
     }
-    return words.join(QLatin1Char(' '));
+    return words.join(' ');
 }
 }
 
@@ -70,31 +78,41 @@ int RunDryRun(const ConversionRequest &request)
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(ProfileIndexByID(request.profileID))];
     const QString params = profile.paramsText();
     const QString extension = profile.extensionText();
-    // The commands may all run at once, so a name that one line writes is taken for the next.
-    QSet<QString> outputs;
+    // The names are reserved as a conversion reserves them, with an empty file
+    // each, and kept for the lines to fill: the lines may all run at once, and
+    // another dry run or a conversion into the same folder finds them taken.
+    OutputReservations reservations;
     int status = Success;
     for (const BatchFile &file : batch.files()) {
         if (file.left == BatchFile::Left::Skipped) {
             status = FailedExit; // AddVideo has said why
             continue;
         }
-        const QString output = OutputPath::freePath(
-            request.outputFolder, file.sourcePath, extension, nullptr,
-            [&outputs](const QString &path) { return OutputPath::fileExists(path) || outputs.contains(path); });
-        const QString line = shellLine(ConversionCommand::build(
-            EncoderPath(), QFileInfo(file.sourcePath).absoluteFilePath(), params, output));
+        const OutputReservations::Reservation reservation =
+            reservations.reserve(request.outputFolder, file.sourcePath, extension);
+        if (reservation.path.isEmpty()) {
+            desktop.showMessage(PrintableText(SystemFileName::forDisplay(reservation.error)));
+            status = FailedExit;
+            continue;
+        }
+        const QByteArray line = shellLine(ConversionCommand::build(EncoderPath(),
+                                                                   QFileInfo(file.sourcePath).absoluteFilePath(),
+                                                                   params, reservation.path),
+                                          reservation.path);
         if (line.isEmpty()) {
+            reservations.release(reservation.path);
             desktop.showMessage(QStringLiteral("Left out, as a line break in a name cannot stand on one "
                                                "command line: %1")
                                     .arg(PrintableText(file.sourcePath)));
             status = FailedExit;
             continue;
         }
-        outputs.insert(output);
-        if (!WriteToStdout((line + QLatin1Char('\n')).toUtf8())) {
+        if (!WriteToStdout(line + '\n')) {
             WriteToStderr(QStringLiteral("orvanta-convert: could not write the output.\n"));
             return FailedExit;
         }
     }
+    if (batch.foldersSkipped() > 0)
+        status = FailedExit;
     return status;
 }

@@ -86,6 +86,11 @@ QString EndedLine(const BatchFile &file)
     return line + QLatin1Char('\n');
 }
 
+QString SkippedFolderLine(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("Skipped: %1 (%2)\n").arg(PrintableText(SystemFileName::forDisplay(folder)), reason);
+}
+
 QString NothingFoundMessage()
 {
     return QStringLiteral("No video or audio file was found.");

@@ -19,6 +19,8 @@ QString ProgressLine(const BatchFile &file, int percent);
 // "Done: clip.avi -> /out/clip.mp4", "Failed: clip.avi" with the reason on a line
 // of its own below, "Stopped: clip.avi", "Not started: clip.avi".
 QString EndedLine(const BatchFile &file);
+// "Skipped: /clips/private (Permission denied)": a folder of a walk that could not be read.
+QString SkippedFolderLine(const QString &folder, const QString &reason);
 // Said when the sources hold no file to convert.
 QString NothingFoundMessage();
 // One running file on the live display: "  40%  clip.avi  Ready in: 0 min 12 sec".

@@ -1,5 +1,7 @@
 #include "i18n/initext.h"
 
+#include "shell/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -94,13 +96,11 @@ std::optional<IniText> IniText::load(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IniReadError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IniReadError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    return parse(bytes);
+    QString reason;
+    const std::optional<QByteArray> bytes = RegularFile::read(path, &reason);
+    if (!bytes)
+        throw IniReadError(QStringLiteral("Cannot read %1: %2").arg(path, reason).toStdString());
+    return parse(*bytes);
 }
 
 const IniText::Entry *IniText::find(const QString &section, const QString &key) const

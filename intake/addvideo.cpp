@@ -15,13 +15,21 @@ QString NotValidFileMessage(const QString &path)
 
 Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe)
 {
+    return AddVideo(
+        path, rows, [&desktop](const QString &refused) { desktop.showMessage(NotValidFileMessage(refused)); },
+        launchProbe);
+}
+
+Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &refuse, const LaunchProbe &launchProbe)
+{
     // Opening a named pipe for reading would block until some writer appears, and a
     // folder or device is no media file either.
     const SystemFileName::Status status = SystemFileName::status(path);
     const bool notRegular = status.exists && !status.isFile;
     // A size that cannot be read is no reason to refuse: the probe tells what the file is.
     if (notRegular || ReadFileSize(path) == 0) {
-        desktop.showMessage(NotValidFileMessage(path));
+        if (refuse)
+            refuse(path);
         return nullptr;
     }
 

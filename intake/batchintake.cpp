@@ -53,6 +53,20 @@ void BatchIntake::addFileInTurn(const QString &path)
         m_addFile(path);
 }
 
+void BatchIntake::addFilesInTurn(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    for (const QString &path : paths)
+        m_queued.append(Walk{path, {}, false, true});
+    if (m_walking || paths.size() > 1)
+        setAdding(true);
+    if (!m_walking) {
+        m_walking = true;
+        m_step.start(0);
+    }
+}
+
 bool BatchIntake::enqueue(const Walk &walk)
 {
     // A folder chosen while a walk runs would share its stop flag and its Stop
@@ -81,9 +95,17 @@ void BatchIntake::stop()
 void BatchIntake::step()
 {
     for (;;) {
-        if (handOnNextFile()) {
+        switch (walkOn()) {
+        case Progress::FileHandedOn:
             m_step.start(m_pauseMs);
             return;
+        case Progress::FolderEntered:
+            // Back to the event loop after every folder, also one without a single
+            // matching file: a deep or wide tree never holds it.
+            m_step.start(0);
+            return;
+        case Progress::WalkEnded:
+            break;
         }
         if (m_queued.isEmpty())
             break;
@@ -94,6 +116,10 @@ void BatchIntake::step()
             clearWalk();
             if (m_addFile)
                 m_addFile(next.path);
+            if (!m_queued.isEmpty()) {
+                m_step.start(0);
+                return;
+            }
             continue;
         }
         setAdding(true);
@@ -111,71 +137,79 @@ void BatchIntake::begin(const Walk &walk)
 {
     clearWalk();
     m_walk = walk;
-    m_masksLeft = walk.masks;
+    // Masks match without regard to case, as they do on systems whose file names
+    // ignore it: CLIP.MP4 is a video.
+    for (const QString &mask : walk.masks) {
+        m_matchers << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                                         QRegularExpression::CaseInsensitiveOption);
+    }
+    m_laterByMask.resize(m_matchers.size());
+    m_nextLaterMask = 1;
+    if (!m_matchers.isEmpty())
+        m_folders = QStringList{walk.path};
 }
 
-bool BatchIntake::handOnNextFile()
+BatchIntake::Progress BatchIntake::walkOn()
 {
     while (!m_stopAdding) {
         if (!m_files.isEmpty()) {
             const QString path = m_files.takeFirst();
             if (m_addFile)
                 m_addFile(path);
-            return true;
+            return Progress::FileHandedOn;
         }
-        if (!m_subfoldersOf.isEmpty()) {
-            pushSubfolders();
-        } else if (!m_folders.isEmpty()) {
+        if (!m_folders.isEmpty()) {
             enterFolder(m_folders.takeLast());
-        } else if (!m_masksLeft.isEmpty()) {
-            // Each mask is a walk of the whole tree of its own. Masks match without
-            // regard to case, as they do on systems whose file names ignore it:
-            // CLIP.MP4 is a video.
-            m_matcher = QRegularExpression(QRegularExpression::wildcardToRegularExpression(m_masksLeft.takeFirst()),
-                                           QRegularExpression::CaseInsensitiveOption);
-            m_visited.clear();
-            m_folders = QStringList{m_walk.path};
-        } else {
-            return false;
+            if (m_files.isEmpty())
+                return Progress::FolderEntered;
+            continue;
         }
+        if (m_nextLaterMask >= m_laterByMask.size())
+            break;
+        m_files = std::exchange(m_laterByMask[m_nextLaterMask++], QStringList());
     }
-    return false;
+    return Progress::WalkEnded;
 }
 
 void BatchIntake::enterFolder(const QString &folder)
 {
-    // A link back up the tree would lead into the same folders forever; each
-    // folder is walked once per mask, under whatever name it is reached.
-    const QString canonical = SystemFileName::canonicalPath(folder);
-    if (canonical.isEmpty() || m_visited.contains(canonical))
-        return;
-    m_visited.insert(canonical);
-
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QDir::separator()))
         dir += QDir::separator();
+
+    const SystemFileName::Listing listing = SystemFileName::list(dir);
+    if (listing.identity.isEmpty()) {
+        emit folderSkipped(SystemFileName::forDisplay(folder), listing.error);
+        return;
+    }
+    // A link back up the tree would lead into the same folders forever; each
+    // folder is walked once, under whatever name it is reached first.
+    if (m_visited.contains(listing.identity))
+        return;
+    m_visited.insert(listing.identity);
+    if (!listing.error.isEmpty())
+        emit folderSkipped(SystemFileName::forDisplay(folder), listing.error);
 
     // Hidden files are included. Only regular files (or links to them): a named
     // pipe or a device is never handed on. Names are listed as the system holds
     // them, also those that are not valid UTF-8. Sorting by name gives the same
     // order on every file system.
-    for (const SystemFileName::Entry &file : SystemFileName::entries(dir)) {
+    for (const SystemFileName::Entry &entry : listing.entries) {
+        if (!entry.isFile)
+            continue;
         // The pattern matcher takes only well-formed text, so kept bytes are matched as U+FFFD.
-        if (file.isFile && m_matcher.match(SystemFileName::forDisplay(file.name)).hasMatch())
-            m_files << dir + file.name;
+        const QString shown = SystemFileName::forDisplay(entry.name);
+        for (qsizetype mask = 0; mask < m_matchers.size(); ++mask) {
+            if (m_matchers.at(mask).match(shown).hasMatch())
+                (mask == 0 ? m_files : m_laterByMask[mask]) << dir + entry.name;
+        }
     }
-    if (m_walk.descend)
-        m_subfoldersOf = dir;
-}
-
-void BatchIntake::pushSubfolders()
-{
+    if (!m_walk.descend)
+        return;
     // Hidden folders are not entered. The stack takes the subfolders last first,
     // so that they are entered in the order listed, each with its whole tree
     // before the next one.
-    const QString dir = std::exchange(m_subfoldersOf, QString());
-    const QList<SystemFileName::Entry> entries = SystemFileName::entries(dir);
-    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+    for (auto entry = listing.entries.crbegin(); entry != listing.entries.crend(); ++entry) {
         if (entry->isDir && !entry->isHidden)
             m_folders << dir + entry->name;
     }
@@ -184,11 +218,12 @@ void BatchIntake::pushSubfolders()
 void BatchIntake::clearWalk()
 {
     m_walk = Walk{};
-    m_masksLeft.clear();
+    m_matchers.clear();
+    m_laterByMask.clear();
+    m_nextLaterMask = 0;
     m_visited.clear();
     m_folders.clear();
     m_files.clear();
-    m_subfoldersOf.clear();
 }
 
 void BatchIntake::setAdding(bool adding)

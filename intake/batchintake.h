@@ -41,6 +41,11 @@ public:
     // A single file that keeps its place behind the folders queued before it:
     // handed on at once when nothing is walked, else when its turn comes.
     void addFileInTurn(const QString &path);
+    // Files given together (a drop, a command line, a second copy), each in its
+    // turn behind what is queued before them and each from a step of the event
+    // loop of its own, without a pause: many files never hold the window. The
+    // Stop button shows while more than one waits. walkFinished() follows.
+    void addFilesInTurn(const QStringList &paths);
     // Stops the walk before its next file, drops what is queued behind it and
     // ends the adding state at once.
     void stop();
@@ -57,6 +62,8 @@ public:
 
 signals:
     void addingChanged(bool adding);
+    // A folder of the walk could not be read; its files and subfolders are left out.
+    void folderSkipped(const QString &folder, const QString &reason);
     // The last walk has ended, walked to its end or stopped, and nothing waits.
     void walkFinished();
 
@@ -70,12 +77,14 @@ private:
         bool singleFile = false;
     };
 
+    // What one step of a walk did.
+    enum class Progress { FileHandedOn, FolderEntered, WalkEnded };
+
     bool enqueue(const Walk &walk);
     void step();
     void begin(const Walk &walk);
-    bool handOnNextFile();
+    Progress walkOn();
     void enterFolder(const QString &folder);
-    void pushSubfolders();
     void clearWalk();
     void setAdding(bool adding);
 
@@ -88,16 +97,16 @@ private:
     bool m_walking = false;
     bool m_preparedDuringWalk = false;
 
-    // The walk under way: its masks still to walk, and for the current mask the
-    // folders still to enter (the next one last), the files of the folder entered
-    // last still to hand on, and that folder when its subfolders are still to be
-    // listed. A folder's subfolders are listed once its files are in, as they are
-    // entered depth first.
+    // The walk under way. The tree is walked once, depth first, for all masks
+    // together: the files of the first mask are handed on as their folders are
+    // entered, those of the other masks are kept and handed on, mask by mask,
+    // once the tree has been walked, so that they arrive grouped by mask as if
+    // each mask had a walk of its own. Each folder entered is a step of its own.
     Walk m_walk;
-    QStringList m_masksLeft;
-    QRegularExpression m_matcher;
-    QSet<QString> m_visited;
-    QStringList m_folders;
-    QStringList m_files;
-    QString m_subfoldersOf;
+    QList<QRegularExpression> m_matchers;
+    QList<QStringList> m_laterByMask;  // index 0 unused: the first mask's files go to m_files
+    qsizetype m_nextLaterMask = 0;
+    QSet<QString> m_visited;           // folder identities, so that a link loop is entered once
+    QStringList m_folders;             // still to enter, the next one last
+    QStringList m_files;               // to hand on next, in order
 };

@@ -2,6 +2,7 @@
 
 #include "shell/desktop.h"
 #include "shell/log.h"
+#include "shell/regularfile.h"
 #include "shell/settingsfolder.h"
 
 #include <QDir>
@@ -69,10 +70,8 @@ bool syncedToDisk(QFileDevice &file, QString &reason)
 bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString &reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        reason = file.errorString();
+    if (!RegularFile::openForWriting(file, QIODevice::ReadWrite | QIODevice::Unbuffered, &reason))
         return false;
-    }
     const qint64 oldSize = file.size();
     QByteArray padded = bytes;
     if (padded.size() < oldSize)
@@ -118,21 +117,18 @@ bool ConfigStore::load()
     m_loaded = false;
     m_loadError.clear();
     const QString shownPath = QDir::toNativeSeparators(m_filePath);
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    if (!QFile::exists(m_filePath)) {
         m_readOnly = false;
         m_loaded = true;
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = QStringLiteral("The settings file \"%1\" cannot be opened: %2").arg(shownPath, file.errorString());
+    QString reason;
+    const std::optional<QByteArray> read = RegularFile::read(m_filePath, &reason);
+    if (!read) {
+        m_loadError = QStringLiteral("The settings file \"%1\" cannot be opened: %2").arg(shownPath, reason);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_loadError = QStringLiteral("The settings file \"%1\" cannot be read: %2").arg(shownPath, file.errorString());
-        return false;
-    }
+    const QByteArray &bytes = *read;
     if (const std::optional<XmlParseError> error = m_document.parse(bytes)) {
         m_loadError = QStringLiteral("The settings file \"%1\" cannot be read: %2 at line %3, column %4.")
                           .arg(shownPath, error->message)

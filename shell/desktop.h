@@ -11,6 +11,11 @@ public:
     virtual ~Desktop() = default;
 
     virtual void showMessage(const QString &text) = 0;
+    // Shows text without waiting for the user: what arrives while a notice is
+    // still open takes its place there, so notices never pile up or nest.
+    virtual void showNotice(const QString &text) { showMessage(text); }
+    // True while a notice is open.
+    virtual bool noticeShown() const { return false; }
     virtual bool askYesNo(const QString &text) = 0;
     // Opens a file, a folder, a web address or a mailto: address with the user's program.
     virtual bool open(const QString &fileFolderOrAddress) = 0;

@@ -1,5 +1,6 @@
 #include "shell/log.h"
 
+#include "shell/regularfile.h"
 #include "shell/settingsfolder.h"
 
 #include <QFile>
@@ -76,12 +77,14 @@ void WriteLog(const QString &message)
         return;
     // Opened and closed for every line, so another program can read the log at any
     // time and nothing is lost if this one stops abruptly.
+    // Only into a regular file: a named pipe in its place would hold the program.
     QFile file(path);
+    QString ignored;
     if (LogFreshStart) {
         LogFreshStart = false;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!RegularFile::openForWriting(file, QIODevice::WriteOnly | QIODevice::Truncate, &ignored))
             return;
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    } else if (!RegularFile::openForWriting(file, QIODevice::WriteOnly | QIODevice::Append, &ignored)) {
         return;
     }
     file.write((stamp + QStringLiteral(": ") + OneLine(message) + QStringLiteral("\r\n")).toLocal8Bit());

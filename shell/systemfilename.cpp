@@ -131,20 +131,20 @@ Status status(const QString &path)
 std::optional<qint64> readableSize(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    if (holdsKeptBytes(path)) {
-        const int handle = ::open(toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (handle < 0)
-            return std::nullopt;
-        struct stat info {};
-        const bool sized = ::fstat(handle, &info) == 0;
-        ::close(handle);
-        return sized ? std::optional<qint64>(info.st_size) : std::nullopt;
-    }
-#endif
+    // Without waiting: a named pipe put in a file's place would hold the open until some writer came.
+    const int handle = ::open(toBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return std::nullopt;
+    struct stat info {};
+    const bool sized = ::fstat(handle, &info) == 0;
+    ::close(handle);
+    return sized ? std::optional<qint64>(info.st_size) : std::nullopt;
+#else
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.size();
+#endif
 }
 
 bool createNew(const QString &path, QString *error)
@@ -190,34 +190,71 @@ QString canonicalPath(const QString &path)
 
 QList<Entry> entries(const QString &folder)
 {
-    QList<Entry> found;
+    return list(folder).entries;
+}
+
+Listing list(const QString &folder)
+{
+    Listing result;
 #ifdef Q_OS_UNIX
-    QByteArray prefix = toBytes(folder);
-    if (!prefix.endsWith('/'))
-        prefix += '/';
-    DIR *listing = ::opendir(prefix.constData());
-    if (!listing)
-        return found;
-    while (const dirent *item = ::readdir(listing)) {
+    // Opened once and asked about its entries relative to the open folder: a deep
+    // path is not looked up again for every name in it.
+    const int handle = ::open(toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        result.error = QString::fromLocal8Bit(::strerror(errno));
+        return result;
+    }
+    struct stat own {};
+    if (::fstat(handle, &own) != 0) {
+        result.error = QString::fromLocal8Bit(::strerror(errno));
+        ::close(handle);
+        return result;
+    }
+    DIR *listing = ::fdopendir(handle);
+    if (!listing) {
+        result.error = QString::fromLocal8Bit(::strerror(errno));
+        ::close(handle);
+        return result;
+    }
+    result.identity = QString::number(qulonglong(own.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(own.st_ino));
+    for (;;) {
+        errno = 0;
+        const dirent *item = ::readdir(listing);
+        if (!item) {
+            if (errno != 0)
+                result.error = QString::fromLocal8Bit(::strerror(errno));
+            break;
+        }
         const QByteArray name(item->d_name);
         if (name == "." || name == "..")
             continue;
-        struct stat info {};
-        const bool known = ::stat((prefix + name).constData(), &info) == 0;
-        found.append({fromBytes(name), known && S_ISREG(info.st_mode), known && S_ISDIR(info.st_mode),
-                      name.startsWith('.')});
+        bool isFile = item->d_type == DT_REG;
+        bool isDir = item->d_type == DT_DIR;
+        // Links are followed, and some file systems do not tell the type in the listing.
+        if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            const bool known = ::fstatat(::dirfd(listing), item->d_name, &info, 0) == 0;
+            isFile = known && S_ISREG(info.st_mode);
+            isDir = known && S_ISDIR(info.st_mode);
+        }
+        result.entries.append({fromBytes(name), isFile, isDir, name.startsWith('.')});
     }
     ::closedir(listing);
 #else
-    const QFileInfoList infos = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable()) {
+        result.error = QStringLiteral("cannot be read");
+        return result;
+    }
+    result.identity = QFileInfo(folder).canonicalFilePath();
+    const QFileInfoList infos = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : infos)
-        found.append({info.fileName(), info.isFile(), info.isDir(), info.isHidden()});
+        result.entries.append({info.fileName(), info.isFile(), info.isDir(), info.isHidden()});
 #endif
-    std::stable_sort(found.begin(), found.end(), [](const Entry &a, const Entry &b) {
+    std::stable_sort(result.entries.begin(), result.entries.end(), [](const Entry &a, const Entry &b) {
         return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
     });
-    return found;
+    return result;
 }
 
 std::optional<QString> argumentFor(const QString &path)

@@ -58,6 +58,18 @@ struct Entry
 // letter case; links are followed. Empty when the folder cannot be read.
 QList<Entry> entries(const QString &folder);
 
+struct Listing
+{
+    QList<Entry> entries;  // as entries() gives them
+    // The same for every name under which one folder is reached (device and
+    // inode here), so a walk can tell a folder it has seen without resolving
+    // its path. Empty when the folder could not be opened.
+    QString identity;
+    QString error;         // why the folder could not be read, else empty
+};
+// One reading of a folder: its entries, what it is, and why it failed.
+Listing list(const QString &folder);
+
 // A name the encoder can be given as an argument: the path itself when Qt can
 // pass it on, otherwise a symbolic link with a plain name (and the same
 // extension) in a private folder of this run, pointing at the path's bytes. The

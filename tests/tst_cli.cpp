@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -94,6 +97,12 @@ QMap<QString, QByteArray> contentsOf(const QString &folder)
     return contents;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 struct ToolRun
 {
     int exitCode = -1;
@@ -135,6 +144,10 @@ private slots:
     void dryRunDoesWhatARunDoes_data();
     void dryRunDoesWhatARunDoes();
     void dryRunLeavesOutLineBreaks();
+    void dryRunsReserveTheirNames();
+    void dryRunLinesKeepTheBytesOfNames_data();
+    void dryRunLinesKeepTheBytesOfNames();
+    void unreadableFolderIsToldAndFails();
     void formatChoosesItsDefaultProfile_data();
     void formatChoosesItsDefaultProfile();
     void logOnlyWhenAsked();
@@ -697,7 +710,9 @@ void TestCli::dryRunDoesWhatARunDoes()
     QCOMPARE(dry.exitCode, 0);
     QCOMPARE(dry.err, QByteArray());
     QVERIFY(runs().isEmpty());
-    QCOMPARE(QDir(path("out-dry")).entryList(QDir::Files), QStringList{"plain.mp4"});
+    // Each line's output is reserved with an empty placeholder for the line to fill.
+    QCOMPARE(QDir(path("out-dry")).entryList(QDir::Files).size(), names.size() + 1);
+    QCOMPARE(readFile(path("out-dry/plain.mp4")), QByteArray("earlier"));
     QCOMPARE(dry.out.count('\n'), names.size());
 
     QProcess shell;
@@ -742,6 +757,123 @@ void TestCli::dryRunLeavesOutLineBreaks()
     QCOMPARE(dry.out.count('\n'), 1);
     QVERIFY(dry.out.contains(path("in/a.avi").toUtf8()));
     QVERIFY(runs().isEmpty());
+}
+
+// Two dry runs of same-named sources into one folder: each reserves its names with
+// an empty file, so the second takes the next name, and a line fills its own
+// placeholder but never writes over a file that has content.
+void TestCli::dryRunsReserveTheirNames()
+{
+    makeFile("in1/clip.avi");
+    makeFile("in2/clip.avi");
+    const QStringList options{"--dry-run", "--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH};
+    const ToolRun first = runTool(options + QStringList{"in1"});
+    const ToolRun second = runTool(options + QStringList{"in2"});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(first.out.contains(path("out/clip.mp4").toUtf8()), first.out.constData());
+    QVERIFY2(second.out.contains(path("out/clip_1.mp4").toUtf8()), second.out.constData());
+    for (const char *placeholder : {"out/clip.mp4", "out/clip_1.mp4"}) {
+        QVERIFY(QFileInfo(path(placeholder)).isFile());
+        QCOMPARE(QFileInfo(path(placeholder)).size(), 0);
+    }
+
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+    const auto runLine = [this](const QByteArray &line) {
+        QProcess shell;
+        shell.setProcessEnvironment(m_environment);
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(line)});
+        return shell.waitForFinished(20000) && shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    };
+    QCOMPARE(runLine(first.out.trimmed()), 0);
+    QCOMPARE(readFile(path("out/clip.mp4")), QByteArray("converted"));
+    // Run again (or by another dry run's runner): the file it would replace has content now.
+    m_environment.insert("FAKE_SCRIPT", "write replaced\n");
+    QVERIFY(runLine(first.out.trimmed()) != 0);
+    QCOMPARE(readFile(path("out/clip.mp4")), QByteArray("converted"));
+    QCOMPARE(runs().size(), 1);
+    // A conversion finds both names taken as well.
+    const ToolRun run = runTool({"--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "in1"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(path("out/clip_2.mp4").toUtf8()), run.out.constData());
+}
+
+void TestCli::dryRunLinesKeepTheBytesOfNames_data()
+{
+    QTest::addColumn<QString>("runner");
+    QTest::addColumn<QStringList>("runnerArguments");
+    QTest::newRow("sh") << "sh" << QStringList{};
+    QTest::newRow("GNU parallel") << "parallel" << QStringList{"--will-cite"};
+}
+
+// A name that is not UTF-8 stands in the line with its own bytes, so the line
+// converts the file that a conversion of the folder would.
+void TestCli::dryRunLinesKeepTheBytesOfNames()
+{
+    QFETCH(QString, runner);
+    QFETCH(QStringList, runnerArguments);
+    const QString runnerPath = QStandardPaths::findExecutable(runner);
+    if (runnerPath.isEmpty())
+        QSKIP("the runner is not installed");
+
+    const QByteArray root = QFile::encodeName(m_dir->path());
+    QVERIFY(MakeRawFolder(root + "/in"));
+    QVERIFY(MakeRawFile(root + "/in/bad\xff\xfe it's.avi"));
+    const ToolRun dry = runTool({"--dry-run", "--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "in"});
+    QCOMPARE(dry.exitCode, 0);
+    QVERIFY2(dry.out.contains("bad\xff\xfe it'\\''s.avi'"), dry.out.constData());
+
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+    QProcess shell;
+    shell.setProcessEnvironment(m_environment);
+    shell.start(runnerPath, runnerArguments);
+    QVERIFY(shell.waitForStarted());
+    shell.write(dry.out);
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    std::ifstream output((root + "/out/bad\xff\xfe it's.mp4").toStdString(), std::ios::binary);
+    std::string content;
+    std::getline(output, content);
+    QCOMPARE(QByteArray::fromStdString(content), QByteArray("converted"));
+    RemoveRawTree(root + "/in");
+    RemoveRawTree(root + "/out");
+}
+
+// Permission bits do not stop root, so the tool runs as the user nobody there.
+void TestCli::unreadableFolderIsToldAndFails()
+{
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running as root, and setpriv is missing to run the tool as another user");
+        prefix = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    makeFile("in/a.avi");
+    makeFile("in/closed/b.avi");
+    makeFile("in/open/c.avi");
+    const QFileDevice::Permissions everyone(0x7777);
+    QVERIFY(QFile::setPermissions(m_dir->path(), everyone));
+    QVERIFY(QDir(m_dir->path()).mkdir("out") && QFile::setPermissions(path("out"), everyone));
+    QVERIFY(QFile::setPermissions(path("in/closed"), QFileDevice::Permissions()));
+
+    const QStringList arguments{"--profile", "880", "--output", "out", "--encoder", FAKE_ENCODER_PATH, "in"};
+    QProcess tool;
+    tool.setProcessEnvironment(m_environment);
+    tool.setWorkingDirectory(m_dir->path());
+    if (prefix.isEmpty())
+        tool.start(Tool, arguments);
+    else
+        tool.start(prefix.first(), prefix.mid(1) + QStringList{Tool} + arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    const QByteArray err = tool.readAllStandardError();
+    const QByteArray out = tool.readAllStandardOutput();
+    QFile::setPermissions(path("in/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.contains("Skipped: " + path("in/closed").toUtf8() + " (" + QByteArray(::strerror(EACCES)) + ")\n"),
+             err.constData());
+    QVERIFY2(out.contains("Summary: 2 done, 0 failed, 0 stopped\n"), out.constData());
 }
 
 void TestCli::formatChoosesItsDefaultProfile_data()

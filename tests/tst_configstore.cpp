@@ -121,6 +121,7 @@ private slots:
     void failedSaveKeepsOldFile();
     void unparsableFile_data();
     void unparsableFile();
+    void namedPipeInThePlaceOfTheFile();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("OrvantaConverter.xml")); }
@@ -806,6 +807,22 @@ void TestConfigStore::unparsableFile()
         QVERIFY(!store.save());
     }
     QCOMPARE(readBytes(path()), file);
+}
+
+// Opening a named pipe for reading would wait for a writer for ever, before the
+// program has a window; it is no settings file, and it is left alone.
+void TestConfigStore::namedPipeInThePlaceOfTheFile()
+{
+    QCOMPARE(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    {
+        ConfigStore store(path());
+        QVERIFY(!store.load());
+        QCOMPARE(store.loadError(), QStringLiteral("The settings file \"%1\" cannot be opened: Not a regular file")
+                                        .arg(QDir::toNativeSeparators(path())));
+        store.WriteInteger(ConfigKeys::UsedSkin, 1);
+        QVERIFY(!store.save());
+    }
+    QVERIFY(QFileInfo(path()).isFile() == false && QFileInfo::exists(path()));
 }
 
 QTEST_GUILESS_MAIN(TestConfigStore)

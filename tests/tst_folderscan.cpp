@@ -13,7 +13,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestFolderScan : public QObject
 {
@@ -26,6 +29,8 @@ private slots:
     void newIntakeAfterStop();
     void linkLoopIsWalkedOnce();
     void vanishedFolderAddsNothing();
+    void unreadableFolderIsTold();
+    void deepTreeGivesBackTheEventLoop();
     void namedPipeIsNotAdded();
     void folderChosenDuringAWalk_data();
     void folderChosenDuringAWalk();
@@ -183,9 +188,67 @@ void TestFolderScan::vanishedFolderAddsNothing()
         // The folder disappears after the walk has listed it, before it is entered.
         QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively();
     });
+    QSignalSpy skipped(&intake, &BatchIntake::folderSkipped);
     intake.addFolder(dir.path(), {QStringLiteral("*.avi")});
     QVERIFY(walkEnds(intake));
     QCOMPARE(added, (QStringList{"a.avi", "kept/c.avi"}));
+    // Left out, but not in silence.
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(skipped.at(0).at(0).toString(), dir.filePath(QStringLiteral("gone")));
+    QCOMPARE(skipped.at(0).at(1).toString(), QString::fromLocal8Bit(::strerror(ENOENT)));
+}
+
+// Permission bits do not stop the superuser, so as root the folder is made
+// unreadable in the way that stops everyone: it is no folder any more by the time
+// the walk enters it (above). As any other user, the bits are tried as well.
+void TestFolderScan::unreadableFolderIsTold()
+{
+    if (::geteuid() == 0)
+        QSKIP("permission bits do not stop root; the vanished folder covers the same path");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeFiles(dir.path(), {"a.avi", "closed/b.avi", "open/c.avi"}));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::Permissions()));
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) { added << QDir(dir.path()).relativeFilePath(path); });
+    QSignalSpy skipped(&intake, &BatchIntake::folderSkipped);
+    intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                      | QFileDevice::ExeOwner);
+    QCOMPARE(added, (QStringList{"a.avi", "open/c.avi"}));
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(skipped.at(0).at(1).toString(), QString::fromLocal8Bit(::strerror(EACCES)));
+}
+
+// Every folder is a step of its own on the event loop, also where no file
+// matches: a Stop clicked (or Ctrl+C pressed) in a tree of many empty folders is
+// handled before the walk reaches the bottom.
+void TestFolderScan::deepTreeGivesBackTheEventLoop()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString deep = QStringLiteral("d");
+    for (int level = 1; level < 100; ++level)
+        deep += QStringLiteral("/d");
+    QVERIFY(makeFiles(dir.path(), {deep + QStringLiteral("/bottom.avi")}));
+
+    BatchIntake intake;
+    intake.setPauseMs(0);
+    QStringList added;
+    intake.setAddFile([&](const QString &path) { added << path; });
+    int steps = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (++steps == 5)
+            intake.stop();
+    });
+    beat.start(0);
+    intake.addFolder(dir.path(), VideoMasks());
+    QVERIFY(walkEnds(intake));
+    QVERIFY(added.isEmpty());
 }
 
 void TestFolderScan::namedPipeIsNotAdded()

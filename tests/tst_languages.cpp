@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const char *const captionProperty = "caption";
@@ -79,10 +82,12 @@ private slots:
     void languageFilePath();
     void translate_data();
     void translate();
+    void translateUnreadableFile_data();
     void translateUnreadableFile();
     void loadLanguage();
     void loadLanguageWithoutLanguagesFolder();
     void loadLanguageKeepsTextsTheFileDoesNotName();
+    void loadLanguageStopsAtUnreadableFile_data();
     void loadLanguageStopsAtUnreadableFile();
     void languageReachesOnlyWhatTheWindowOwns();
     void applyInterfaceTexts();
@@ -96,10 +101,30 @@ private slots:
 
 private:
     void writeLanguage(const QString &name, const QByteArray &contents);
+    // Columns of the cases where German.lng cannot be read: a folder, or a named
+    // pipe, which would hold the reader in open() until a writer came.
+    static void unreadableFileKinds();
+    bool makeUnreadableGermanFile() const;
     QStringList logLines() const;
 
     std::unique_ptr<QTemporaryDir> m_programFolder;
 };
+
+void TestLanguages::unreadableFileKinds()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("folder") << false;
+    QTest::newRow("named pipe") << true;
+}
+
+bool TestLanguages::makeUnreadableGermanFile() const
+{
+    QFETCH(bool, pipe);
+    const QString file = m_programFolder->filePath(QStringLiteral("Languages/German.lng"));
+    if (!pipe)
+        return QDir().mkpath(file);
+    return QDir().mkpath(QFileInfo(file).path()) && ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+}
 
 void TestLanguages::init()
 {
@@ -183,9 +208,14 @@ void TestLanguages::translate()
     QVERIFY(logLines().isEmpty());
 }
 
+void TestLanguages::translateUnreadableFile_data()
+{
+    unreadableFileKinds();
+}
+
 void TestLanguages::translateUnreadableFile()
 {
-    QVERIFY(QDir(m_programFolder->path()).mkpath(QStringLiteral("Languages/German.lng")));
+    QVERIFY(makeUnreadableGermanFile());
     SetCurrentLanguage(QStringLiteral("German"));
     QCOMPARE(Translate(QStringLiteral("Converting file...")), QStringLiteral("Converting file..."));
     QCOMPARE(logLines(), QStringList{"Err - Translate failed."});
@@ -261,9 +291,14 @@ void TestLanguages::loadLanguageKeepsTextsTheFileDoesNotName()
     QCOMPARE(captionOf(&window, "Button6"), QStringLiteral("Videoliste leeren"));
 }
 
+void TestLanguages::loadLanguageStopsAtUnreadableFile_data()
+{
+    unreadableFileKinds();
+}
+
 void TestLanguages::loadLanguageStopsAtUnreadableFile()
 {
-    QVERIFY(QDir(m_programFolder->path()).mkpath(QStringLiteral("Languages/German.lng")));
+    QVERIFY(makeUnreadableGermanFile());
     QObject window;
     component(&window, QStringLiteral("Label4"), QStringLiteral("Convert to:"));
     PropertyCaptions access;

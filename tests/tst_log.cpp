@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtTest>
 
 #include <memory>
@@ -185,7 +189,7 @@ void TestLog::unwritableLogLosesOnlyThatLine_data()
 }
 
 // A read-only log file is left alone without a word; a log that cannot be opened
-// at all (here a folder in its place) costs the line and nothing else.
+// at all (here a folder or a named pipe in its place) costs the line and nothing else.
 void TestLog::unwritableLogLosesOnlyThatLine()
 {
     QFETCH(bool, freshStart);
@@ -206,6 +210,18 @@ void TestLog::unwritableLogLosesOnlyThatLine()
     QVERIFY(QDir().mkdir(logPath()));
     WriteLog(QStringLiteral("Inf - lost too"));
     QVERIFY(QDir().rmdir(logPath()));
+
+    // A named pipe, with no reader (opening it to write would wait for one) and
+    // with one (who would get the lines): it is no log file.
+    QCOMPARE(::mkfifo(QFile::encodeName(logPath()).constData(), 0600), 0);
+    WriteLog(QStringLiteral("Inf - not into a pipe"));
+    const int reader = ::open(QFile::encodeName(logPath()).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    WriteLog(QStringLiteral("Inf - not to its reader"));
+    char byte = 0;
+    QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    ::close(reader);
+    QVERIFY(QFile::remove(logPath()));
 
     WriteLog(QStringLiteral("Inf - written"));
     QCOMPARE(readBytes(logPath()), QByteArray("9:05:03.007: Inf - written\r\n"));

@@ -8,8 +8,11 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -66,6 +69,7 @@ private slots:
     void stopEndsTheWholeDrop();
     void folderDroppedDuringAWalkIsWalkedNext();
     void otherAddressesAreLeftOutWithAMessage();
+    void refusalsOfADropAreToldOnce();
     void dropWithoutEncoderOffersItAndAddsNothing();
     void dialogFilesAreAddedInTheOrderShown_data();
     void dialogFilesAreAddedInTheOrderShown();
@@ -259,6 +263,61 @@ void TestFileDrop::otherAddressesAreLeftOutWithAMessage()
     QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), web.get()));
     QTRY_COMPARE(f.desktop.messages.size(), 1);
     QCOMPARE(f.slideNames(), QStringList{"a.mp4"});
+}
+
+// A drop of many unusable files (and a folder that cannot be opened, here for
+// anyone, root included: its path is longer than the system takes) gives one
+// message at its end, not a box per file.
+void TestFileDrop::refusalsOfADropAreToldOnce()
+{
+    ControllerFixture f;
+    QVERIFY(f.ready);
+    QStringList dropped;
+    for (int i = 1; i <= 12; ++i) {
+        dropped << f.dir.filePath(QStringLiteral("empty%1.mp4").arg(i));
+        QVERIFY(WriteDummyMedia(dropped.last(), QByteArray()));
+    }
+    dropped << f.makeFile("good.mp4");
+    const QString walked = f.dir.filePath("walked");
+    QVERIFY(WriteDummyMedia(walked + "/inside.avi", QByteArray()));
+    // Made one level at a time from inside, as no path to the bottom would be taken.
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(walked));
+    QString tooDeep = walked;
+    const QString longName(250, QLatin1Char('n'));
+    while (tooDeep.size() < 4200) {
+        QVERIFY(QDir().mkdir(longName) && QDir::setCurrent(longName));
+        tooDeep += QLatin1Char('/') + longName;
+    }
+    QVERIFY(QDir::setCurrent(cwd));
+    dropped << walked;
+    // The temporary folder could not remove what no path reaches.
+    const auto removeTooDeep = qScopeGuard([&] {
+        QDir::setCurrent(walked);
+        int levels = 0;
+        while (QDir::setCurrent(longName))
+            ++levels;
+        for (; levels > 0; --levels) {
+            QDir::setCurrent(QStringLiteral(".."));
+            QDir().rmdir(longName);
+        }
+        QDir::setCurrent(cwd);
+    });
+
+    std::unique_ptr<QMimeData> data(urlData(localUrls(dropped)));
+    QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), data.get()));
+    // The drop is handed on from the event loop.
+    QTRY_COMPARE(f.slideNames(), QStringList{"good.mp4"});
+    QTRY_VERIFY(!f.controller->intake().walking());
+    QCOMPARE(f.desktop.messages.size(), 1);
+    const QString message = f.desktop.messages.first();
+    QVERIFY2(message.startsWith("The following files are not valid video or audio files:\r\"" + dropped.first()),
+             qPrintable(message));
+    QVERIFY2(message.contains("\r... and 3 more.\r\r"), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("The following folder could not be read:\r\"%1").arg(walked)),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("\" (%1)").arg(QString::fromLocal8Bit(::strerror(ENAMETOOLONG)))),
+             qPrintable(message));
 }
 
 void TestFileDrop::dropWithoutEncoderOffersItAndAddsNothing()

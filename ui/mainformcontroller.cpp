@@ -119,7 +119,9 @@ void MainFormController::wireWindow()
     connect(&m_form, &TVConverter_Main_Form::addAudioFolderRequested, this, &MainFormController::Audio1Click);
     connect(&m_form, &TVConverter_Main_Form::stopAddingRequested, &m_intake, &BatchIntake::stop);
     connect(&m_intake, &BatchIntake::addingChanged, &m_form, &TVConverter_Main_Form::setStopAddingVisible);
-    m_intake.setAddFile([this](const QString &path) { AddVideoFile(path); });
+    m_intake.setAddFile([this](const QString &path) { addFile(path); });
+    connect(&m_intake, &BatchIntake::folderSkipped, this, &MainFormController::folderSkipped);
+    connect(&m_intake, &BatchIntake::walkFinished, this, &MainFormController::showRefusals);
 
     connect(&m_form, &TVConverter_Main_Form::convertClicked, this, &MainFormController::convert_buttonClick);
     connect(&m_form, &TVConverter_Main_Form::emptyListRequested, this, &MainFormController::Button6Click);
@@ -229,7 +231,9 @@ void MainFormController::add_videoClick()
     // The dialog gives the files in the order they were picked; they are added
     // in the order it shows them.
     for (const QString &path : SortedAsListed(m_chooseFile()))
-        AddVideoFile(path);
+        addFile(path);
+    if (!m_intake.walking())
+        showRefusals();
 }
 
 void MainFormController::Video1Click()
@@ -256,17 +260,44 @@ void MainFormController::addFolder(const QStringList &masks, const QString &prom
 
 void MainFormController::AddVideoFile(const QString &path)
 {
-    const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_desktop,
-                                        [this](const Tconv_video &added) { m_probe.start(added); });
+    addFile(path);
+    if (!m_intake.walking())
+        showRefusals();
+}
+
+void MainFormController::addFile(const QString &path)
+{
+    const Tconv_video *entry = AddVideo(
+        path, m_engine.rows(), [this](const QString &refused) { m_pendingRefusals.addFile(refused); },
+        [this](const Tconv_video &added) { m_probe.start(added); });
     if (entry)
         m_form.grid()->selectRow(m_engine.rows().rowOf(entry->VideoID));
+}
+
+void MainFormController::folderSkipped(const QString &folder, const QString &reason)
+{
+    WriteLog(QStringLiteral("Err - Folder skipped: ") + folder + QStringLiteral(" - ") + reason);
+    m_pendingRefusals.addFolder(folder, reason);
+}
+
+void MainFormController::showRefusals()
+{
+    if (m_pendingRefusals.isEmpty())
+        return;
+    if (!m_desktop.noticeShown())
+        m_shownRefusals.clear();
+    m_shownRefusals.append(m_pendingRefusals);
+    m_pendingRefusals.clear();
+    m_desktop.showNotice(m_shownRefusals.message());
 }
 
 void MainFormController::pathsDropped(const QStringList &paths, int ignored)
 {
     if (ignored > 0)
-        m_desktop.showMessage(Translate(FileDropTarget::OnlyLocalFilesText));
+        m_pendingRefusals.addNote(Translate(FileDropTarget::OnlyLocalFilesText));
     addPaths(paths);
+    if (!m_intake.walking())
+        showRefusals();
 }
 
 void MainFormController::addPaths(const QStringList &paths)
@@ -280,13 +311,18 @@ void MainFormController::addPaths(const QStringList &paths)
     m_intake.prepare();
     const QStringList masks = VideoMasks() + AudioMasks();
     // Each file waits for the folders before it; the Stop button ends the whole
-    // drop, not only the folder being walked.
+    // drop, not only the folder being walked. The files go in from the event
+    // loop one by one, so that a thousand of them do not hold the window.
+    QStringList files;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isDir())
-            m_intake.addFolder(path, masks);
-        else
-            m_intake.addFileInTurn(path);
+        if (!QFileInfo(path).isDir()) {
+            files << path;
+            continue;
+        }
+        m_intake.addFilesInTurn(std::exchange(files, QStringList()));
+        m_intake.addFolder(path, masks);
     }
+    m_intake.addFilesInTurn(files);
 }
 
 void MainFormController::AdvancedSettings1Click()

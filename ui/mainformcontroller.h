@@ -3,6 +3,7 @@
 #include "engine/conversionengine.h"
 #include "engine/savedentrylist.h"
 #include "intake/batchintake.h"
+#include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
@@ -50,11 +51,13 @@ public:
     void add_videoClick();
     void Video1Click();
     void Audio1Click();
-    // "Convert Videos" and "Empty Video List".
     // Adds the slides of the list saved by the last run, then keeps the list saved.
     void restoreSavedList();
+    // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
     void Button6Click() { m_engine.clearList(); }
+    // Adds one file; a refusal is told at once unless an intake runs, which tells
+    // its refusals together when it ends.
     void AddVideoFile(const QString &path);
     // Files and folders from a drop, the command line or a second copy, in their
     // order: files as "Add Video" adds them, folders walked for every video and
@@ -73,6 +76,11 @@ private:
     void wireWindow();
     void wireGrid();
     void addFolder(const QStringList &masks, const QString &prompt);
+    void addFile(const QString &path);
+    void folderSkipped(const QString &folder, const QString &reason);
+    // Tells what the intake could not take since the last time, in the notice
+    // that is open or in a new one.
+    void showRefusals();
     void fillProfiles(int formatId);
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
@@ -94,6 +102,9 @@ private:
     PromoBanner *m_banner;
     DoneNotifier *m_notifier;
     UnattendedBatch *m_unattended;
+    IntakeRefusals m_pendingRefusals;
+    // What the open notice tells; a closed notice has been read.
+    IntakeRefusals m_shownRefusals;
     std::function<QStringList()> m_chooseFile;
     std::function<QString(const QString &)> m_chooseFolder;
 };

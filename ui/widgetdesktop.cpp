@@ -21,6 +21,27 @@ void WidgetDesktop::showMessage(const QString &text)
     box.exec();
 }
 
+void WidgetDesktop::showNotice(const QString &text)
+{
+    // Not modal and no event loop of its own: the window stays usable, and what
+    // arrives meanwhile (another drop, a second copy's files) only updates it.
+    if (!noticeShown()) {
+        m_notice = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
+                                   QMessageBox::Ok, m_owner);
+        m_notice->setObjectName(QStringLiteral("intakeNotice"));
+        m_notice->setWindowModality(Qt::NonModal);
+        QObject::connect(m_notice, &QDialog::finished, m_notice, &QObject::deleteLater);
+    }
+    m_notice->setText(displayText(text));
+    m_notice->show();
+    m_notice->raise();
+}
+
+bool WidgetDesktop::noticeShown() const
+{
+    return m_notice && m_notice->isVisible();
+}
+
 bool WidgetDesktop::askYesNo(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text),

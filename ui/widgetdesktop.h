@@ -2,6 +2,9 @@
 
 #include "shell/desktop.h"
 
+#include <QPointer>
+
+class QMessageBox;
 class QWidget;
 
 // The desktop of the window build: real message boxes over the main window and
@@ -13,6 +16,8 @@ public:
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     void showMessage(const QString &text) override;
+    void showNotice(const QString &text) override;
+    bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
     bool open(const QString &fileFolderOrAddress) override;
 
@@ -21,4 +26,5 @@ public:
 
 private:
     QWidget *m_owner;
+    QPointer<QMessageBox> m_notice;
 };

@@ -1,0 +1,126 @@
+#include "shell/regularfile.h"
+
+#include "shell/systemfilename.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace RegularFile {
+
+QString notRegularText()
+{
+    return QStringLiteral("Not a regular file");
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+QString systemError()
+{
+    return QString::fromLocal8Bit(::strerror(errno));
+}
+
+// Opens without waiting and keeps the handle only for a regular file. The check
+// is made on the opened file, so nothing can be swapped in between.
+int openRegular(const QString &path, int flags, QString *error)
+{
+    const int handle = ::open(SystemFileName::toBytes(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle < 0) {
+        *error = systemError();
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+        *error = systemError();
+        ::close(handle);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = notRegularText();
+        ::close(handle);
+        return -1;
+    }
+    // Reads and writes of a regular file never wait anyway; the flag goes so that
+    // nothing later mistakes a short answer for the end.
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+}  // namespace
+#endif
+
+std::optional<QByteArray> read(const QString &path, QString *error)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    const int handle = openRegular(path, O_RDONLY, error);
+    if (handle < 0)
+        return std::nullopt;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        *error = file.errorString();
+        return std::nullopt;
+    }
+#else
+    if (!SystemFileName::status(path).isFile) {
+        *error = notRegularText();
+        return std::nullopt;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+#endif
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error)
+{
+#ifdef Q_OS_UNIX
+    int flags = O_CREAT | ((mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY);
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    if (mode & QIODevice::Truncate)
+        flags |= O_TRUNC;
+    // Truncating before the check would empty a file only to refuse it; a regular
+    // file is cut once it is known to be one.
+    const int handle = openRegular(file.fileName(), flags & ~O_TRUNC, error);
+    if (handle < 0)
+        return false;
+    if ((flags & O_TRUNC) && ::ftruncate(handle, 0) != 0) {
+        *error = systemError();
+        ::close(handle);
+        return false;
+    }
+    if (!file.open(handle, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+#else
+    const SystemFileName::Status standing = SystemFileName::status(file.fileName());
+    if (standing.exists && !standing.isFile) {
+        *error = notRegularText();
+        return false;
+    }
+    if (!file.open(mode)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
+
+}  // namespace RegularFile
