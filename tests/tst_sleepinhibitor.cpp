@@ -123,7 +123,7 @@ void TestSleepInhibitor::lockSpansTheList()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
         file.close();
-        engine.videos().createEntry(engine.rows(), path);
+        engine.rows().addEntry(path);
         engine.rows().markReady(engine.rows().videoIdAt(engine.rows().count() - 1));
     }
     QVERIFY(m_logind->inhibitCalls.isEmpty());

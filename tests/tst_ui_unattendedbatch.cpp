@@ -116,7 +116,7 @@ void TestUnattendedBatch::addReadyFile(ConversionEngine &engine, const QString &
 {
     const QString path = QDir(ProgramFolder()).filePath(name);
     WriteDummyMedia(path);
-    engine.videos().createEntry(engine.rows(), path);
+    engine.rows().addEntry(path);
     engine.rows().markReady(engine.rows().videoIdAt(engine.rows().count() - 1));
 }
 
@@ -227,8 +227,7 @@ void TestUnattendedBatch::toolTipTellsHowFarTheListIs()
     QSystemTrayIcon icon;
     TrayToolTip toolTip(rows, &icon);
     for (int i = 0; i < states.size(); ++i) {
-        const QString id = QString::number(i + 1);
-        rows.addEntry(id, QStringLiteral("clip%1.avi").arg(i), 1000);
+        const QString id = rows.addEntry(QStringLiteral("/nowhere/clip%1.avi").arg(i)).VideoID;
         rows.markReady(id);
         switch (states.at(i)) {
         case RowState::Waiting:
@@ -243,10 +242,10 @@ void TestUnattendedBatch::toolTipTellsHowFarTheListIs()
                 rows.markRunning(id, 50, estimates.at(i));
             break;
         case RowState::Done:
-            rows.markEnded(id, EntryRows::Ending::Done);
+            rows.markEnded(id, Ending::Done);
             break;
         case RowState::Failed:
-            rows.markEnded(id, EntryRows::Ending::Failed, QStringLiteral("no"));
+            rows.markEnded(id, Ending::Failed, QStringLiteral("no"));
             break;
         default:
             break;
