@@ -61,8 +61,7 @@ void ConversionEngine::convertAll()
         if (IsIdle(m_rows.stateAt(row)))
             QueueEntry(m_rows.videoIdAt(row));
     }
-    if (m_pacing == Pacing::WhenFree)
-        startWhileFree();
+    startWhileFree();
 }
 
 void ConversionEngine::QueueEntry(const QString &videoId)
@@ -84,8 +83,7 @@ void ConversionEngine::activate(const QString &videoId)
         }
         if (state != RowState::Waiting)
             QueueEntry(videoId);
-        if (m_pacing == Pacing::WhenFree)
-            startWhileFree();
+        startWhileFree();
         break;
     case RowAction::Stop:
         StopEntry(videoId);
@@ -173,16 +171,7 @@ void ConversionEngine::tick()
         }
     }
 
-    if (m_pacing == Pacing::WhenFree) {
-        startWhileFree();
-    } else if (!m_convertQueue.empty() && running < m_maxConversions) {
-        const QString videoId = m_convertQueue.front();
-        m_convertQueue.pop_front();
-        if (m_rows.contains(videoId))
-            Convert_start(videoId);
-        else
-            checkFinishedLater();
-    }
+    startWhileFree();
 
     const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
     updateCounters(running, toProcess, overall);
@@ -201,7 +190,7 @@ void ConversionEngine::Convert_start(const QString &videoId)
     auto *timer = new TLoadTimer(videoId, this);
     connect(timer, &TLoadTimer::fired, this, [this, timer] { ConvertVideoTimer(timer); });
     m_pendingStarts.insert(videoId, timer);
-    timer->start(m_pacing == Pacing::Ticked ? TLoadTimer::DelayMs : 0);
+    timer->start(0);
 
     if (!m_rows.contains(videoId))
         return;
@@ -413,6 +402,5 @@ void ConversionEngine::placeFreed()
 {
     // Queued, so that the row of the ended conversion shows its end before the next
     // one starts, and a start that fails at once cannot recurse through the queue.
-    if (m_pacing == Pacing::WhenFree)
-        QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
 }
