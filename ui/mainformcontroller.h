@@ -3,6 +3,7 @@
 #include "engine/conversionengine.h"
 #include "intake/batchintake.h"
 #include "intake/mediaprobe.h"
+#include "shell/freedmemory.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
 
@@ -49,7 +50,11 @@ public:
     void Audio1Click();
     // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
-    void Button6Click() { m_engine.clearList(); }
+    void Button6Click()
+    {
+        m_engine.clearList();
+        ReturnFreedMemoryLater();
+    }
     void AddVideoFile(const QString &path);
     // Files and folders from a drop, the command line or a second copy, in their
     // order: files as "Add Video" adds them, folders walked for every video and
