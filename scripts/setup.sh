@@ -8,7 +8,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   parallel
-  xvfb xauth
+  xvfb xauth openbox libxcb1-dev
   desktop-file-utils appstream dbus-daemon
 )
 missing=()
