@@ -208,6 +208,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     app.exec();
     const long fullKb = vmRssKb();
     const long peakKb = statusKb("VmHWM:");
+    const int rowsProbed = controller.engine().grid().rowCount();
 
     // "Empty Video List", then a moment for the view to let go of what it showed.
     QTimer::singleShot(0, &controller, &MainFormController::Button6Click);
@@ -215,7 +216,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     app.exec();
     const long emptiedKb = vmRssKb();
 
-    std::printf("rows added and probed          %d in %.0f ms\n", controller.engine().grid().rowCount(), total);
+    std::printf("rows added and probed          %d in %.0f ms\n", rowsProbed, total);
     std::printf("longest event-loop stall       %.1f ms   (target < 100 ms; timer interval 10 ms)\n",
                 longest / 1e6);
     std::printf("VmRSS, empty window            %.1f MB\n", emptyKb / 1024.0);
