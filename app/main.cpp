@@ -1,10 +1,12 @@
 #include "shell/buildsettings.h"
+#include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/filehandoff.h"
 #include "shell/interruptwatcher.h"
 #include "shell/log.h"
 #include "shell/singleinstanceguard.h"
 #include "ui/mainformcontroller.h"
+#include "ui/skinlibrary.h"
 #include "ui/taboutbox.h"
 #include "ui/uiresources.h"
 #include "ui/widgetdesktop.h"
@@ -57,6 +59,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The skin is in place before the window is built, so that its controls are styled
+    // once rather than again when the skin arrives; FormCreate then finds it applied.
+    SkinLibrary::applyPosition(inifile.ReadInteger(ConfigKeys::UsedSkin));
     MainFormController controller(inifile, desktop);
     desktop.setOwner(&controller.form());
     controller.FormCreate();

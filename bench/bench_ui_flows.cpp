@@ -12,11 +12,13 @@
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
 #include "bench/median.h"
+#include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
 #include "tests/support/dummymedia.h"
 #include "tests/support/programfolderwithencoder.h"
 #include "ui/mainformcontroller.h"
+#include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
 #include "ui/uiresources.h"
 #include "ui/widgetdesktop.h"
@@ -31,22 +33,28 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 QElapsedTimer g_sinceStart;
 
-long vmRssKb()
+long statusKb(const char *field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+long vmRssKb()
+{
+    return statusKb();
 }
 
 // Reports the first paint of anything inside one window, then ends the loop.
@@ -97,6 +105,7 @@ int runStartup(int argc, char **argv, bool baseline)
     ConfigStore inifile;
     inifile.setDesktop(&desktop);
     inifile.load();
+    SkinLibrary::applyPosition(inifile.ReadInteger(ConfigKeys::UsedSkin));
     MainFormController controller(inifile, desktop);
     desktop.setOwner(&controller.form());
     controller.FormCreate();
@@ -251,13 +260,24 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     QTimer::singleShot(200, &app, &QCoreApplication::quit);
     app.exec();
     const long fullKb = vmRssKb();
+    const long peakKb = statusKb("VmHWM:");
+    const int rowsProbed = controller.engine().grid().rowCount();
 
-    std::printf("rows added and probed          %d in %.0f ms\n", controller.engine().grid().rowCount(), total);
+    // "Empty Video List", then a moment for the view to let go of what it showed.
+    QTimer::singleShot(0, &controller, &MainFormController::Button6Click);
+    QTimer::singleShot(500, &app, &QCoreApplication::quit);
+    app.exec();
+    const long emptiedKb = vmRssKb();
+
+    std::printf("rows added and probed          %d in %.0f ms\n", rowsProbed, total);
     std::printf("longest event-loop stall       %.1f ms   (target < 100 ms; timer interval 10 ms)\n",
                 longest / 1e6);
     std::printf("VmRSS, empty window            %.1f MB\n", emptyKb / 1024.0);
     std::printf("VmRSS, 1,000 slides            %.1f MB   (target < 150 MB; +%.1f MB for the slides)\n",
                 fullKb / 1024.0, (fullKb - emptyKb) / 1024.0);
+    std::printf("VmHWM, peak                    %.1f MB   (target <= 70 MB)\n", peakKb / 1024.0);
+    std::printf("VmRSS, after Empty Video List  %.1f MB   (target within 15 MB of the empty window: %+.1f MB)\n",
+                emptiedKb / 1024.0, (emptiedKb - emptyKb) / 1024.0);
     return 0;
 }
 

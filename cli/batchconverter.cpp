@@ -37,8 +37,6 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     m_engine.setSelectedProfileReader([profileID] { return profileID; });
     m_engine.setMaxParallel(parallel);
     m_engine.setOutputFolder(request.outputFolder);
-    // A batch has no window to keep calm: each file starts as soon as a place is free.
-    m_engine.setPacing(ConversionEngine::Pacing::WhenFree);
     // Nothing of a run may outlive it: no encoder, and no unfinished file under a
     // real name unless asked for.
     m_engine.setPartialOutputsKept(request.keepPartial);

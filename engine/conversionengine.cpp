@@ -66,8 +66,7 @@ void ConversionEngine::convertAll()
         if (IsIdle(m_rows.stateAt(row)))
             QueueEntry(m_rows.videoIdAt(row));
     }
-    if (m_pacing == Pacing::WhenFree)
-        startWhileFree();
+    startWhileFree();
 }
 
 void ConversionEngine::QueueEntry(const QString &videoId)
@@ -89,8 +88,7 @@ void ConversionEngine::activate(const QString &videoId)
         }
         if (state != RowState::Waiting)
             QueueEntry(videoId);
-        if (m_pacing == Pacing::WhenFree)
-            startWhileFree();
+        startWhileFree();
         break;
     case RowAction::Stop:
         StopEntry(videoId);
@@ -180,15 +178,10 @@ void ConversionEngine::OpenOutput(const QString &videoId)
 
 void ConversionEngine::tick()
 {
-    // The counters show the slides as the tick found them, before its start.
+    // The counters show the slides as the tick found them, before the starts it makes.
     const Counters counters = countSlides();
-    if (m_pacing == Pacing::WhenFree) {
-        startWhileFree();
-    } else if (!m_startsHeld && !m_convertQueue.empty() && counters.running < m_maxConversions) {
-        const QString videoId = m_convertQueue.front();
-        m_convertQueue.pop_front();
-        Convert_start(videoId);
-    }
+    // Starts what a missed end left waiting.
+    startWhileFree();
     updateCounters(counters);
 }
 
@@ -232,6 +225,7 @@ ConversionEngine::Counters ConversionEngine::countSlides() const
             break;
         }
     }
+
     const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
     return {running, toProcess, overall};
 }
@@ -249,7 +243,7 @@ void ConversionEngine::Convert_start(const QString &videoId)
     auto *timer = new TLoadTimer(videoId, this);
     connect(timer, &TLoadTimer::fired, this, [this, timer] { ConvertVideoTimer(timer); });
     m_pendingStarts.insert(videoId, timer);
-    timer->start(m_pacing == Pacing::Ticked ? TLoadTimer::DelayMs : 0);
+    timer->start(0);
 
     m_rows.markStarting(videoId);
 }
@@ -487,6 +481,5 @@ void ConversionEngine::placeFreed()
 {
     // Queued, so that the row of the ended conversion shows its end before the next
     // one starts, and a start that fails at once cannot recurse through the queue.
-    if (m_pacing == Pacing::WhenFree)
-        QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
 }

@@ -24,18 +24,12 @@ class ConversionEngine : public QObject
     Q_OBJECT
 
 public:
-    // How waiting entries reach the encoder. Ticked is the window's pacing: at most
-    // one start per one-second tick, each launched 150 ms after it was picked.
-    // WhenFree fills every free place at once, when an entry is queued and when a
-    // conversion ends, and launches without a delay; the tick then only keeps the
-    // counters (and starts what a missed end left waiting).
-    enum class Pacing { Ticked, WhenFree };
-
+    // Waiting entries reach the encoder as soon as a place is free: every free place
+    // is filled when an entry is queued and when a conversion ends, and the encoder is
+    // launched without a delay. The tick keeps the counters and the overall bar (and
+    // starts what a missed end left waiting).
     explicit ConversionEngine(Desktop &desktop, QObject *parent = nullptr);
     ~ConversionEngine() override;
-
-    void setPacing(Pacing pacing) { m_pacing = pacing; }
-    Pacing pacing() const { return m_pacing; }
 
     EntryRows &rows() { return m_rows; }
     // What the slide view shows.
@@ -72,7 +66,7 @@ public:
     // What the slide's action icon offers: convert, stop or play.
     void activate(const QString &videoId);
 
-    // The once-a-second tick: counters, overall bar, and at most one start.
+    // The once-a-second tick: counters and overall bar.
     void tick();
     // Counts the slides again for the counters and the overall bar.
     void refreshCounters();
@@ -107,9 +101,9 @@ private:
     bool readOutputBack(TConverterProc *runner, int exitCode);
     void endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure);
     int runningCount() const;
-    // WhenFree pacing: starts waiting entries while places are free.
+    // Starts waiting entries while places are free.
     void startWhileFree();
-    // WhenFree pacing: a place became free; the start follows once the caller is done.
+    // A place became free; the start follows once the caller is done.
     void placeFreed();
     struct Counters {
         int running;
@@ -132,7 +126,6 @@ private:
     std::deque<QString> m_convertQueue;
     QTimer m_tick;
     int m_maxConversions = 1;
-    Pacing m_pacing = Pacing::Ticked;
     QString m_outputFolder;
     OutputReservations m_outputs;
     bool m_keepPartialOutputs = false;

@@ -54,8 +54,10 @@ void MediaProbe::launch(TVideoInfoProc *probe)
             [probe](const QString &line) { VideoInfoRead(probe->Probe, line); });
     connect(probe, &EncoderProcess::terminated, this, [this, probe] {
         --m_running;
-        finish(probe);
+        // The next file's encoder starts before this one's results are taken in, so
+        // the place never waits for the slide to be filled.
         launchWaiting();
+        finish(probe);
     });
     ++m_running;
     if (!probe->Launch()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // What became of the picture file a probe was asked to write.
@@ -21,7 +22,13 @@ struct ThumbnailResult
 // A file this small holds no picture, whatever its content.
 inline constexpr qint64 ThumbnailMinimumSize = 10;
 
-// Takes the probe's picture file at snapPath: decodes it as JPEG and deletes it, or
+// The box a slide draws its thumbnail in, in device-independent pixels. A picture
+// is kept no larger than it is drawn: a thousand slides would otherwise hold
+// pictures three times the size they are shown at.
+inline constexpr QSize ThumbnailBox(81, 51);
+
+// Takes the probe's picture file at snapPath: decodes it as JPEG, scaled down to fit
+// ThumbnailBox on the screen (never enlarged) with its aspect kept, and deletes it, or
 // gives defaultPicture for a file too small to be a picture. A failure to delete is ignored.
 ThumbnailResult TakeThumbnail(const QString &snapPath, const QImage &defaultPicture);
 

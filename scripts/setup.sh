@@ -8,7 +8,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   parallel
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox libxcb1-dev
   desktop-file-utils appstream dbus-daemon
   dpkg-dev help2man lintian man-db
 )

@@ -61,15 +61,14 @@ private slots:
     void startThatCannotLaunchFailsAtOnce();
     void missingEncoderOffersDownload();
     void emptyListShowsMessage();
-    void oneStartPerTickUpToMaxConversions();
+    void freePlacesFillAtOnceUpToMaxConversions();
     void leavingTheListEndsTheConversion_data();
     void leavingTheListEndsTheConversion();
     void leftoversOfDeadRunsAreRemoved();
     void parallelCountIsClamped_data();
     void parallelCountIsClamped();
     void nameThatIsNoUtf8Converts();
-    void tickedPacingIsTheDefault();
-    void whenFreePacingStartsWithoutTickOrDelay();
+    void startsWithoutTickOrDelay();
     void queueingTwiceQueuesOnce();
     void doneRowsAreNeverQueued();
     void removedWaitingRowLeavesTheQueue();
@@ -307,31 +306,31 @@ void TestConversionEngine::emptyListShowsMessage()
              QStringList{"There is no video to convert. Please add a video by pressing the \"Add Video\" button."});
 }
 
-void TestConversionEngine::oneStartPerTickUpToMaxConversions()
+void TestConversionEngine::freePlacesFillAtOnceUpToMaxConversions()
 {
     m_engine->setMaxParallel(2);
     qputenv("FAKE_SCRIPT", "sleep 20000\n");
     for (int i = 0; i < 5; ++i)
         addIdleRow(QString("clip%1.mkv").arg(i));
-    m_engine->convertAll();
-    QCOMPARE(m_engine->ConvertQueue().size(), size_t(5));
 
-    m_engine->tick();
+    // Both places fill at once.
+    m_engine->convertAll();
     QCOMPARE(action(0), RowAction::Stop);
-    QCOMPARE(action(1), RowAction::Convert);
-    QCOMPARE(m_engine->MaxConversions(), 2);
-    m_engine->tick();
     QCOMPARE(action(1), RowAction::Stop);
+    QCOMPARE(action(2), RowAction::Convert);
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(3));
+    // The tick keeps the counters and starts nothing beyond the places.
     m_engine->tick();
     QCOMPARE(action(2), RowAction::Convert);
     QCOMPARE(m_engine->videosConverting(), 2);
     QCOMPARE(m_engine->videosToProcess(), 3);
 
+    // An end hands its place to the head of the queue without a tick.
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(action(0), RowAction::Convert);
-    m_engine->tick();
-    QCOMPARE(action(2), RowAction::Stop);
+    QTRY_COMPARE(action(2), RowAction::Stop);
+    QCOMPARE(action(3), RowAction::Convert);
 }
 
 void TestConversionEngine::leavingTheListEndsTheConversion_data()
@@ -452,43 +451,12 @@ void TestConversionEngine::nameThatIsNoUtf8Converts()
     RemoveRawTree(output);
 }
 
-void TestConversionEngine::tickedPacingIsTheDefault()
+void TestConversionEngine::startsWithoutTickOrDelay()
 {
-    ConversionEngine fresh(m_desktop);
-    QCOMPARE(fresh.pacing(), ConversionEngine::Pacing::Ticked);
-    QCOMPARE(fresh.tickTimer().interval(), 1000);
+    // The tick still runs once a second, for the counters and the overall bar.
+    QCOMPARE(ConversionEngine(m_desktop).tickTimer().interval(), 1000);
 
-    // The first file runs long; the second would end at once.
-    m_engine->setMaxParallel(2);
-    qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
-    addIdleRow("a.mkv");
-    addIdleRow("b.mkv");
-    addIdleRow("c.mkv");
-    m_engine->convertAll();
-    QCOMPARE(action(0), RowAction::Convert); // queueing starts nothing before a tick
-
-    QElapsedTimer sincePicked;
-    sincePicked.start();
-    m_engine->tick();
-    QCOMPARE(action(0), RowAction::Stop);
-    QCOMPARE(action(1), RowAction::Convert);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
-    QVERIFY2(sincePicked.elapsed() >= 140, "launched before the start delay");
-
-    // An end frees a place, but only the next tick fills it.
-    m_engine->tick();
-    QTRY_COMPARE(action(1), RowAction::Play);
-    QTest::qWait(300);
-    QCOMPARE(action(2), RowAction::Convert);
-    m_engine->tick();
-    QCOMPARE(action(2), RowAction::Stop);
-}
-
-void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
-{
     // The tests' tick never fires, so every start here comes from queueing or an end.
-    m_engine->setPacing(ConversionEngine::Pacing::WhenFree);
     m_engine->setMaxParallel(2);
     qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
     for (const QString name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"})
@@ -511,6 +479,9 @@ void TestConversionEngine::whenFreePacingStartsWithoutTickOrDelay()
 
 void TestConversionEngine::queueingTwiceQueuesOnce()
 {
+    // The one place is taken, so a waits while it is queued again.
+    qputenv("FAKE_SCRIPT", "sleep 20000\n");
+    addIdleRow("busy.mkv");
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     m_engine->convertAll();
@@ -528,13 +499,23 @@ void TestConversionEngine::doneRowsAreNeverQueued()
 
 void TestConversionEngine::removedWaitingRowLeavesTheQueue()
 {
+    qputenv("FAKE_SCRIPT", "only a.mkv\nsleep 20000\nonly\nwrite converted\n");
     addIdleRow("a.mkv");
     addIdleRow("b.mkv");
+    addIdleRow("c.mkv");
     m_engine->convertAll();
-    m_engine->remove(m_engine->rows().videoIdAt(0));
-    QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(2));
+    m_engine->remove(m_engine->rows().videoIdAt(1));
     m_engine->tick();
-    QCOMPARE(action(0), RowAction::Stop);
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(2)); // no place is free yet
+
+    // a's place goes past the removed b to c.
+    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    m_engine->StopEntry(m_engine->rows().videoIdAt(0));
+    QTRY_COMPARE(action(1), RowAction::Play);
+    QVERIFY(m_engine->ConvertQueue().empty());
+    for (const FakeEncoderRun &run : runs())
+        QVERIFY(!run.arguments.join(' ').contains("b.mkv"));
 }
 
 void TestConversionEngine::emptyListDuringConversionsEndsThem()

@@ -226,7 +226,7 @@ void TestMediaProbe::realProbe_data()
         << QStringList{"-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=25", "-c:v", "libx264",
                        "-pix_fmt", "yuv420p"}
         << "^Format: MP4 H264 - 320x240   Duration: 00:00:01" + size << int(ThumbnailOutcome::Decoded)
-        << QSize(143, 90);
+        << QSize(81, 51);
     QTest::newRow("audio only")
         << "tone.wav" << QStringList{"-f", "lavfi", "-i", "sine=duration=1"}
         << "^Format: WAV   Duration: 00:00:01" + size << int(ThumbnailOutcome::NoFile) << QSize();

@@ -1,6 +1,7 @@
 #include "engine/entryrows.h"
 #include "engine/videolist.h"
 #include "intake/mediaprobe.h"
+#include "intake/thumbnailloader.h"
 #include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
@@ -66,7 +67,7 @@ void TestMediaProbeRuns::probeFillsSlide()
     probe.start(entry);
     QTRY_COMPARE(entry.State, RowState::Ready);
     QVERIFY(entry.Details->startsWith("Format: MP4 H264 - 320x240   Duration: 00:01:23"));
-    QCOMPARE(entry.Thumbnail.size(), QSize(143, 90));
+    QCOMPARE(entry.Thumbnail.size(), ThumbnailBox);
     QVERIFY(!QFile::exists(m_dir->filePath("snap" + entry.VideoID + ".jpg")));
 
     const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(m_dir->filePath("runs"));
@@ -79,6 +80,9 @@ void TestMediaProbeRuns::probesBeyondTheBoundWait()
 {
     MediaProbe probe(m_rows);
     probe.setMaxRunning(2);
+    // A freed place is taken by the next file before the ended probe's slide is filled.
+    QList<int> runningAtFinish;
+    connect(&probe, &MediaProbe::probeFinished, this, [&] { runningAtFinish << probe.running(); });
     for (int i = 0; i < 5; ++i) {
         addFile(QString("clip%1.mp4").arg(i));
         probe.start(m_list.at(m_list.size() - 1));
@@ -86,6 +90,7 @@ void TestMediaProbeRuns::probesBeyondTheBoundWait()
     QCOMPARE(probe.running(), 2);
     QCOMPARE(probe.waiting(), 3);
     QTRY_COMPARE(probe.running() + probe.waiting(), 0);
+    QCOMPARE(runningAtFinish.mid(0, 3), QList<int>({2, 2, 2}));
     for (int row = 0; row < m_rows.count(); ++row)
         QCOMPARE(m_rows.stateAt(row), RowState::Ready);
 }

@@ -256,8 +256,19 @@ void TestProbeParser::thumbnail_data()
         << QByteArray(10, 'x') << int(ThumbnailOutcome::DecodeFailed) << QSize() << true;
     QTest::newRow("corrupt JPEG: file kept")
         << jpeg.left(2) + QByteArray(200, '\0') << int(ThumbnailOutcome::DecodeFailed) << QSize() << true;
-    QTest::newRow("JPEG: decoded and deleted")
-        << jpeg << int(ThumbnailOutcome::Decoded) << QSize(143, 90) << false;
+    // The probe's picture is kept at the size the slide draws it.
+    QTest::newRow("JPEG: decoded at the drawn size and deleted")
+        << jpeg << int(ThumbnailOutcome::Decoded) << QSize(81, 51) << false;
+    QByteArray narrow;
+    QBuffer narrowBuffer(&narrow);
+    narrowBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(QImage(143, 40, QImage::Format_RGB32).save(&narrowBuffer, "JPEG"));
+    QTest::newRow("wide JPEG keeps its aspect") << narrow << int(ThumbnailOutcome::Decoded) << QSize(81, 22) << false;
+    QByteArray small;
+    QBuffer smallBuffer(&small);
+    smallBuffer.open(QIODevice::WriteOnly);
+    QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(&smallBuffer, "JPEG"));
+    QTest::newRow("small JPEG is not enlarged") << small << int(ThumbnailOutcome::Decoded) << QSize(40, 30) << false;
 }
 
 void TestProbeParser::thumbnail()
@@ -309,7 +320,7 @@ void TestProbeParser::terminateFillsRow()
     QCOMPARE(entry.Details, QStringLiteral("Format: MP4 H264 - 320x240   Duration: 00:00:01   Filesize: 2.00 MB"));
     QCOMPARE(entry.State, RowState::Ready);
     QCOMPARE(entry.ActionPicture, icon);
-    QCOMPARE(entry.Thumbnail.size(), QSize(143, 90));
+    QCOMPARE(entry.Thumbnail.size(), ThumbnailBox);
     QVERIFY(!QFile::exists(snap));
     // The bar belongs to the conversion engine.
     QCOMPARE(entry.Percent, 0);

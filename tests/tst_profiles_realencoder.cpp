@@ -305,9 +305,6 @@ void TestProfilesRealEncoder::initTestCase()
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
     m_engine->setOutputFolder(m_dir.filePath("out"));
     m_engine->setMaxParallel(2);
-    // Starts at most one conversion per tick: the window's once a second would make the
-    // ticks, not the encoder, the measure of this test.
-    m_engine->tickTimer().setInterval(250);
     // The engine reads the chosen profile as each conversion starts: hand out the
     // next one, and let entryChanged see which entry took it.
     m_engine->setSelectedProfileReader([this] {
@@ -326,7 +323,8 @@ void TestProfilesRealEncoder::initTestCase()
         m_engine->rows().markReady(m_engine->rows().videoIdAt(m_engine->grid().rowCount() - 1));
     }
     m_engine->convertAll();
-    QCOMPARE(int(m_engine->ConvertQueue().size()), FFMPEG_ProfileCount);
+    // Every profile's row is queued; the two places take the first two at once.
+    QCOMPARE(int(m_engine->ConvertQueue().size()) + 2, FFMPEG_ProfileCount);
 }
 
 void TestProfilesRealEncoder::cleanupTestCase()

@@ -205,8 +205,8 @@ void TestUiFlows::addedFileIsProbedIntoItsSlide()
     const Tconv_video &entry = *rows().entry(rows().videoIdAt(0));
     QVERIFY2(entry.Details->startsWith("Format: MP4 H264 - 320x240   Duration: 00:00:10"), qPrintable(*entry.Details));
     const QImage thumbnail = entry.Thumbnail;
-    QCOMPARE(thumbnail.size(), QSize(143, 90));
-    const QColor centre = thumbnail.pixelColor(71, 45);
+    QCOMPARE(thumbnail.size(), QSize(81, 51));
+    const QColor centre = thumbnail.pixelColor(40, 25);
     QVERIFY2(centre.green() > 100 && centre.red() < 40 && centre.blue() < 40, qPrintable(centre.name()));
     QVERIFY(m_desktop.messages.isEmpty());
 }
@@ -217,12 +217,10 @@ void TestUiFlows::rowIconQueuesAndConvertsToPlay()
     const QString id = addFile("clip.mp4");
     QVERIFY(!id.isEmpty());
 
+    // A free place takes the file at once, without waiting for the tick.
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
-    QCOMPARE(stateOf(rowOf(id)), RowState::Waiting);
-    QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
-
-    m_controller->engine().tick();
     QCOMPARE(action(rowOf(id)), RowAction::Stop);
+    QVERIFY(m_controller->engine().ConvertQueue().empty());
     QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
     QCOMPARE(stateOf(rowOf(id)), RowState::Done);
     QCOMPARE(conversions().size(), 1);
@@ -286,8 +284,13 @@ void TestUiFlows::queueingTwiceQueuesOnce()
     QFETCH(int, first);
     QFETCH(int, second);
     startProgram();
+    // The one place is taken, so the file waits while it is queued twice.
+    const QString busy = addFile("busy.mp4");
     const QString id = addFile("clip.mp4");
-    QVERIFY(!id.isEmpty());
+    QVERIFY(!busy.isEmpty() && !id.isEmpty());
+    setConversionSleep(20000);
+    clickIcon(rowOf(busy), SlideDelegate::Part::Action);
+    QCOMPARE(state(rowOf(busy)), StateWord::StopConv);
     auto *convertButton = m_controller->form().findChild<QAbstractButton *>("convert_button");
     QVERIFY(convertButton);
     for (int way : {first, second}) {
@@ -297,12 +300,18 @@ void TestUiFlows::queueingTwiceQueuesOnce()
             QTest::mouseClick(convertButton, Qt::LeftButton);
     }
     QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
+    QCOMPARE(status(rowOf(id)), StatusText::Waiting);
 
-    for (int tick = 0; tick < 3; ++tick) {
+    // The freed place starts the file once.
+    QTRY_COMPARE(conversions().size(), 1);
+    clickIcon(rowOf(busy), SlideDelegate::Part::Action);
+    QTRY_COMPARE(conversions().size(), 2);
+    QCOMPARE(state(rowOf(id)), StateWord::StopConv);
+    for (int tick = 0; tick < 3; ++tick)
         m_controller->engine().tick();
-        QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
-    }
-    QCOMPARE(conversions().size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(conversions().size(), 2);
+    QVERIFY(m_controller->engine().ConvertQueue().empty());
 }
 
 void TestUiFlows::movedRowsRenumberAndKeepTheirEntries()
@@ -320,8 +329,7 @@ void TestUiFlows::movedRowsRenumberAndKeepTheirEntries()
 
     // A click on the moved slide acts on its own file, not on the one now at its old place.
     clickIcon(rowOf(ids[0]), SlideDelegate::Part::Action);
-    QCOMPARE(m_controller->engine().ConvertQueue().front(), ids[0]);
-    m_controller->engine().tick();
+    QCOMPARE(action(rowOf(ids[0])), RowAction::Stop);
     QTRY_COMPARE(action(rowOf(ids[0])), RowAction::Play);
     QCOMPARE(conversions().size(), 1);
     QCOMPARE(conversions().first().arguments.contains(m_dir->filePath("a.mp4")), true);

@@ -1,17 +1,11 @@
 #include "ui/directoryedit.h"
 
+#include "ui/uiresources.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QPainter>
-#include <QStyle>
-
-namespace {
-QIcon folderIcon(const QWidget *widget)
-{
-    return widget->style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, widget);
-}
-}
+#include <QIcon>
 
 DirectoryEdit::DirectoryEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -22,7 +16,10 @@ DirectoryEdit::DirectoryEdit(QWidget *parent)
 {
     // The edit takes typed or chosen folders only; dropped files are not taken.
     setAcceptDrops(false);
-    m_browse = addAction(folderIcon(this), QLineEdit::TrailingPosition);
+    InitUiResources();
+    // The program's own folder picture: the platform's would be looked up in the
+    // icon theme, which searches the disk while the window is built.
+    m_browse = addAction(QIcon(QStringLiteral(":/pictures/folder.svg")), QLineEdit::TrailingPosition);
     m_browse->setObjectName(QStringLiteral("JvDirectoryEdit1Browse"));
     m_browse->setToolTip(m_prompt);
     connect(m_browse, &QAction::triggered, this, &DirectoryEdit::browse);

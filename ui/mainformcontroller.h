@@ -5,6 +5,7 @@
 #include "intake/batchintake.h"
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
+#include "shell/freedmemory.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
 
@@ -55,7 +56,11 @@ public:
     void restoreSavedList();
     // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
-    void Button6Click() { m_engine.clearList(); }
+    void Button6Click()
+    {
+        m_engine.clearList();
+        ReturnFreedMemoryLater();
+    }
     // Adds one file; a refusal is told at once unless an intake runs, which tells
     // its refusals together when it ends.
     void AddVideoFile(const QString &path);

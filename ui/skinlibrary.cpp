@@ -163,7 +163,9 @@ bool SkinLibrary::apply(const QString &name)
     const QString sheet = styleSheetFor(name);
     if (sheet.isEmpty() || !qApp)
         return false;
-    qApp->setStyleSheet(sheet);
+    // Setting the sheet styles every control afresh, even when it is the same sheet.
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
     return true;
 }
 

@@ -2,36 +2,16 @@
 
 #include "engine/gridcolumn.h"
 #include "engine/videogridmodel.h"
+#include "intake/thumbnailloader.h"
+#include "ui/svgpicture.h"
 
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
-
-QPixmap renderPicture(const QString &path, const QSize &box, qreal dpr)
-{
-    if (path.isEmpty() || !QFile::exists(path))
-        return {};
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    QSize size = renderer.defaultSize();
-    if (size.isEmpty())
-        size = box;
-    size.scale(box, Qt::KeepAspectRatio);
-    QPixmap pixmap(size * dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
-}
 
 QFont pixelFont(const QString &family, int pixels, bool bold)
 {
@@ -80,7 +60,7 @@ QRect SlideDelegate::partRect(Part part, const QRect &slide)
     const int dw = slide.width() - DesignSlideWidth;
     QRect box;
     switch (part) {
-    case Part::Thumbnail: box = {6, 5, 81, 51}; break;
+    case Part::Thumbnail: box = {{6, 5}, ThumbnailBox}; break;
     case Part::Number: box = {7, 42, 18, 11}; break;
     case Part::Name: box = {91, 6, std::max(0, 419 + dw), 24}; break;
     case Part::Details: box = {91, 34, std::max(0, 419 + dw), 23}; break;
@@ -145,10 +125,10 @@ const SlideDelegate::RenderedIcons &SlideDelegate::icons(qreal dpr) const
     auto it = m_icons.find(key);
     if (it == m_icons.end()) {
         RenderedIcons rendered;
-        rendered.convert = renderPicture(m_pictures.convert, kIconSize, dpr);
-        rendered.stop = renderPicture(m_pictures.stop, kIconSize, dpr);
-        rendered.play = renderPicture(m_pictures.play, kIconSize, dpr);
-        rendered.remove = renderPicture(m_pictures.remove, kIconSize, dpr);
+        rendered.convert = RenderSvg(m_pictures.convert, kIconSize, dpr);
+        rendered.stop = RenderSvg(m_pictures.stop, kIconSize, dpr);
+        rendered.play = RenderSvg(m_pictures.play, kIconSize, dpr);
+        rendered.remove = RenderSvg(m_pictures.remove, kIconSize, dpr);
         it = m_icons.insert(key, rendered);
     }
     return *it;
@@ -173,6 +153,12 @@ QPixmap SlideDelegate::thumbnailPixmap(const QImage &image, const QSize &box, qr
         return *cached;
     QSize size = image.size();
     size.scale(box * dpr, Qt::KeepAspectRatio);
+    // A picture kept at the size it is drawn needs no scaled copy held beside it.
+    if (size == image.size()) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(dpr);
+        return pixmap;
+    }
     auto *pixmap = new QPixmap(QPixmap::fromImage(
         image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     pixmap->setDevicePixelRatio(dpr);

@@ -12,6 +12,7 @@
 #include "ui/linkbutton.h"
 #include "ui/screenedgesnap.h"
 #include "ui/slidegridview.h"
+#include "ui/svgpicture.h"
 #include "ui/uiresources.h"
 #include "ui/windowdragfilter.h"
 
@@ -183,9 +184,9 @@ void TVConverter_Main_Form::showShortcutsInHints()
 void TVConverter_Main_Form::loadPictures()
 {
     InitUiResources();
-    setTitlePictures(QPixmap(QStringLiteral(":/pictures/title_background.svg")),
-                     QPixmap(QStringLiteral(":/pictures/logo.svg")));
-    setSocialPicture(QPixmap(QStringLiteral(":/pictures/social.svg")));
+    setTitlePictures(RenderSvg(QStringLiteral(":/pictures/title_background.svg")),
+                     RenderSvg(QStringLiteral(":/pictures/logo.svg")));
+    setSocialPicture(RenderSvg(QStringLiteral(":/pictures/social.svg")));
     const QList<QPair<const char *, const char *>> glyphs{
         {"add_video", "add.svg"}, {"convert_button", "convert_button.svg"},
         {"JvSpeedButton1", "settings.svg"}, {"JvSpeedButton2", "help.svg"}};

@@ -11,6 +11,11 @@
 inline bool EndConversions(ConversionEngine &engine, int timeoutMs = 5000)
 {
     EntryRows &rows = engine.rows();
+    // Waiting slides go first: a stopped conversion's place would start the next one.
+    for (int row = rows.count() - 1; row >= 0; --row) {
+        if (rows.stateAt(row) == RowState::Waiting)
+            engine.remove(rows.videoIdAt(row));
+    }
     for (int row = 0; row < rows.count(); ++row) {
         if (ActionOf(rows.stateAt(row)) == RowAction::Stop)
             engine.StopEntry(rows.videoIdAt(row));
