@@ -130,7 +130,6 @@ int main(int argc, char **argv)
 
     SilentDesktop desktop;
     ConversionEngine engine(desktop);
-    engine.setPacing(ConversionEngine::Pacing::WhenFree);
     engine.setOutputFolder(dir.filePath("out"));
     engine.setSelectedProfileReader([] { return ProfileID; });
     engine.videos().createEntry(engine.rows(), source);

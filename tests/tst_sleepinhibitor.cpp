@@ -113,7 +113,6 @@ void TestSleepInhibitor::lockSpansTheList()
 {
     QVERIFY(m_logind->serveOn(m_services));
     ConversionEngine engine(m_desktop);
-    engine.setPacing(ConversionEngine::Pacing::WhenFree);
     engine.setOutputFolder(m_dir->filePath("out"));
     SleepInhibitor inhibitor(QStringLiteral("Orvanta Free Video Converter"));
     inhibitor.setBuses(m_client, m_client);

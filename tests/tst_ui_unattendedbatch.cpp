@@ -156,7 +156,6 @@ void TestUnattendedBatch::launcherEntryFollowsTwoFiles()
                                QStringLiteral("Update"), &recorder, SLOT(update(QString, QVariantMap))));
     RecordingDesktop desktop;
     ConversionEngine engine(desktop);
-    engine.setPacing(ConversionEngine::Pacing::WhenFree);
     engine.setOutputFolder(dir.filePath("out"));
     LauncherEntry launcher(engine.rows());
     launcher.setBus(m_client);
