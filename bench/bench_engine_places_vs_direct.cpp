@@ -104,10 +104,10 @@ double runEngine(const QStringList &sources, const QString &outputFolder, int *f
     SilentDesktop desktop;
     ConversionEngine engine(desktop);
     engine.setOutputFolder(outputFolder);
-    engine.setConvertCountReader([] { return Places - 1; });
+    engine.setMaxParallel(Places);
     engine.setSelectedProfileReader([] { return ProfileID; });
     for (const QString &source : sources) {
-        engine.videos().createEntry(engine.rows(), source);
+        engine.rows().addEntry(source);
         engine.rows().markReady(engine.rows().videoIdAt(engine.rows().count() - 1));
     }
     QEventLoop loop;

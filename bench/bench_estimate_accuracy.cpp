@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     ConversionEngine engine(desktop);
     engine.setOutputFolder(dir.filePath("out"));
     engine.setSelectedProfileReader([] { return ProfileID; });
-    engine.videos().createEntry(engine.rows(), source);
+    engine.rows().addEntry(source);
     engine.rows().markReady(engine.rows().videoIdAt(0));
 
     QElapsedTimer clock;
