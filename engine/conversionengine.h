@@ -64,6 +64,11 @@ public:
     void StopEntry(const QString &videoId);
     // Empties the list.
     void clearList();
+    // Conversions waiting, starting or running: what quitting or emptying would stop.
+    int activeCount() const;
+    // Takes every waiting entry off the queue (stopped) and stops every starting or
+    // running one.
+    void stopAll();
     void OpenOutput(const QString &videoId);
     void openSource(const QString &videoId);
     void remove(const QString &videoId);

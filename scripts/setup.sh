@@ -10,6 +10,8 @@ packages=(
   parallel
   xvfb xauth
   desktop-file-utils appstream dbus-daemon
+  qt6-translations-l10n
+  openbox xdotool x11-utils trayer
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "engine/conversionengine.h"
 #include "intake/batchintake.h"
 #include "intake/mediaprobe.h"
+#include "ui/stopconfirmation.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
 
@@ -49,7 +50,7 @@ public:
     void Audio1Click();
     // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
-    void Button6Click() { m_engine.clearList(); }
+    void Button6Click();
     void AddVideoFile(const QString &path);
     // Files and folders from a drop, the command line or a second copy, in their
     // order: files as "Add Video" adds them, folders walked for every video and
@@ -69,6 +70,8 @@ private:
     void wireGrid();
     void addFolder(const QStringList &masks, const QString &prompt);
     void fillProfiles(int formatId);
+    // The format and profile chosen last time, kept from now on.
+    void restoreChosenProfile();
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
     void pathsDropped(const QStringList &paths, int ignored);
@@ -82,6 +85,7 @@ private:
     BatchIntake m_intake;
     TVConverter_Main_Form m_form;
     WidgetCaptionAccess m_captions;
+    StopConfirmation m_stopConfirmation{m_engine, m_desktop};
     TrayIcon *m_tray;
     PromoBanner *m_banner;
     DoneNotifier *m_notifier;
