@@ -137,9 +137,12 @@ QRect SlideDelegate::statusRect(const QModelIndex &index, const QRect &slide, bo
 {
     const QRect underBar = partRect(Part::Status, slide);
     const QFontMetrics metrics(partFont(Part::Status, selected));
-    const int needed = metrics.horizontalAdvance(partText(index, Part::Status));
-    if (needed <= underBar.width())
+    const QString text = partText(index, Part::Status);
+    // Eliding measures a little differently from the advance: whether the text is
+    // cut is asked of the same call that cuts it.
+    if (metrics.elidedText(text, Qt::ElideRight, underBar.width()) == text)
         return underBar;
+    const int needed = metrics.horizontalAdvance(text) + metrics.averageCharWidth();
 
     // The room on the status line's height: from where the details text ends to
     // the action icon, keeping a gap to each.
@@ -160,8 +163,10 @@ QRect SlideDelegate::statusRect(const QModelIndex &index, const QRect &slide, bo
 
 bool SlideDelegate::statusFits(const QModelIndex &index, const QRect &slide, bool selected) const
 {
-    return QFontMetrics(partFont(Part::Status, selected)).horizontalAdvance(partText(index, Part::Status))
-        <= statusRect(index, slide, selected).width();
+    const QString text = partText(index, Part::Status);
+    return QFontMetrics(partFont(Part::Status, selected))
+               .elidedText(text, Qt::ElideRight, statusRect(index, slide, selected).width())
+        == text;
 }
 
 void SlideDelegate::setPictures(const Pictures &pictures)
