@@ -170,6 +170,29 @@ void ConversionEngine::clearList()
     updateCounters({0, 0, 0});
 }
 
+int ConversionEngine::activeCount() const
+{
+    int active = 0;
+    for (int row = 0; row < m_rows.count(); ++row) {
+        const RowState state = m_rows.stateAt(row);
+        active += state == RowState::Waiting || ActionOf(state) == RowAction::Stop;
+    }
+    return active;
+}
+
+void ConversionEngine::stopAll()
+{
+    for (const QString &videoId : std::exchange(m_convertQueue, {})) {
+        if (m_rows.state(videoId) == RowState::Waiting)
+            m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
+    }
+    for (int row = 0; row < m_rows.count(); ++row) {
+        if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
+            StopEntry(m_rows.videoIdAt(row));
+    }
+    checkFinishedLater();
+}
+
 void ConversionEngine::OpenOutput(const QString &videoId)
 {
     if (const Tconv_video *entry = m_rows.entry(videoId))

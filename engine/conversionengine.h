@@ -58,6 +58,11 @@ public:
     void StopEntry(const QString &videoId);
     // Empties the list; the conversions of its entries end at once.
     void clearList();
+    // Conversions waiting, starting or running: what quitting or emptying would stop.
+    int activeCount() const;
+    // Takes every waiting entry off the queue (stopped) and stops every starting or
+    // running one.
+    void stopAll();
     void OpenOutput(const QString &videoId);
     void openSource(const QString &videoId);
     // Removes the slide; its conversion ends at once, whatever its state: a pending

@@ -8,9 +8,10 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   parallel
-  xvfb xauth xdotool openbox libxcb1-dev
+  xvfb xauth xdotool openbox libxcb1-dev x11-utils trayer
   desktop-file-utils appstream dbus-daemon
   dpkg-dev help2man lintian man-db
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

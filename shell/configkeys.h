@@ -40,5 +40,9 @@ inline constexpr IntegerKey ConvertCount{"Settings\\ConvertCount", 0};
 inline const StringKey Language{"Settings\\Language", [] { return QStringLiteral("English"); }};
 // The notification-area balloon has been shown once.
 inline constexpr BooleanKey Message{"Settings\\Message", false};
+// The last chosen output format (its FormatID) and profile (its ProfileID); 1 is the
+// first of each chooser. An unknown one leaves the chooser at its first item.
+inline constexpr IntegerKey OutputFormat{"Settings\\OutputFormat", 1};
+inline constexpr IntegerKey OutputProfile{"Settings\\OutputProfile", 1};
 
 }  // namespace ConfigKeys

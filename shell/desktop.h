@@ -17,6 +17,10 @@ public:
     // True while a notice is open.
     virtual bool noticeShown() const { return false; }
     virtual bool askYesNo(const QString &text) = 0;
-    // Opens a file, a folder, a web address or a mailto: address with the user's program.
+    // A question whose safe answer is No (stop running work?): Enter and Escape
+    // both keep things as they are.
+    virtual bool askYesNoDefaultNo(const QString &text) { return askYesNo(text); }
+    // Opens a file, a folder, a web address or a mailto: address with the user's
+    // program; false when nothing could open it (the window build has said so then).
     virtual bool open(const QString &fileFolderOrAddress) = 0;
 };

@@ -1,4 +1,5 @@
 #include "engine/tconverterproc.h"
+#include "i18n/language.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -73,6 +75,11 @@ private slots:
     void movedRowsRenumberAndKeepTheirEntries();
     void cornerPanelsFollowTheRowCount();
     void emptyListClearsEverything();
+    void stoppingConversionsAsksFirst_data();
+    void stoppingConversionsAsksFirst();
+    void chosenFormatAndProfileComeBack_data();
+    void chosenFormatAndProfileComeBack();
+    void choosingStoresOnlyTheNewKeys();
     void settingsChoicesAreStoredAndApplied_data();
     void settingsChoicesAreStoredAndApplied();
     void everySkinChangesTheMainWindow();
@@ -372,7 +379,10 @@ void TestUiFlows::emptyListClearsEverything()
     QTRY_COMPARE(rows().percent(running), 40);
     clickIcon(rowOf(idle), SlideDelegate::Part::Action);
 
+    m_desktop.answer = true;
     QTest::mouseClick(m_controller->form().findChild<QAbstractButton *>("Button6"), Qt::LeftButton);
+    QCOMPARE(m_desktop.questionsDefaultNo,
+             QStringList{"2 conversions are running. Stop them and empty the list?"});
     QCOMPARE(grid().rowCount(), 0);
     QVERIFY(m_controller->form().findChild<QWidget *>("Panel3")->isVisible());
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label10")->text(), QStringLiteral("0"));
@@ -386,6 +396,183 @@ void TestUiFlows::emptyListClearsEverything()
     // The list takes new files again.
     QVERIFY(!addFile("e.mp4").isEmpty());
     QCOMPARE(grid().rowCount(), 1);
+}
+
+void TestUiFlows::stoppingConversionsAsksFirst_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("running");   // the first slide converts
+    QTest::addColumn<bool>("waiting");   // the second slide waits its turn
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");   // empty: none asked
+    QTest::addColumn<bool>("goesOn");
+
+    const QString quit = "2 conversions are running. Stop them and quit?";
+    QTest::newRow("close, nothing under way") << "close" << false << false << "English" << false << "" << true;
+    QTest::newRow("close, No keeps everything") << "close" << true << true << "English" << false << quit << false;
+    QTest::newRow("close, Yes stops all") << "close" << true << true << "English" << true << quit << true;
+    QTest::newRow("close, only waiting") << "close" << false << true << "English" << false
+                                         << "1 conversions are running. Stop them and quit?" << false;
+    QTest::newRow("close, in German") << "close" << true << true << "German" << false
+                                      << "2 Umwandlungen laufen. Sollen sie gestoppt und das Programm beendet werden?"
+                                      << false;
+    QTest::newRow("close, in Dutch") << "close" << true << false << "Dutch" << false
+                                     << "1 conversies zijn bezig. Stoppen en het programma afsluiten?" << false;
+    QTest::newRow("tray exit, No") << "tray exit" << true << true << "English" << false << quit << false;
+    QTest::newRow("empty, No keeps the list") << "empty" << true << true << "English" << false
+                                              << "2 conversions are running. Stop them and empty the list?"
+                                              << false;
+    QTest::newRow("empty, only waiting") << "empty" << false << true << "English" << false << "" << true;
+    QTest::newRow("remove running, No") << "remove running" << true << true << "English" << false
+                                        << "This conversion is running. Stop it and remove the video?" << false;
+    QTest::newRow("remove running, Yes") << "remove running" << true << false << "English" << true
+                                         << "This conversion is running. Stop it and remove the video?" << true;
+    QTest::newRow("remove waiting") << "remove waiting" << true << true << "English" << false << "" << true;
+}
+
+void TestUiFlows::stoppingConversionsAsksFirst()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, running);
+    QFETCH(bool, waiting);
+    QFETCH(QString, language);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, goesOn);
+
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    startProgram();
+    const QStringList ids{addFile("a.mp4"), addFile("b.mp4"), addFile("c.mp4")};
+    QVERIFY(!ids.contains(QString()));
+    ConversionEngine &engine = m_controller->engine();
+    setConversionSleep(20000);
+    if (running) {
+        clickIcon(rowOf(ids[0]), SlideDelegate::Part::Action);
+        engine.tick();
+        QTRY_COMPARE(grid().text(rowOf(ids[0]), NxProgressColumn1), QStringLiteral("40"));
+    }
+    if (waiting)
+        clickIcon(rowOf(ids[1]), SlideDelegate::Part::Action);
+    const int underWay = int(running) + int(waiting);
+    QCOMPARE(engine.activeCount(), underWay);
+
+    m_desktop.answer = answer;
+    SetCurrentLanguage(language);
+    TVConverter_Main_Form &form = m_controller->form();
+    if (action == "close") {
+        form.close();
+    } else if (action == "tray exit") {
+        m_controller->tray().Exit1()->trigger();
+    } else if (action == "empty") {
+        QTest::mouseClick(form.findChild<QAbstractButton *>("Button6"), Qt::LeftButton);
+    } else {
+        clickIcon(rowOf(ids[action == "remove running" ? 0 : 1]), SlideDelegate::Part::Remove);
+    }
+    QCoreApplication::processEvents();
+    SetCurrentLanguage(QStringLiteral("English"));
+
+    QCOMPARE(m_desktop.questionsDefaultNo, question.isEmpty() ? QStringList() : QStringList{question});
+    QVERIFY(m_desktop.questions.isEmpty());
+    bool wentOn = false;
+    if (action == "close" || action == "tray exit")
+        wentOn = !form.isVisible();
+    else if (action == "empty")
+        wentOn = grid().rowCount() == 0;
+    else
+        wentOn = rowOf(ids[action == "remove running" ? 0 : 1]) < 0;
+    QCOMPARE(wentOn, goesOn);
+
+    const Tconv_video *first = engine.videos().find(ids[0]);
+    if (!goesOn) {
+        // Nothing was touched: the conversion still runs, the waiting one still waits.
+        QCOMPARE(engine.activeCount(), underWay);
+        QCOMPARE(first->Converter != nullptr, running);
+        if (waiting)
+            QCOMPARE(m_controller->engine().rows().state(ids[1]), RowState::Waiting);
+    } else if (action != "remove waiting") {
+        QTRY_COMPARE(engine.activeCount(), 0);
+        QTRY_VERIFY(first->Converter == nullptr);
+        // Stopped after a Yes: nothing waits for its turn any more.
+        if (!question.isEmpty())
+            QVERIFY(engine.ConvertQueue().empty());
+    }
+}
+
+void TestUiFlows::chosenFormatAndProfileComeBack_data()
+{
+    QTest::addColumn<int>("storedFormat");    // -1: the settings file has no such key
+    QTest::addColumn<int>("storedProfile");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("profile");
+
+    QTest::newRow("never chosen: the first ones") << -1 << -1 << 1 << 1;
+    QTest::newRow("MP4, its second profile") << 8 << 881 << 8 << 881;
+    QTest::newRow("AVI, a later profile") << 1 << 4 << 1 << 4;
+    QTest::newRow("profile of another format") << 8 << 2 << 8 << 880;
+    QTest::newRow("format no longer offered") << 99 << 881 << 1 << 1;
+}
+
+void TestUiFlows::chosenFormatAndProfileComeBack()
+{
+    QFETCH(int, storedFormat);
+    QFETCH(int, storedProfile);
+    QFETCH(int, format);
+    QFETCH(int, profile);
+
+    startProgram();
+    if (storedFormat >= 0) {
+        QVERIFY(m_inifile->WriteInteger(ConfigKeys::OutputFormat, storedFormat));
+        QVERIFY(m_inifile->WriteInteger(ConfigKeys::OutputProfile, storedProfile));
+    }
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    QCOMPARE(m_controller->form().selectedFormatId(), format);
+    QCOMPARE(m_controller->form().selectedProfileId(), profile);
+    // The conversions use it.
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    clickIcon(rowOf(id), SlideDelegate::Part::Action);
+    m_controller->engine().tick();
+    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+    QCOMPARE(QFileInfo(m_controller->engine().videos().find(id)->OutputPath).suffix(),
+             format == 8 ? QStringLiteral("mp4") : QStringLiteral("avi"));
+}
+
+void TestUiFlows::choosingStoresOnlyTheNewKeys()
+{
+    startProgram();
+    const QString settingsFile = m_inifile->filePath();
+    QFile file(settingsFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray atStart = file.readAll();
+    file.close();
+    // Starting chooses the first items but stores nothing: older files stay as they are.
+    QVERIFY(!atStart.contains("OutputFormat"));
+    QVERIFY(!atStart.contains("OutputProfile"));
+
+    auto *formats = m_controller->form().findChild<QComboBox *>("format_combo");
+    auto *profiles = m_controller->form().findChild<QComboBox *>("convert_combo");
+    formats->setCurrentIndex(formats->findData(8));
+    profiles->setCurrentIndex(profiles->findData(882));
+    QCOMPARE(m_inifile->ReadInteger(ConfigKeys::OutputFormat), 8);
+    QCOMPARE(m_inifile->ReadInteger(ConfigKeys::OutputProfile), 882);
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray chosen = file.readAll();
+    // The keys that were there keep their place and their values; the new ones follow.
+    const int settingsEnd = atStart.indexOf("</Settings>");
+    QVERIFY(settingsEnd > 0);
+    QVERIFY(chosen.startsWith(atStart.left(settingsEnd)));
+    QVERIFY(chosen.indexOf("<OutputFormat>8</OutputFormat>") >= settingsEnd);
+    QVERIFY(chosen.indexOf("<OutputProfile>882</OutputProfile>") >= settingsEnd);
+
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    QCOMPARE(m_controller->form().selectedFormatId(), 8);
+    QCOMPARE(m_controller->form().selectedProfileId(), 882);
 }
 
 void TestUiFlows::settingsChoicesAreStoredAndApplied_data()

@@ -110,6 +110,10 @@ private slots:
     void hints();
     void hintOfTextCellsOnlyWhenCut();
     void failedStatusHintGivesTheReason();
+    void statusLineUsesTheFreeRoom_data();
+    void statusLineUsesTheFreeRoom();
+    void percentageReadsOnBothPartsOfTheBar_data();
+    void percentageReadsOnBothPartsOfTheBar();
     void hintShownInHintWindow();
     void slidesSpanTheViewAtUniformHeight();
     void boxesKeepTheirAnchors_data();
@@ -378,6 +382,147 @@ void TestSlideGrid::failedStatusHintGivesTheReason()
     // Queued again, the row no longer shows the reason of its earlier failure.
     grid.rows.markWaiting(grid.rows.videoIdAt(0));
     QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
+}
+
+namespace {
+
+bool isDark(const QColor &c)
+{
+    return c.lightness() < 110;
+}
+
+QImage paintSlide(VideoGridModel &model, int row, QStyle::State state, QWidget *widget);
+
+} // namespace
+
+void TestSlideGrid::statusLineUsesTheFreeRoom_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("whole");
+
+    const QString details = QStringLiteral("Duur: 00:01:10 | Formaat: h264 1920x1080");
+    QTest::newRow("Dutch ready to play") << details << "Bestand is klaar om af te spelen" << false << true;
+    QTest::newRow("German ready to play, selected in bold")
+        << "Dauer: 00:01:10 | Format: h264 1920x1080" << "Datei ist bereit zum Abspielen" << true << true;
+    QTest::newRow("French waiting, selected") << "Durée : 00:01:10" << "En attente de conversion..." << true << true;
+    QTest::newRow("short status stays under the bar") << details << "File ready to play" << false << true;
+    QTest::newRow("longer than the room: cut, hint whole")
+        << QString(QStringLiteral("details ")).repeated(12) << QString(QStringLiteral("status ")).repeated(20)
+        << false << false;
+}
+
+void TestSlideGrid::statusLineUsesTheFreeRoom()
+{
+    QFETCH(QString, details);
+    QFETCH(QString, status);
+    QFETCH(bool, selected);
+    QFETCH(bool, whole);
+
+    GridFixture grid(2);
+    const int row = selected ? 1 : 0;
+    if (selected)
+        grid.view.selectRow(row);
+    grid.model.setText(row, nx_quality, details);
+    grid.model.setText(row, nx_file_size, status);
+
+    const SlideDelegate &delegate = *grid.view.slideDelegate();
+    const QRect slide = grid.view.visualRect(grid.model.index(row, 0));
+    const QModelIndex index = grid.model.index(row, 0);
+    QCOMPARE(delegate.statusFits(index, slide, selected), whole);
+    // The hint gives the whole text only where the slide cuts it.
+    QCOMPARE(grid.view.hintFor(row, Part::Status), whole ? QString() : status);
+
+    // The line stays clear of the details text and of the icons.
+    const QRect box = delegate.statusRect(index, slide, selected);
+    const QFont font = delegate.partFont(Part::Details, selected);
+    const QRect detailsBox = SlideDelegate::partRect(Part::Details, slide);
+    const int detailsEnd = detailsBox.left()
+        + std::min(detailsBox.width(), QFontMetrics(font).horizontalAdvance(details));
+    QVERIFY(box.left() > detailsEnd);
+    QVERIFY(box.right() < SlideDelegate::partRect(Part::Action, slide).left());
+
+    // Drawn, the text spans its full width when whole.
+    VideoGridModel &model = grid.model;
+    QImage image(slide.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+        delegate.paint(&painter, option, model.index(row, 0));
+    }
+    const QRect drawnBox = box.translated(-slide.topLeft());
+    int left = image.width(), right = -1;
+    for (int y = drawnBox.top(); y <= drawnBox.bottom(); ++y)
+        for (int x = drawnBox.left(); x <= drawnBox.right(); ++x)
+            if (isDark(image.pixelColor(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const int textWidth = QFontMetrics(delegate.partFont(Part::Status, selected)).horizontalAdvance(status);
+    if (whole)
+        QVERIFY2(right - left + 1 >= textWidth - 6, qPrintable(QStringLiteral("drawn %1 of %2").arg(right - left + 1).arg(textWidth)));
+    else
+        QVERIFY(right - left + 1 <= box.width());
+}
+
+void TestSlideGrid::percentageReadsOnBothPartsOfTheBar_data()
+{
+    QTest::addColumn<int>("percent");
+    for (int percent : {12, 40, 45, 48, 50, 52, 55, 90})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << percent;
+}
+
+void TestSlideGrid::percentageReadsOnBothPartsOfTheBar()
+{
+    QFETCH(int, percent);
+    VideoGridModel model(GridColumnCount, nx_video_ID);
+    model.appendRow();
+    model.setText(0, NxProgressColumn1, QString::number(percent));
+    const QImage image = paintSlide(model, 0, QStyle::State_Enabled, nullptr);
+
+    const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
+    const int fillEnd = bar.left() + bar.width() * percent / 100;
+    const int radius = bar.height() / 2 + 1;
+    // The bar's colours change only from top to bottom, so a column away from the
+    // digits shows what lies under them: the fill near the left end, the empty track
+    // near the right end. A digit must be lighter than the fill and darker than the track.
+    const int fillColumn = bar.left() + radius;
+    const int trackColumn = bar.right() - radius;
+    int lightOnFill = 0, darkOnTrack = 0;
+    for (int y = bar.top() + 3; y <= bar.bottom() - 3; ++y) {
+        for (int x = fillColumn + 4; x < trackColumn - 4; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (x < fillEnd - radius && fillEnd - radius > fillColumn) {
+                const QColor under = image.pixelColor(fillColumn, y);
+                // The gradient's rounding differs by a shade from column to column.
+                if (qAbs(pixel.lightness() - under.lightness()) <= 4)
+                    continue;
+                QVERIFY2(pixel.lightness() > under.lightness(),
+                         qPrintable(QStringLiteral("digit no lighter than the fill at %1,%2: %3 over %4").arg(x).arg(y).arg(pixel.name(), under.name())));
+                lightOnFill += pixel.lightness() > under.lightness() + 60;
+            } else if (x > fillEnd + 2) {
+                const QColor under = image.pixelColor(trackColumn, y);
+                if (qAbs(pixel.lightness() - under.lightness()) <= 4)
+                    continue;
+                QVERIFY2(pixel.lightness() < under.lightness(),
+                         qPrintable(QStringLiteral("digit no darker than the track at %1,%2").arg(x).arg(y)));
+                darkOnTrack += pixel.lightness() < under.lightness() - 60;
+            }
+        }
+    }
+    // Where the digits cross the fill's edge, both parts show them.
+    const int digitsWidth = QFontMetrics(SlideDelegate().partFont(Part::Status, true))
+                                .horizontalAdvance(QStringLiteral("%1%").arg(percent));
+    const int digitsLeft = bar.center().x() - digitsWidth / 2;
+    const int digitsRight = bar.center().x() + digitsWidth / 2;
+    if (digitsLeft < fillEnd - radius - 3)
+        QVERIFY(lightOnFill > 0);
+    if (digitsRight > fillEnd + 5)
+        QVERIFY(darkOnTrack > 0);
 }
 
 void TestSlideGrid::hintShownInHintWindow()

@@ -1,7 +1,9 @@
 #include "ui/widgetdesktop.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +25,8 @@ public:
             text = box->text();
             icon = box->icon();
             buttons = box->standardButtons();
+            defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            escapeButton = box->escapeButton() ? box->standardButton(box->escapeButton()) : QMessageBox::NoButton;
             box->button(answer)->click();
         });
         m_poll.start(10);
@@ -32,9 +36,44 @@ public:
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
 
 private:
     QTimer m_poll;
+};
+
+// Records the messages instead of showing them.
+class MessageRecordingDesktop : public WidgetDesktop
+{
+public:
+    void showMessage(const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+// Stands in for the user's programs for one scheme: opens everything it is given.
+class SchemeOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SchemeOpener(const QString &scheme) : m_scheme(scheme)
+    {
+        if (!m_scheme.isEmpty())
+            QDesktopServices::setUrlHandler(m_scheme, this, "openUrl");
+    }
+    ~SchemeOpener() override
+    {
+        if (!m_scheme.isEmpty())
+            QDesktopServices::unsetUrlHandler(m_scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+
+private:
+    QString m_scheme;
 };
 
 } // namespace
@@ -49,6 +88,10 @@ private slots:
     void plainMessage();
     void question_data();
     void question();
+    void questionWithSafeAnswer_data();
+    void questionWithSafeAnswer();
+    void openingThatFailsIsTold_data();
+    void openingThatFailsIsTold();
 };
 
 void TestWidgetDesktop::plainMessage()
@@ -83,6 +126,60 @@ void TestWidgetDesktop::question()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(seen.text, QStringLiteral("Download now ?"));
+}
+
+void TestWidgetDesktop::questionWithSafeAnswer_data()
+{
+    question_data();
+}
+
+void TestWidgetDesktop::questionWithSafeAnswer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, yes);
+    WidgetDesktop desktop;
+    BoxAnswerer seen{QMessageBox::StandardButton(answer)};
+    QCOMPARE(desktop.askYesNoDefaultNo(QStringLiteral("2 conversions are running. Stop them and quit?")), yes);
+
+    QCOMPARE(seen.title, QStringLiteral("Orvanta Free Video Converter - version 5.55"));
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    // Enter and Escape keep things running.
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    QCOMPARE(seen.escapeButton, QMessageBox::No);
+    QCOMPARE(seen.text, QStringLiteral("2 conversions are running. Stop them and quit?"));
+}
+
+void TestWidgetDesktop::openingThatFailsIsTold_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("handledScheme");   // empty: nothing on this system opens anything
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("file, no opener") << "/no such folder/clip 1.mp4" << "" << false;
+    QTest::newRow("folder, no opener") << "/tmp/Converted Videos" << "" << false;
+    QTest::newRow("web address, no opener") << "https://example.org/help?ref=app" << "" << false;
+    QTest::newRow("mail address, no opener") << "mailto:support@example.org" << "" << false;
+    QTest::newRow("file, opened") << "/tmp/clip.mp4" << "file" << true;
+    QTest::newRow("web address, opened") << "https://example.org/help" << "https" << true;
+}
+
+void TestWidgetDesktop::openingThatFailsIsTold()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, handledScheme);
+    QFETCH(bool, opened);
+
+    SchemeOpener opener(handledScheme);
+    MessageRecordingDesktop desktop;
+    QCOMPARE(desktop.open(target), opened);
+    if (opened) {
+        QVERIFY(desktop.messages.isEmpty());
+        QCOMPARE(opener.opened.size(), 1);
+    } else {
+        QCOMPARE(desktop.messages,
+                 QStringList{QStringLiteral("The following file, folder or address could not be opened:\r\"")
+                             + target + QLatin1Char('"')});
+    }
 }
 
 QTEST_MAIN(TestWidgetDesktop)

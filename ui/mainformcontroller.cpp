@@ -7,6 +7,7 @@
 #include "i18n/interfacetexts.h"
 #include "i18n/language.h"
 #include "i18n/loadlanguage.h"
+#include "i18n/qttranslations.h"
 #include "i18n/translate.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
@@ -23,6 +24,7 @@
 #include "ui/donenotifier.h"
 #include "ui/filedroptarget.h"
 #include "ui/helplinks.h"
+#include "ui/modalwindowkeeper.h"
 #include "ui/promobanner.h"
 #include "ui/skinlibrary.h"
 #include "ui/slidegridview.h"
@@ -81,6 +83,8 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     wireWindow();
     wireGrid();
     m_form.installEventFilter(this);
+    auto *modalKeeper = new ModalWindowKeeper(&m_form, this);
+    connect(m_tray->icon(), &QSystemTrayIcon::activated, modalKeeper, &ModalWindowKeeper::restoreModalWindow);
 }
 
 MainFormController::~MainFormController()
@@ -157,7 +161,10 @@ void MainFormController::wireGrid()
     connect(grid, &SlideGridView::convertIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::stopIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::playIconClicked, &m_engine, &ConversionEngine::activate);
-    connect(grid, &SlideGridView::deleteIconClicked, &m_engine, &ConversionEngine::remove);
+    connect(grid, &SlideGridView::deleteIconClicked, this, [this](const QString &videoId) {
+        if (m_stopConfirmation.confirmRemove(videoId))
+            m_engine.remove(videoId);
+    });
     connect(grid, &SlideGridView::thumbnailDoubleClicked, &m_engine, &ConversionEngine::openSource);
 }
 
@@ -176,12 +183,28 @@ void MainFormController::FormCreate()
 
     // Putting the stored folder into the edit stores it again, as a user's edit would.
     m_form.setOutputFolder(m_inifile.ReadString(ConfigKeys::OutputFolder));
+    restoreChosenProfile();
+}
+
+void MainFormController::restoreChosenProfile()
+{
+    // Read before filling: filling announces the first items as chosen.
+    const int formatId = m_inifile.ReadInteger(ConfigKeys::OutputFormat);
+    const int profileId = m_inifile.ReadInteger(ConfigKeys::OutputProfile);
     m_form.setFormats(chooserPairs(FormatChooserItems()));
+    if (m_form.selectFormat(formatId))
+        m_form.selectProfile(profileId);
+    // Stored from here on, so the start-up filling writes nothing.
+    connect(&m_form, &TVConverter_Main_Form::formatChosen, this,
+            [this](int id) { m_inifile.WriteInteger(ConfigKeys::OutputFormat, id); });
+    connect(&m_form, &TVConverter_Main_Form::profileChosen, this,
+            [this](int id) { m_inifile.WriteInteger(ConfigKeys::OutputProfile, id); });
 }
 
 void MainFormController::FormShow()
 {
     SetCurrentLanguage(m_inifile.ReadString(ConfigKeys::Language));
+    UseQtTranslationsFor(CurrentLanguage());
     LoadLanguage(&m_form, QStringLiteral("MainWindow"), CurrentLanguage(), m_captions);
     applyInterfaceTexts();
 
@@ -200,7 +223,20 @@ bool MainFormController::eventFilter(QObject *watched, QEvent *event)
     // tray, runs the show steps.
     if (watched == &m_form && event->type() == QEvent::Show && !event->spontaneous())
         FormShow();
+    // The title bar's close box and the tray's Exit both come here.
+    if (watched == &m_form && event->type() == QEvent::Close && !m_stopConfirmation.confirmQuit()) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void MainFormController::Button6Click()
+{
+    if (!m_stopConfirmation.confirmEmptyList())
+        return;
+    m_engine.clearList();
+    ReturnFreedMemoryLater();
 }
 
 void MainFormController::fillProfiles(int formatId)
@@ -348,6 +384,7 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
     });
     connect(&window, &Tsettings_form::languageChosen, this, [this, &window](const QString &language) {
         SetCurrentLanguage(language);
+        UseQtTranslationsFor(language);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
         LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);

@@ -6,6 +6,7 @@
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "shell/freedmemory.h"
+#include "ui/stopconfirmation.h"
 #include "ui/tvconverter_main_form.h"
 #include "ui/widgetcaptionaccess.h"
 
@@ -56,11 +57,7 @@ public:
     void restoreSavedList();
     // "Convert Videos" and "Empty Video List".
     void convert_buttonClick() { m_engine.convertAll(); }
-    void Button6Click()
-    {
-        m_engine.clearList();
-        ReturnFreedMemoryLater();
-    }
+    void Button6Click();
     // Adds one file; a refusal is told at once unless an intake runs, which tells
     // its refusals together when it ends.
     void AddVideoFile(const QString &path);
@@ -87,6 +84,8 @@ private:
     // that is open or in a new one.
     void showRefusals();
     void fillProfiles(int formatId);
+    // The format and profile chosen last time, kept from now on.
+    void restoreChosenProfile();
     void JvDirectoryEdit1Change(const QString &folder);
     void showCounters();
     void pathsDropped(const QStringList &paths, int ignored);
@@ -103,6 +102,7 @@ private:
     BatchIntake m_intake;
     TVConverter_Main_Form m_form;
     WidgetCaptionAccess m_captions;
+    StopConfirmation m_stopConfirmation{m_engine, m_desktop};
     TrayIcon *m_tray;
     PromoBanner *m_banner;
     DoneNotifier *m_notifier;

@@ -113,6 +113,42 @@ bool SlideDelegate::textFits(Part part, const QString &text, const QRect &slide,
     return QFontMetrics(partFont(part, selected)).horizontalAdvance(text) <= box.width();
 }
 
+QRect SlideDelegate::statusRect(const QModelIndex &index, const QRect &slide, bool selected) const
+{
+    const QRect underBar = partRect(Part::Status, slide);
+    const QFontMetrics metrics(partFont(Part::Status, selected));
+    const QString text = partText(index, Part::Status);
+    // Eliding measures a little differently from the advance: whether the text is
+    // cut is asked of the same call that cuts it.
+    if (metrics.elidedText(text, Qt::ElideRight, underBar.width()) == text)
+        return underBar;
+    const int needed = metrics.horizontalAdvance(text) + metrics.averageCharWidth();
+
+    // The room on the status line's height: from where the details text ends to
+    // the action icon, keeping a gap to each.
+    constexpr int Gap = 8;
+    const QRect details = partRect(Part::Details, slide);
+    const int detailsEnd = details.left()
+        + std::min(details.width(), QFontMetrics(partFont(Part::Details, selected))
+                                        .horizontalAdvance(partText(index, Part::Details)));
+    const int roomLeft = std::min(detailsEnd + Gap, underBar.left());
+    const int roomRight = partRect(Part::Action, slide).left() - Gap;
+    if (roomRight - roomLeft <= underBar.width())
+        return underBar;
+    const int width = std::min(needed, roomRight - roomLeft);
+    const int centredLeft = underBar.center().x() - width / 2;
+    const int left = std::clamp(centredLeft, roomLeft, roomRight - width);
+    return {left, underBar.top(), width, underBar.height()};
+}
+
+bool SlideDelegate::statusFits(const QModelIndex &index, const QRect &slide, bool selected) const
+{
+    const QString text = partText(index, Part::Status);
+    return QFontMetrics(partFont(Part::Status, selected))
+               .elidedText(text, Qt::ElideRight, statusRect(index, slide, selected).width())
+        == text;
+}
+
 void SlideDelegate::setPictures(const Pictures &pictures)
 {
     m_pictures = pictures;
@@ -228,7 +264,7 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     painter->setPen(Qt::black);
     const auto drawElided = [&](Part part, int flags) {
-        const QRect box = partRect(part, slide);
+        const QRect box = part == Part::Status ? statusRect(index, slide, selected) : partRect(part, slide);
         if (box.width() <= 0)
             return;
         const QFont font = partFont(part, selected);

@@ -54,6 +54,13 @@ public:
     // The width that text needs in the part's font, to tell whether it fits its box.
     bool textFits(Part part, const QString &text, const QRect &slide, bool selected) const;
 
+    // Where the status line of the row of index is drawn: under the bar while it
+    // fits there, else as wide as it needs between the end of the details text and
+    // the action icon, centred under the bar as far as that room allows.
+    QRect statusRect(const QModelIndex &index, const QRect &slide, bool selected) const;
+    // The status line is drawn whole, not cut.
+    bool statusFits(const QModelIndex &index, const QRect &slide, bool selected) const;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -71,7 +71,13 @@ QRect SlideGridView::partRect(int row, Part part) const
 SlideGridView::Part SlideGridView::partAt(const QPoint &viewportPos) const
 {
     const QModelIndex index = indexAt(viewportPos);
-    return index.isValid() ? SlideDelegate::partAt(viewportPos, visualRect(index)) : Part::None;
+    if (!index.isValid())
+        return Part::None;
+    // A long status line reaches over the free end of the details line.
+    const QRect slide = visualRect(index);
+    if (m_delegate->statusRect(index, slide, index.row() == selectedRow()).contains(viewportPos))
+        return Part::Status;
+    return SlideDelegate::partAt(viewportPos, slide);
 }
 
 int SlideGridView::selectedRow() const
@@ -109,9 +115,11 @@ QString SlideGridView::hintFor(int row, Part part) const
         return {};
     case Part::Thumbnail:
         return row == selectedRow() ? m_hints.thumbnail : QString();
+    case Part::Status:
+        return m_delegate->statusFits(index, visualRect(index), row == selectedRow())
+            ? QString() : SlideDelegate::partText(index, part);
     case Part::Name:
-    case Part::Details:
-    case Part::Status: {
+    case Part::Details: {
         const QString text = SlideDelegate::partText(index, part);
         return m_delegate->textFits(part, text, visualRect(index), row == selectedRow()) ? QString() : text;
     }

@@ -501,6 +501,24 @@ void TVConverter_Main_Form::setProfiles(const QList<QPair<int, QString>> &profil
         emit profileChosen(profiles.first().first);
 }
 
+bool TVConverter_Main_Form::selectFormat(int formatId)
+{
+    const int index = m_formats->findData(formatId);
+    if (index < 0)
+        return false;
+    m_formats->setCurrentIndex(index);
+    return true;
+}
+
+bool TVConverter_Main_Form::selectProfile(int profileId)
+{
+    const int index = m_profiles->findData(profileId);
+    if (index < 0)
+        return false;
+    m_profiles->setCurrentIndex(index);
+    return true;
+}
+
 int TVConverter_Main_Form::selectedFormatId() const
 {
     return m_formats->currentIndex() < 0 ? -1 : m_formats->currentData().toInt();

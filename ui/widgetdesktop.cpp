@@ -1,5 +1,8 @@
 #include "ui/widgetdesktop.h"
 
+#include "i18n/translate.h"
+#include "shell/systemfilename.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -49,6 +52,21 @@ bool WidgetDesktop::askYesNo(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool WidgetDesktop::askYesNoDefaultNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString WidgetDesktop::CannotOpenMessage(const QString &target)
+{
+    return Translate(QStringLiteral("The following file, folder or address could not be opened:"))
+        + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(target) + QLatin1Char('"');
+}
+
 bool WidgetDesktop::open(const QString &target)
 {
     // Web and mail addresses keep their scheme; everything else is a local path,
@@ -56,5 +74,10 @@ bool WidgetDesktop::open(const QString &target)
     const QUrl address(target);
     const bool isAddress = !target.startsWith(QLatin1Char('/')) && !address.scheme().isEmpty()
         && address.scheme().size() > 1;
-    return QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target));
+    // Without an opener (none installed, none for this kind of file) the system
+    // does nothing at all; the user would not know why.
+    if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
+        return true;
+    showMessage(CannotOpenMessage(target));
+    return false;
 }

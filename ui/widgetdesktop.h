@@ -19,7 +19,12 @@ public:
     void showNotice(const QString &text) override;
     bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
+    bool askYesNoDefaultNo(const QString &text) override;
+    // Says so in a message, with the path, when nothing could open it.
     bool open(const QString &fileFolderOrAddress) override;
+
+    // The message shown when a file, a folder or an address could not be opened.
+    static QString CannotOpenMessage(const QString &fileFolderOrAddress);
 
     // A message's lone carriage returns are line breaks on this system.
     static QString displayText(const QString &text);

@@ -14,6 +14,11 @@ public:
         questions << text;
         return answer;
     }
+    bool askYesNoDefaultNo(const QString &text) override
+    {
+        questionsDefaultNo << text;
+        return answer;
+    }
     bool open(const QString &target) override
     {
         opened << target;
@@ -22,6 +27,7 @@ public:
 
     QStringList messages;
     QStringList questions;
+    QStringList questionsDefaultNo;
     QStringList opened;
     bool answer = false;
 };
