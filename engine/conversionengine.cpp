@@ -184,7 +184,7 @@ void ConversionEngine::stopAll()
 {
     for (const QString &videoId : std::exchange(m_convertQueue, {})) {
         if (m_rows.state(videoId) == RowState::Waiting)
-            m_rows.markEnded(videoId, EntryRows::Ending::Stopped);
+            m_rows.markEnded(videoId, Ending::Stopped);
     }
     for (int row = 0; row < m_rows.count(); ++row) {
         if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)

@@ -297,7 +297,7 @@ void TestUiFlows::queueingTwiceQueuesOnce()
     QVERIFY(!busy.isEmpty() && !id.isEmpty());
     setConversionSleep(20000);
     clickIcon(rowOf(busy), SlideDelegate::Part::Action);
-    QCOMPARE(state(rowOf(busy)), StateWord::StopConv);
+    QCOMPARE(action(rowOf(busy)), RowAction::Stop);
     auto *convertButton = m_controller->form().findChild<QAbstractButton *>("convert_button");
     QVERIFY(convertButton);
     for (int way : {first, second}) {
@@ -307,13 +307,13 @@ void TestUiFlows::queueingTwiceQueuesOnce()
             QTest::mouseClick(convertButton, Qt::LeftButton);
     }
     QCOMPARE(m_controller->engine().ConvertQueue().size(), size_t(1));
-    QCOMPARE(status(rowOf(id)), StatusText::Waiting);
+    QCOMPARE(stateOf(rowOf(id)), RowState::Waiting);
 
     // The freed place starts the file once.
     QTRY_COMPARE(conversions().size(), 1);
     clickIcon(rowOf(busy), SlideDelegate::Part::Action);
     QTRY_COMPARE(conversions().size(), 2);
-    QCOMPARE(state(rowOf(id)), StateWord::StopConv);
+    QCOMPARE(action(rowOf(id)), RowAction::Stop);
     for (int tick = 0; tick < 3; ++tick)
         m_controller->engine().tick();
     QTest::qWait(100);
@@ -450,7 +450,7 @@ void TestUiFlows::stoppingConversionsAsksFirst()
     if (running) {
         clickIcon(rowOf(ids[0]), SlideDelegate::Part::Action);
         engine.tick();
-        QTRY_COMPARE(grid().text(rowOf(ids[0]), NxProgressColumn1), QStringLiteral("40"));
+        QTRY_COMPARE(rows().percent(ids[0]), 40);
     }
     if (waiting)
         clickIcon(rowOf(ids[1]), SlideDelegate::Part::Action);
@@ -535,7 +535,7 @@ void TestUiFlows::chosenFormatAndProfileComeBack()
     QVERIFY(!id.isEmpty());
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     m_controller->engine().tick();
-    QTRY_COMPARE(state(rowOf(id)), StateWord::Play);
+    QTRY_COMPARE(action(rowOf(id)), RowAction::Play);
     QCOMPARE(QFileInfo(m_controller->engine().videos().find(id)->OutputPath).suffix(),
              format == 8 ? QStringLiteral("mp4") : QStringLiteral("avi"));
 }

@@ -1,4 +1,6 @@
 #include "engine/entryrows.h"
+#include "i18n/language.h"
+#include "shell/programfolder.h"
 #include "ui/flathint.h"
 #include "ui/slidedelegate.h"
 #include "ui/slidegridview.h"
@@ -6,7 +8,9 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -420,12 +424,26 @@ void TestSlideGrid::statusLineUsesTheFreeRoom()
     QFETCH(bool, selected);
     QFETCH(bool, whole);
 
+    // The status line of a done slide, in a language whose words are the row's.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Languages")));
+    QFile language(folder.filePath(QStringLiteral("Languages/Test.lng")));
+    QVERIFY(language.open(QIODevice::WriteOnly));
+    language.write("[Messages]\nFile ready to play=" + status.toUtf8() + "\n");
+    language.close();
+    SetProgramFolder(folder.path());
+    SetCurrentLanguage(QStringLiteral("Test"));
+    const auto backToEnglish = qScopeGuard([] {
+        SetCurrentLanguage(QStringLiteral("English"));
+        SetProgramFolder({});
+    });
+
     GridFixture grid(2);
     const int row = selected ? 1 : 0;
     if (selected)
         grid.view.selectRow(row);
-    grid.model.setText(row, nx_quality, details);
-    grid.model.setText(row, nx_file_size, status);
+    grid.entryAt(row).Details = details;
+    grid.setState(row, RowState::Done);
 
     const SlideDelegate &delegate = *grid.view.slideDelegate();
     const QRect slide = grid.view.visualRect(grid.model.index(row, 0));
@@ -479,10 +497,9 @@ void TestSlideGrid::percentageReadsOnBothPartsOfTheBar_data()
 void TestSlideGrid::percentageReadsOnBothPartsOfTheBar()
 {
     QFETCH(int, percent);
-    VideoGridModel model(GridColumnCount, nx_video_ID);
-    model.appendRow();
-    model.setText(0, NxProgressColumn1, QString::number(percent));
-    const QImage image = paintSlide(model, 0, QStyle::State_Enabled, nullptr);
+    EntryRows rows;
+    rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).Percent = percent;
+    const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled, nullptr);
 
     const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
     const int fillEnd = bar.left() + bar.width() * percent / 100;
