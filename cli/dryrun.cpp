@@ -8,9 +8,9 @@
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
-#include "engine/conversioncommand.h"
 #include "engine/conversionengine.h"
 #include "engine/outputreservations.h"
+#include "engine/preparedconversion.h"
 #include "shell/systemfilename.h"
 
 #include <QEventLoop>
@@ -76,8 +76,6 @@ int RunDryRun(const ConversionRequest &request)
     }
 
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(ProfileIndexByID(request.profileID))];
-    const QString params = profile.paramsText();
-    const QString extension = profile.extensionText();
     // The names are reserved as a conversion reserves them, with an empty file
     // each, and kept for the lines to fill: the lines may all run at once, and
     // another dry run or a conversion into the same folder finds them taken.
@@ -88,19 +86,18 @@ int RunDryRun(const ConversionRequest &request)
             status = FailedExit; // AddVideo has said why
             continue;
         }
-        const OutputReservations::Reservation reservation =
-            reservations.reserve(request.outputFolder, file.sourcePath, extension);
+        // The line writes the output's own name: whoever runs the lines checks them.
+        const PreparedConversion prepared = PreparedConversion::prepare(
+            reservations, profile, request.outputFolder, file.sourcePath, PreparedConversion::WriteTo::OutputName);
+        const OutputReservations::Reservation &reservation = prepared.output;
         if (reservation.path.isEmpty()) {
             desktop.showMessage(PrintableText(SystemFileName::forDisplay(reservation.error)));
             status = FailedExit;
             continue;
         }
-        const QByteArray line = shellLine(ConversionCommand::build(EncoderPath(),
-                                                                   QFileInfo(file.sourcePath).absoluteFilePath(),
-                                                                   params, reservation.path),
-                                          reservation.path);
+        const QByteArray line = shellLine(prepared.command, reservation.path);
         if (line.isEmpty()) {
-            reservations.release(reservation.path);
+            reservations.release(reservation.path, OutputReservations::Fate::Discard);
             desktop.showMessage(QStringLiteral("Left out, as a line break in a name cannot stand on one "
                                                "command line: %1")
                                     .arg(PrintableText(file.sourcePath)));

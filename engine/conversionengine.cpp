@@ -5,6 +5,7 @@
 #include "engine/conversioncommand.h"
 #include "engine/outputcheck.h"
 #include "engine/partialoutputname.h"
+#include "engine/preparedconversion.h"
 #include "engine/progressparser.h"
 #include "engine/tconverterproc.h"
 #include "engine/tloadtimer.h"
@@ -288,27 +289,25 @@ void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
         return;
     }
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
-    const QString params = profile.paramsText();
-    WriteLog(QStringLiteral("Inf - ") + params);
-    ConvertFile(*entry, entry->SourcePath, params, profile.extensionText());
+    WriteLog(QStringLiteral("Inf - ") + profile.paramsText());
+    ConvertFile(*entry, profile);
 }
 
-void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
-                                   const QString &extension)
+void ConversionEngine::ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile)
 {
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + entry.VideoID);
     m_rows.markRunning(entry.VideoID);
 
-    const QString folder = outputFolderPath();
     // The path of this attempt only: an earlier attempt's file is not this one's output.
     entry.OutputPath.clear();
-    const OutputReservations::Reservation reservation = m_outputs.reserve(folder, sourcePath, extension);
-    if (reservation.path.isEmpty()) {
-        failStart(entry.VideoID, reservation.error);
+    const PreparedConversion prepared = PreparedConversion::prepare(
+        m_outputs, profile, outputFolderPath(), entry.SourcePath, PreparedConversion::WriteTo::PartialName);
+    if (prepared.output.path.isEmpty()) {
+        failStart(entry.VideoID, prepared.output.error);
         return;
     }
-    const QString outputPath = reservation.path;
-    if (reservation.renamed)
+    const QString outputPath = prepared.output.path;
+    if (prepared.output.renamed)
         WriteLog(QStringLiteral("Inf - Filename modified: ") + outputPath);
 
     auto *runner = new TConverterProc(this);
@@ -316,12 +315,8 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const QString &sourcePath
     entry.Converter = runner;
     entry.OutputPath = outputPath;
 
-    // Absolute paths can never be read by the encoder as an option or a protocol.
-    // The encoder writes under a partial name; only a whole output takes the reserved one.
-    const ConversionCommand command = ConversionCommand::build(
-        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), params, reservation.partialPath);
-    runner->setProgram(command.program);
-    runner->setArguments(command.arguments);
+    runner->setProgram(prepared.command.program);
+    runner->setArguments(prepared.command.arguments);
     runner->setWorkingDirectory(ProgramFolder());
     runner->setPriority(EncoderProcess::Priority::Idle);
     runner->setEndsWithProgram(true);

@@ -14,6 +14,7 @@
 class Desktop;
 class TConverterProc;
 class TLoadTimer;
+struct TFFMPEG_Params_2;
 
 // Owns the video list, the grid rows, the start queue and every running
 // conversion, and turns user actions and encoder events into entry changes.
@@ -96,8 +97,7 @@ signals:
 
 private:
     void ConvertVideoTimer(TLoadTimer *timer);
-    void ConvertFile(Tconv_video &entry, const QString &sourcePath, const QString &params,
-                     const QString &extension);
+    void ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile);
     void failStart(const QString &videoId, const QString &reason);
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);

@@ -1,0 +1,20 @@
+#include "engine/preparedconversion.h"
+
+#include "encoder/encoderlocation.h"
+#include "encoder/ffmpegprofiles.h"
+
+#include <QFileInfo>
+
+PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
+                                               const QString &folder, const QString &sourcePath, WriteTo writeTo)
+{
+    PreparedConversion prepared;
+    prepared.output = outputs.reserve(folder, sourcePath, profile.extensionText());
+    if (prepared.output.path.isEmpty())
+        return prepared;
+    // Absolute paths can never be read by the encoder as an option or a protocol.
+    prepared.command = ConversionCommand::build(
+        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), profile.paramsText(),
+        writeTo == WriteTo::PartialName ? prepared.output.partialPath : prepared.output.path);
+    return prepared;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/conversioncommand.h"
+#include "engine/outputreservations.h"
+
+struct TFFMPEG_Params_2;
+
+// A conversion of one source, made ready to start the same way for a conversion and
+// for a dry run's line, so that a line is by construction what a run launches: the
+// output's name reserved and the encoder call that writes it.
+struct PreparedConversion
+{
+    // Where the encoder writes: a conversion writes under the hidden partial name
+    // until its output is whole; a dry run's line writes the output's own name.
+    enum class WriteTo { PartialName, OutputName };
+
+    // output.path is empty, and output.error says why, when no name could be reserved.
+    OutputReservations::Reservation output;
+    ConversionCommand command;
+
+    static PreparedConversion prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
+                                      const QString &folder, const QString &sourcePath, WriteTo writeTo);
+};
