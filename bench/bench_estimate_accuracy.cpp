@@ -180,7 +180,8 @@ int main(int argc, char **argv)
     for (const int mark : Marks) {
         auto reached = std::find_if(shown.cbegin(), shown.cend(), [mark](const Shown &s) { return s.percent >= mark; });
         std::optional<Shown> worked;
-        if (reached == shown.cend()) {
+        // An estimate first shown well past the mark says nothing about the mark.
+        if (reached == shown.cend() || reached->percent >= mark + 10) {
             // The first logged line at the mark, read by the rule: frames left over the decimal speed.
             const auto first = std::find_if(lines.cbegin(), lines.cend(), [&](const ProgressLine &l) {
                 return l.time * 100 >= double(mark) * sourceSeconds;
