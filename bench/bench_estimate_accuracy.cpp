@@ -7,8 +7,9 @@
 // Target: within 25 % from 25 % on.
 //
 // Usage: bench_estimate_accuracy [source seconds=48]
-// The estimate shows only after 10 s of the source are converted, so the source
-// is at least 44 s long for a 25 % mark to have one.
+// The row shows an estimate only after 10 s of the source are converted: with a
+// source under 44 s the early marks have none, and the bench works out what the
+// reader's rule gives for the progress line logged by then instead (marked "*").
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversionengine.h"
 #include "shell/desktop.h"
@@ -74,6 +75,7 @@ struct ProgressLine
     double at; // seconds since the launch, from the log's time stamp
     qint64 frame;
     QString fps;
+    double time; // seconds of the source converted
 };
 
 double secondsOfDay(const QString &stamp)
@@ -90,12 +92,15 @@ std::vector<ProgressLine> loggedProgress(const QString &logPath, double launched
     if (!log.open(QIODevice::ReadOnly))
         return lines;
     static const QRegularExpression progress(
-        QStringLiteral("^(\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d): Inf - .*frame=\\s*(\\d+)\\s+fps=\\s*(\\S+)\\s+q="));
+        QStringLiteral("^(\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d): Inf - .*frame=\\s*(\\d+)\\s+fps=\\s*(\\S+)\\s+q=.*"
+                       "time=(\\d+):(\\d\\d):(\\d\\d\\.\\d+)"));
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = progress.match(line);
         if (match.hasMatch())
             lines.push_back({secondsOfDay(match.captured(1)) - launchedAt, match.captured(2).toLongLong(),
-                             match.captured(3)});
+                             match.captured(3),
+                             match.captured(4).toDouble() * 3600 + match.captured(5).toDouble() * 60
+                                 + match.captured(6).toDouble()});
     }
     return lines;
 }
@@ -115,7 +120,7 @@ std::optional<qint64> oldEstimate(qint64 totalFrames, const ProgressLine &line)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int sourceSeconds = argc > 1 ? std::max(44, atoi(argv[1])) : 48;
+    const int sourceSeconds = argc > 1 ? std::max(8, atoi(argv[1])) : 48;
     if (!QFileInfo(SystemEncoder).isExecutable()) {
         std::printf("no encoder at %s; nothing measured\n", qPrintable(SystemEncoder));
         return 0;
@@ -172,16 +177,29 @@ int main(int argc, char **argv)
     std::printf("mark  at (s)  real left (s)  shown (s)  error   old rule (s)  error\n");
     double worst = 0;
     for (const int mark : Marks) {
-        const auto reached = std::find_if(shown.cbegin(), shown.cend(), [mark](const Shown &s) { return s.percent >= mark; });
-        if (reached == shown.cend()) {
-            std::printf("%3d %%  no estimate shown\n", mark);
-            continue;
+        auto reached = std::find_if(shown.cbegin(), shown.cend(), [mark](const Shown &s) { return s.percent >= mark; });
+        std::optional<Shown> worked;
+        // An estimate first shown well past the mark says nothing about the mark.
+        if (reached == shown.cend() || reached->percent >= mark + 10) {
+            // The first logged line at the mark, read by the rule: frames left over the decimal speed.
+            const auto first = std::find_if(lines.cbegin(), lines.cend(), [&](const ProgressLine &l) {
+                return l.time * 100 >= double(mark) * sourceSeconds;
+            });
+            bool ok = false;
+            const double fps = first != lines.cend() ? first->fps.toDouble(&ok) : 0;
+            if (!ok || fps <= 0) {
+                std::printf("%3d %%  no estimate\n", mark);
+                continue;
+            }
+            worked = Shown{first->at, mark, qint64((totalFrames - first->frame) / fps)};
+            std::printf("*");
         }
-        const double realLeft = endedAt - reached->at;
-        const double error = (double(reached->remaining) - realLeft) / realLeft;
+        const Shown &at = worked ? *worked : *reached;
+        const double realLeft = endedAt - at.at;
+        const double error = (double(at.remaining) - realLeft) / realLeft;
         worst = std::max(worst, std::abs(error));
         // The line the old rule would have read at the same moment: the last one logged by then.
-        const auto line = std::find_if(lines.crbegin(), lines.crend(), [&](const ProgressLine &l) { return l.at <= reached->at + 0.05; });
+        const auto line = std::find_if(lines.crbegin(), lines.crend(), [&](const ProgressLine &l) { return l.at <= at.at + 0.05; });
         QString old = QStringLiteral("-");
         QString oldError = QStringLiteral("-");
         if (line != lines.crend()) {
@@ -190,8 +208,8 @@ int main(int argc, char **argv)
                 oldError = QStringLiteral("%1 %").arg((double(*estimate) - realLeft) / realLeft * 100, 0, 'f', 0);
             }
         }
-        std::printf("%3d %%  %6.1f  %13.1f  %9lld  %+5.0f %%  %12s  %s (fps=%s)\n", mark, reached->at, realLeft,
-                    reached->remaining, error * 100, qPrintable(old), qPrintable(oldError),
+        std::printf("%3d %%  %6.1f  %13.1f  %9lld  %+5.0f %%  %12s  %s (fps=%s)\n", mark, at.at, realLeft,
+                    at.remaining, error * 100, qPrintable(old), qPrintable(oldError),
                     line != lines.crend() ? qPrintable(line->fps) : "?");
     }
     std::printf("\nworst error from 25 %% on: %.0f %% (target <= 25 %%)\n", worst * 100);
