@@ -147,7 +147,7 @@ void TestKeyboard::hintsShowTheKeysInEveryLanguage_data()
 
     QTest::newRow("English") << "English" << "Add Video (Ctrl+O)" << "Convert all files (Ctrl+Return)"
                              << "Help (F1)";
-    QTest::newRow("German") << "German" << "Hinzufügen (Ctrl+O)" << "Alle Dateien umwandeln (Ctrl+Return)"
+    QTest::newRow("German") << "German" << "Hinzufügen (Strg+O)" << "Alle Dateien umwandeln (Strg+Return)"
                             << "Hilfe (F1)";
 }
 
