@@ -1,4 +1,4 @@
-#include "encoder/tloadtimer.h"
+#include "engine/tloadtimer.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -229,14 +229,14 @@ void TestMainWindow::cornerPanelsOverShortListsOnly()
     QVERIFY(version->isVisible() && social->isVisible());
     w.addRows(1);
     QVERIFY(!version->isVisible());
-    w.model.clear();
+    w.rows.clear();
     QVERIFY(version->isVisible() && social->isVisible());
 
     // A model that already holds rows when it is attached.
     EntryRows fullRows;
     VideoGridModel &full = fullRows.model();
     for (int i = 0; i < 5; ++i)
-        full.appendRow();
+        fullRows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     w.form.setGridModel(&full);
     QVERIFY(!version->isVisible());
     w.form.setGridModel(&w.model);
@@ -253,7 +253,7 @@ void TestMainWindow::dropPanelStandsCentredOverTheEmptyList()
         QVERIFY(!hint->isHidden());
         QCOMPARE(hint->y(), grid->y() + (grid->height() - hint->height()) / 2);
     }
-    w.model.appendRow();
+    w.addRows(1);
     QVERIFY(hint->isHidden());
 }
 
