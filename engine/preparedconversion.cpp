@@ -2,6 +2,7 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
+#include "shell/systemfilename.h"
 
 #include <QFileInfo>
 
@@ -12,6 +13,12 @@ PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, cons
     prepared.output = outputs.reserve(folder, sourcePath, profile.extensionText());
     if (prepared.output.path.isEmpty())
         return prepared;
+    if (writeTo == WriteTo::PartialName) {
+        // Made at once beside the placeholder, so that a run that dies before its
+        // encoder writes a byte still leaves a pair the next run can tell as its own.
+        QString ignored;
+        SystemFileName::createNew(prepared.output.partialPath, &ignored);
+    }
     // Absolute paths can never be read by the encoder as an option or a protocol.
     prepared.command = ConversionCommand::build(
         EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), profile.paramsText(),

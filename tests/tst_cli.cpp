@@ -1,3 +1,4 @@
+#include "engine/partialoutputname.h"
 #include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
@@ -76,6 +77,15 @@ const QString SleepsLong = QStringLiteral("err frame=   1 fps= 1 q=1 size= 1kB t
 const QString CopiesLate = QStringLiteral("sleep 300\ncopyinput\n");
 
 // The files of a folder and what each holds.
+// The output a recorded encoder call writes: its last argument, where a conversion's
+// hidden partial name stands for the output's own name.
+QString outputOf(const FakeEncoderRun &run)
+{
+    const QFileInfo written(run.arguments.last());
+    const std::optional<QString> finalName = PartialOutputName::finalNameOf(written.fileName());
+    return finalName ? written.path() + QLatin1Char('/') + *finalName : written.filePath();
+}
+
 // The bytes written so far under the hidden partial names of a folder.
 qint64 partialBytes(const QString &folder)
 {
@@ -509,7 +519,7 @@ void TestCli::plainOutputOfARun()
     const QList<FakeEncoderRun> recorded = runs();
     QCOMPARE(recorded.size(), 2);
     QVERIFY(recorded.first().arguments.contains(path("a.avi")));
-    QCOMPARE(recorded.first().arguments.last(), out + "/a.mp4");
+    QCOMPARE(outputOf(recorded.first()), out + "/a.mp4");
 }
 
 void TestCli::interrupt_data()
@@ -728,8 +738,11 @@ void TestCli::dryRunDoesWhatARunDoes()
 
     // The same calls, but for the output folder; a runner may run them in any order.
     QStringList expected;
-    for (const FakeEncoderRun &encoderRun : ranByTheTool)
-        expected << encoderRun.arguments.join('|').replace(path("out-run/"), path("out-dry/"));
+    // A conversion writes under a hidden partial name, a line under the output's own.
+    for (const FakeEncoderRun &encoderRun : ranByTheTool) {
+        const QStringList arguments = encoderRun.arguments.mid(0, encoderRun.arguments.size() - 1) << outputOf(encoderRun);
+        expected << arguments.join('|').replace(path("out-run/"), path("out-dry/"));
+    }
     QStringList recorded;
     for (const FakeEncoderRun &encoderRun : runs())
         recorded << encoderRun.arguments.join('|');
@@ -898,7 +911,7 @@ void TestCli::formatChoosesItsDefaultProfile()
     QCOMPARE(run.exitCode, 0);
     const QList<FakeEncoderRun> recorded = runs();
     QCOMPARE(recorded.size(), 1);
-    QCOMPARE(recorded.first().arguments.last(), path(output));
+    QCOMPARE(outputOf(recorded.first()), path(output));
     QVERIFY2(recorded.first().arguments.join('|').contains(argument),
              qPrintable(recorded.first().arguments.join('|')));
 }

@@ -161,7 +161,8 @@ void TestConversionEngine::convertsToDone()
 {
     const int row = addIdleRow("clip one.mkv");
     m_engine->convertAll();
-    QCOMPARE(stateOf(row), RowState::Waiting);
+    // A free place takes it at once.
+    QCOMPARE(stateOf(row), RowState::Starting);
     tickUntilStarted(row);
     QTRY_COMPARE(action(row), RowAction::Play);
     QCOMPARE(stateOf(row), RowState::Done);
@@ -208,9 +209,9 @@ void TestConversionEngine::failureKeepsPercentage()
     QCOMPARE(stateOf(row), RowState::Failed);
     QCOMPARE(percentOf(row), 37);
 
-    // A failed row can be queued again.
+    // A failed row can be converted again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
-    QCOMPARE(stateOf(row), RowState::Waiting);
+    QCOMPARE(stateOf(row), RowState::Starting);
 }
 
 void TestConversionEngine::stopBelongsToTheClickedEntry()
@@ -505,9 +506,11 @@ void TestConversionEngine::removedWaitingRowLeavesTheQueue()
     addIdleRow("c.mkv");
     m_engine->convertAll();
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(2));
+    // A removed slide leaves the queue at once.
     m_engine->remove(m_engine->rows().videoIdAt(1));
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(1));
     m_engine->tick();
-    QCOMPARE(m_engine->ConvertQueue().size(), size_t(2)); // no place is free yet
+    QCOMPARE(m_engine->ConvertQueue().size(), size_t(1)); // no place is free yet
 
     // a's place goes past the removed b to c.
     QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);

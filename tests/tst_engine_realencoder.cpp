@@ -198,9 +198,9 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Failed);
     QVERIFY(m_engine->videos().at(0).Converter == nullptr);
-    // The failed row can be queued again.
+    // The failed row can be converted again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
-    QCOMPARE(stateOf(row), RowState::Waiting);
+    QCOMPARE(stateOf(row), RowState::Starting);
 }
 
 // Tag values and the input's name reach the console as they stand. These once

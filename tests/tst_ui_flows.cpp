@@ -1,3 +1,4 @@
+#include "engine/partialoutputname.h"
 #include "engine/tconverterproc.h"
 #include "i18n/language.h"
 #include "shell/configkeys.h"
@@ -269,7 +270,9 @@ void TestUiFlows::playIconOpensTheOutput()
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     const QString output = m_controller->engine().videos().find(id)->OutputPath;
     QCOMPARE(m_desktop.opened, QStringList{output});
-    QCOMPARE(conversions().first().arguments.last(), output);
+    // The encoder wrote beside it, under a hidden name that the output took when whole.
+    const QFileInfo written(conversions().first().arguments.last());
+    QCOMPARE(written.path() + '/' + PartialOutputName::finalNameOf(written.fileName()).value_or(QString()), output);
     // Playing converts nothing again.
     m_controller->engine().tick();
     QCOMPARE(action(rowOf(id)), RowAction::Play);
@@ -402,7 +405,8 @@ void TestUiFlows::stoppingConversionsAsksFirst_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("running");   // the first slide converts
-    QTest::addColumn<bool>("waiting");   // the second slide waits its turn
+    // the second slide waits its turn; a slide waits only while every place is taken
+    QTest::addColumn<bool>("waiting");
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("question");   // empty: none asked
@@ -412,8 +416,6 @@ void TestUiFlows::stoppingConversionsAsksFirst_data()
     QTest::newRow("close, nothing under way") << "close" << false << false << "English" << false << "" << true;
     QTest::newRow("close, No keeps everything") << "close" << true << true << "English" << false << quit << false;
     QTest::newRow("close, Yes stops all") << "close" << true << true << "English" << true << quit << true;
-    QTest::newRow("close, only waiting") << "close" << false << true << "English" << false
-                                         << "1 conversions are running. Stop them and quit?" << false;
     QTest::newRow("close, in German") << "close" << true << true << "German" << false
                                       << "2 Umwandlungen laufen. Sollen sie gestoppt und das Programm beendet werden?"
                                       << false;
@@ -423,7 +425,6 @@ void TestUiFlows::stoppingConversionsAsksFirst_data()
     QTest::newRow("empty, No keeps the list") << "empty" << true << true << "English" << false
                                               << "2 conversions are running. Stop them and empty the list?"
                                               << false;
-    QTest::newRow("empty, only waiting") << "empty" << false << true << "English" << false << "" << true;
     QTest::newRow("remove running, No") << "remove running" << true << true << "English" << false
                                         << "This conversion is running. Stop it and remove the video?" << false;
     QTest::newRow("remove running, Yes") << "remove running" << true << false << "English" << true

@@ -86,7 +86,7 @@ void TestKeyboard::shortcutsRunTheirCommands()
     QTest::keyClick(&form, Qt::Key(key), modifiers);
 
     QCOMPARE(f.slideNames(), (effect == "added" ? QStringList{"a.mp4", "b.mp4"} : QStringList{"a.mp4"}));
-    QCOMPARE((f.controller->engine().rows().stateAt(0) == RowState::Waiting), effect == "queued");
+    QCOMPARE((f.controller->engine().rows().stateAt(0) != RowState::Ready), effect == "queued");
     QCOMPARE(f.desktop.opened.size(), effect == "help" ? 1 : 0);
     if (effect == "help")
         QVERIFY(f.desktop.opened.first().startsWith(ProductWebPageAddress));

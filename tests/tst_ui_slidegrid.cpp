@@ -413,7 +413,7 @@ void TestSlideGrid::statusLineUsesTheFreeRoom_data()
     QTest::newRow("French waiting, selected") << "Durée : 00:01:10" << "En attente de conversion..." << true << true;
     QTest::newRow("short status stays under the bar") << details << "File ready to play" << false << true;
     QTest::newRow("longer than the room: cut, hint whole")
-        << QString(QStringLiteral("details ")).repeated(12) << QString(QStringLiteral("status ")).repeated(20)
+        << QString(QStringLiteral("details ")).repeated(12) << QString(QStringLiteral("status ")).repeated(20).trimmed()
         << false << false;
 }
 
@@ -728,11 +728,12 @@ void TestSlideGrid::thumbnailBoxShowsOnlyAPicture()
     const QRect box = SlideDelegate::partRect(Part::Thumbnail, image.rect());
     QCOMPARE(image.pixelColor(box.center()), centre);
     if (!withPicture) {
-        // Nothing at all in the box: no stand-in picture either.
+        // Nothing in the box but the slide's number: no stand-in picture either.
+        const QRect number = SlideDelegate::partRect(Part::Number, image.rect());
         int drawn = 0;
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
-                drawn += image.pixelColor(x, y) != QColor(Qt::white);
+                drawn += !number.contains(x, y) && image.pixelColor(x, y) != QColor(Qt::white);
         QCOMPARE(drawn, 0);
     }
 }
