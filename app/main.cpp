@@ -68,10 +68,11 @@ int main(int argc, char *argv[])
     controller.form().centreOnScreen();
     controller.form().show();
     controller.restoreSavedList();
-    // A logout or a kill ends the program as a close would: encoders stopped,
-    // unfinished outputs removed, the list saved.
+    // A logout or a kill ends the program without a question: encoders stopped,
+    // unfinished outputs removed, the list saved. (quit() would ask the windows,
+    // and the main window asks the user while conversions run.)
     InterruptWatcher interrupts;
-    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, &QCoreApplication::quit);
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [] { QCoreApplication::exit(0); });
     // Only a copy whose window is up takes files from later copies: until then
     // they keep trying, and a copy that ends before (its settings cannot be read)
     // takes none to lose them.

@@ -118,11 +118,15 @@ bool TestCrashRecovery::press(const QString &keys)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", m_displayName);
     xdotool.setProcessEnvironment(environment);
+    xdotool.setProcessChannelMode(QProcess::MergedChannels);
     xdotool.start(QStringLiteral("xdotool"),
                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--pid"), QString::number(m_program->processId()), QStringLiteral("windowfocus"),
+                   QStringLiteral("--pid"), QString::number(m_program->processId()), QStringLiteral("."), QStringLiteral("windowfocus"),
                    QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    return xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
+    const bool pressed = xdotool.waitForFinished(20000) && xdotool.exitCode() == 0;
+    if (!pressed)
+        qWarning("xdotool: %s", xdotool.readAll().constData());
+    return pressed;
 }
 
 QStringList TestCrashRecovery::savedList() const
