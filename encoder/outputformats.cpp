@@ -1,5 +1,7 @@
 #include "encoder/outputformats.h"
 
+#include "encoder/ffmpegprofiles.h"
+
 #include <algorithm>
 
 const std::array<OutputFormat, OutputFormatCount> OutputFormats = {{
@@ -37,5 +39,15 @@ QList<ChooserItem> FormatChooserItems()
     items.reserve(OutputFormatCount);
     for (const OutputFormat &format : OutputFormats)
         items.append({format.FormatID, format.labelText()});
+    return items;
+}
+
+QList<ChooserItem> ProfileChooserItems(int formatID)
+{
+    QList<ChooserItem> items;
+    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
+        if (profile.FormatID == formatID)
+            items.append({profile.ProfileID, profile.nameText()});
+    }
     return items;
 }

@@ -26,5 +26,9 @@ extern const std::array<OutputFormat, OutputFormatCount> OutputFormats;
 // Index in OutputFormats of the format with this id, or -1 when there is none.
 int OutputFormatIndexByID(int formatID);
 
-// The items of the format chooser, in its order ("1=AVI", "4=iPad", ...).
+// The items of the format chooser, in its order (1 AVI, 4 iPad, ...).
 QList<ChooserItem> FormatChooserItems();
+
+// The profiles of one format, as the profile chooser lists them: table order.
+// Empty for an unknown format.
+QList<ChooserItem> ProfileChooserItems(int formatID);

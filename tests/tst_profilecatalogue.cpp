@@ -1,7 +1,6 @@
 #include "encoder/chooseritem.h"
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/outputformats.h"
-#include "encoder/profilechooser.h"
 #include "support/failonprocessleftrunning.h"
 
 #include <QProcess>
@@ -52,16 +51,10 @@ private slots:
     void profilesWithoutContainerOption();
     void profileIndexByID_data();
     void profileIndexByID();
-    void chooserItemKey_data();
-    void chooserItemKey();
 
-    void chooserOpensOnAviProfileOne();
     void chooserFill_data();
     void chooserFill();
     void chooserListsMp4H264ProfilesFirst();
-    void chooserDropsPickOnRefill();
-    void chooserKeepsTwinProfilesApart();
-    void chooserRejectsBadIndex();
     void chooserForUnknownFormatIsEmpty_data();
     void chooserForUnknownFormatIsEmpty();
 
@@ -200,7 +193,7 @@ void TestProfileCatalogue::formatChooserItems()
 {
     QStringList texts;
     for (const ChooserItem &item : FormatChooserItems())
-        texts.append(item.itemText());
+        texts.append(QString::number(item.key) + u'=' + item.label);
     QCOMPARE(texts, (QStringList{"1=AVI", "4=iPad", "5=iPhone", "6=iPod", "8=MP4", "9=MKV",
                                  "12=MP3", "11=AC3", "10=XviD", "13=WMV", "14=FLV", "2=ASF",
                                  "17=DVD", "15=XBOX 360", "16=Sony PS3", "3=Apple TV",
@@ -363,47 +356,6 @@ void TestProfileCatalogue::profileIndexByID()
         QCOMPARE(FFMPEG_Profiles[expectedIndex].ProfileID, profileID);
 }
 
-void TestProfileCatalogue::chooserItemKey_data()
-{
-    QTest::addColumn<QString>("itemText");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("label");
-    QTest::newRow("format") << "15=XBOX 360" << 15 << "XBOX 360";
-    QTest::newRow("profile") << "880=MP4 H.264 Video [Same Quality and frame size]" << 880
-                             << "MP4 H.264 Video [Same Quality and frame size]";
-    QTest::newRow("label with =") << "7=a=b" << 7 << "a=b";
-    QTest::newRow("empty label") << "5=" << 5 << "";
-    QTest::newRow("no key") << "=AVI" << -1 << "AVI";
-    QTest::newRow("no separator") << "AVI" << -1 << "AVI";
-    QTest::newRow("not a number") << "x1=AVI" << -1 << "AVI";
-    QTest::newRow("sign") << "-1=AVI" << -1 << "AVI";
-    QTest::newRow("space") << " 1=AVI" << -1 << "AVI";
-    QTest::newRow("too large") << "99999999999=AVI" << -1 << "AVI";
-}
-
-void TestProfileCatalogue::chooserItemKey()
-{
-    QFETCH(QString, itemText);
-    QFETCH(int, key);
-    QFETCH(QString, label);
-    QCOMPARE(ChooserItemKey(itemText), key);
-    QCOMPARE(ChooserItemLabel(itemText), label);
-}
-
-void TestProfileCatalogue::chooserOpensOnAviProfileOne()
-{
-    const ProfileChooser chooser;
-    QCOMPARE(chooser.formatID(), 1);
-    QCOMPARE(Keys(chooser.items()), Range(1, 10));
-    QCOMPARE(chooser.currentIndex(), 0);
-    QCOMPARE(chooser.selectedProfileID(), 1);
-    QCOMPARE(chooser.items().first().itemText(),
-             QStringLiteral("1=AVI Video [Same Quality and frame size]"));
-    QCOMPARE(chooser.profileLine(), QStringLiteral(" AVI Video [Same Quality and frame size]"));
-    QVERIFY(chooser.selectedProfile());
-    QCOMPARE(chooser.selectedProfile()->paramsText(), QStringLiteral("-qscale 0 -ac 2 -f avi"));
-}
-
 void TestProfileCatalogue::chooserFill_data()
 {
     QTest::addColumn<int>("formatID");
@@ -432,78 +384,19 @@ void TestProfileCatalogue::chooserFill()
     QFETCH(int, formatID);
     QFETCH(QList<int>, ids);
 
-    ProfileChooser chooser;
-    chooser.fill(formatID);
-    QCOMPARE(Keys(chooser.items()), ids);
-    QCOMPARE(chooser.currentIndex(), 0);
-    QCOMPARE(chooser.selectedProfileID(), ids.first());
-    QCOMPARE(chooser.selectedProfileID(),
-             OutputFormats[OutputFormatIndexByID(formatID)].DefaultProfileID);
-    for (const ChooserItem &item : chooser.items()) {
-        const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[ProfileIndexByID(item.key)];
-        QCOMPARE(item.itemText(), QString::number(profile.ProfileID) + u'=' + profile.nameText());
-        QCOMPARE(ChooserItemKey(item.itemText()), profile.ProfileID);
-    }
+    const QList<ChooserItem> items = ProfileChooserItems(formatID);
+    QCOMPARE(Keys(items), ids);
+    // The first profile listed is the one the chooser opens on.
+    QCOMPARE(ids.first(), OutputFormats[OutputFormatIndexByID(formatID)].DefaultProfileID);
+    for (const ChooserItem &item : items)
+        QCOMPARE(item.label, FFMPEG_Profiles[ProfileIndexByID(item.key)].nameText());
 }
-
 void TestProfileCatalogue::chooserListsMp4H264ProfilesFirst()
 {
-    ProfileChooser chooser;
-    chooser.fill(8);
-    QCOMPARE(chooser.items().first().itemText(),
-             QStringLiteral("880=MP4 H.264 Video [Same Quality and frame size]"));
-    QCOMPARE(chooser.items().at(4).itemText(),
-             QStringLiteral("71=MP4 MPEG4 [Same Quality and frame size]"));
-    QCOMPARE(chooser.profileLine(),
-             QStringLiteral(" MP4 H.264 Video [Same Quality and frame size]"));
+    const QList<ChooserItem> items = ProfileChooserItems(8);
+    QCOMPARE(items.first(), (ChooserItem{880, QStringLiteral("MP4 H.264 Video [Same Quality and frame size]")}));
+    QCOMPARE(items.at(4), (ChooserItem{71, QStringLiteral("MP4 MPEG4 [Same Quality and frame size]")}));
 }
-
-void TestProfileCatalogue::chooserDropsPickOnRefill()
-{
-    ProfileChooser chooser;
-    chooser.fill(14);
-    QVERIFY(chooser.setCurrentIndex(5));
-    QCOMPARE(chooser.selectedProfileID(), 136);
-    QCOMPARE(chooser.profileLine(),
-             QStringLiteral(" FLV Wide-Screen 1920x1080 [FLV; 1920x1080, MP3]"));
-
-    chooser.fill(13);
-    QCOMPARE(chooser.selectedProfileID(), 121);
-    QVERIFY(chooser.setCurrentIndex(2));
-    chooser.fill(13);
-    QCOMPARE(chooser.currentIndex(), 0);
-    QCOMPARE(chooser.selectedProfileID(), 121);
-    chooser.fill(14);
-    QCOMPARE(chooser.selectedProfileID(), 131);
-}
-
-void TestProfileCatalogue::chooserKeepsTwinProfilesApart()
-{
-    // PAL and SECAM share their arguments but are separate choices.
-    ProfileChooser chooser;
-    chooser.fill(17);
-    QVERIFY(chooser.setCurrentIndex(1));
-    const TFFMPEG_Params_2 *pal = chooser.selectedProfile();
-    QVERIFY(chooser.setCurrentIndex(2));
-    const TFFMPEG_Params_2 *secam = chooser.selectedProfile();
-    QVERIFY(pal && secam);
-    QCOMPARE(pal->ProfileID, 162);
-    QCOMPARE(secam->ProfileID, 163);
-    QCOMPARE(pal->paramsText(), secam->paramsText());
-    QCOMPARE(chooser.profileLine(), QStringLiteral(" DVD SECAM [MPG MPEG2, Same Quality, AC3]"));
-}
-
-void TestProfileCatalogue::chooserRejectsBadIndex()
-{
-    ProfileChooser chooser;
-    chooser.fill(11);
-    QVERIFY(chooser.setCurrentIndex(1));
-    QVERIFY(!chooser.setCurrentIndex(2));
-    QVERIFY(!chooser.setCurrentIndex(-1));
-    QCOMPARE(chooser.currentIndex(), 1);
-    QCOMPARE(chooser.selectedProfileID(), 102);
-}
-
 void TestProfileCatalogue::chooserForUnknownFormatIsEmpty_data()
 {
     QTest::addColumn<int>("formatID");
@@ -515,16 +408,8 @@ void TestProfileCatalogue::chooserForUnknownFormatIsEmpty_data()
 void TestProfileCatalogue::chooserForUnknownFormatIsEmpty()
 {
     QFETCH(int, formatID);
-    ProfileChooser chooser;
-    chooser.fill(formatID);
-    QVERIFY(chooser.items().isEmpty());
-    QCOMPARE(chooser.currentIndex(), -1);
-    QCOMPARE(chooser.selectedProfileID(), -1);
-    QCOMPARE(chooser.selectedProfile(), nullptr);
-    QCOMPARE(chooser.profileLine(), QString());
-    QVERIFY(!chooser.setCurrentIndex(0));
+    QVERIFY(ProfileChooserItems(formatID).isEmpty());
 }
-
 TestProfileCatalogue::ToolRun TestProfileCatalogue::runTool(const QStringList &arguments)
 {
     QProcess tool;

@@ -1,5 +1,4 @@
 #include "encoder/outputformats.h"
-#include "encoder/profilechooser.h"
 #include "i18n/loadlanguage.h"
 #include "shell/programfolder.h"
 #include "support/recordingdesktop.h"

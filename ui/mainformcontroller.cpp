@@ -2,7 +2,6 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/outputformats.h"
-#include "encoder/profilechooser.h"
 #include "engine/videolist.h"
 #include "i18n/interfacetexts.h"
 #include "i18n/language.h"
