@@ -57,6 +57,18 @@ long vmRssKb()
     return statusKb();
 }
 
+// Every one of the files is in the list and probed.
+bool allProbed(const EntryRows &rows, int files)
+{
+    if (rows.count() < files)
+        return false;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.stateAt(row) != RowState::Ready)
+            return false;
+    }
+    return true;
+}
+
 // Reports the first paint of anything inside one window, then ends the loop.
 class FirstPaintWatch : public QObject
 {
@@ -192,14 +204,8 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
         QTimer done;
         done.setInterval(20);
         QObject::connect(&done, &QTimer::timeout, [&] {
-            const EntryRows &rows = controller.engine().rows();
-            if (controller.intake().walking() || rows.count() < kFiles)
-                return;
-            for (int row = 0; row < rows.count(); ++row) {
-                if (rows.stateAt(row) != RowState::Ready)
-                    return;
-            }
-            QCoreApplication::quit();
+            if (!controller.intake().walking() && allProbed(controller.engine().rows(), kFiles))
+                QCoreApplication::quit();
         });
         clock.start();
         beat.start();
@@ -238,14 +244,8 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     QTimer done;
     done.setInterval(20);
     QObject::connect(&done, &QTimer::timeout, [&] {
-        const EntryRows &rows = controller.engine().rows();
-        if (controller.intake().adding() || rows.count() < kFiles)
-            return;
-        for (int row = 0; row < rows.count(); ++row) {
-            if (rows.stateAt(row) != RowState::Ready)
-                return;
-        }
-        QCoreApplication::quit();
+        if (!controller.intake().adding() && allProbed(controller.engine().rows(), kFiles))
+            QCoreApplication::quit();
     });
     clock.start();
     beat.start();
