@@ -52,11 +52,14 @@ namespace PartialOutputName {
 QString of(const QString &finalPath)
 {
     const QFileInfo info(finalPath);
-    const qint64 pid = QCoreApplication::applicationPid();
     const QString suffix = info.suffix();
-    QString tag = QStringLiteral("orvanta-%1-%2-%3").arg(bootTag(), QString::number(pid), startTimeOf(pid));
-    if (bootTag().isEmpty())
-        tag = QStringLiteral("orvanta-%1").arg(pid);
+    // This process's mark, the same for its whole life: read once.
+    static const QString tag = [] {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return bootTag().isEmpty()
+            ? QStringLiteral("orvanta-%1").arg(pid)
+            : QStringLiteral("orvanta-%1-%2-%3").arg(bootTag(), QString::number(pid), startTimeOf(pid));
+    }();
     const QString name = QLatin1Char('.') + info.fileName() + QLatin1Char('.') + tag
                          + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     return info.dir().filePath(name);
