@@ -5,6 +5,7 @@
 #include "shell/interruptwatcher.h"
 #include "shell/log.h"
 #include "shell/singleinstanceguard.h"
+#include "ui/fontconfigwarmup.h"
 #include "ui/mainformcontroller.h"
 #include "ui/skinlibrary.h"
 #include "ui/taboutbox.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version ") + ProgramVersion);
     InitUiResources();

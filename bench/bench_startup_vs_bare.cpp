@@ -5,8 +5,10 @@
 // time the process had used by then, and its memory once it has settled.
 // Target: program / bare window at most 1.3.
 //
-// Usage: bench_startup_vs_bare [pairs=11] [program=<build>/bin/OrvantaConverter]
+// Usage: bench_startup_vs_bare [rounds=11] [program=<build>/bin/OrvantaConverter ...]
 //        bench_startup_vs_bare bare       the bare window (what the driver starts)
+// Given several programs (builds to compare), every round starts each of them and the
+// bare window in turn.
 //
 // The program runs from its build folder, as a user would start it, with the
 // settings file it finds there.
@@ -40,7 +42,8 @@ int runBare(int argc, char **argv)
     return app.exec();
 }
 
-// Processor time of every thread of a running process, in milliseconds.
+// Processor time of the threads of a running process, in milliseconds: threads that
+// have ended by then are not in it, so it is a lower bound.
 double processorMs(qint64 pid)
 {
     double total = 0;
@@ -241,11 +244,17 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
-    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                     : QStringLiteral(PROGRAM_DIR "/OrvantaConverter");
-    if (!QFileInfo(program).isExecutable()) {
-        std::printf("no program at %s\n", qPrintable(program));
-        return 1;
+    // Builds to compare side by side, each against the same bare window.
+    QStringList programs;
+    for (int i = 2; i < argc; ++i)
+        programs << QString::fromLocal8Bit(argv[i]);
+    if (programs.isEmpty())
+        programs << QStringLiteral(PROGRAM_DIR "/OrvantaConverter");
+    for (const QString &program : programs) {
+        if (!QFileInfo(program).isExecutable()) {
+            std::printf("no program at %s\n", qPrintable(program));
+            return 1;
+        }
     }
     PrivateXServer display;
     if (!display.start()) {
@@ -253,39 +262,47 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    std::vector<double> programMs, bareMs, programCpu, bareCpu, programMb, bareMb;
+    const QString bare = QCoreApplication::applicationFilePath();
+    // Index 0 is the bare window, then the programs in the order given.
+    QList<QPair<QString, QStringList>> starters{{bare, {QStringLiteral("bare")}}};
+    for (const QString &program : programs)
+        starters.append({program, {}});
+    const qsizetype count = starters.size();
+    std::vector<std::vector<double>> mappedMs(count), cpuMs(count), memoryMb(count);
     // One start of each first, unmeasured: the first start reads the libraries from disk.
-    startOnce(display, program, {});
-    startOnce(display, QCoreApplication::applicationFilePath(), {QStringLiteral("bare")});
+    for (const auto &[program, arguments] : starters)
+        startOnce(display, program, arguments);
     for (int pair = 0; pair < pairs; ++pair) {
-        Start own, bare;
-        // The order turns each pair, so a change in the machine's load falls on both.
-        for (int step = 0; step < 2; ++step) {
-            if ((step + pair) % 2 == 0)
-                own = startOnce(display, program, {});
-            else
-                bare = startOnce(display, QCoreApplication::applicationFilePath(), {QStringLiteral("bare")});
+        std::vector<Start> starts(count);
+        // The order turns each round, so a change in the machine's load falls on each in turn.
+        for (qsizetype step = 0; step < count; ++step) {
+            const qsizetype which = (step + pair) % count;
+            starts[which] = startOnce(display, starters[which].first, starters[which].second);
+            if (starts[which].mappedMs < 0) {
+                std::fprintf(stderr, "round %d: %s mapped no window within 20 s\n", pair + 1,
+                             qPrintable(starters[which].first));
+                return 1;
+            }
         }
-        if (own.mappedMs < 0 || bare.mappedMs < 0) {
-            std::fprintf(stderr, "pair %d: a window was not mapped within 20 s\n", pair + 1);
-            return 1;
+        std::printf("round %2d:", pair + 1);
+        for (qsizetype which = 0; which < count; ++which) {
+            std::printf(" %s %6.1f ms (processor %6.1f ms)", which == 0 ? "bare" : "program", starts[which].mappedMs,
+                        starts[which].processorMs);
+            mappedMs[which].push_back(starts[which].mappedMs);
+            cpuMs[which].push_back(starts[which].processorMs);
+            memoryMb[which].push_back(starts[which].residentMb);
         }
-        std::printf("pair %2d: program %6.1f ms (processor %6.1f ms), bare %6.1f ms (processor %6.1f ms)\n",
-                    pair + 1, own.mappedMs, own.processorMs, bare.mappedMs, bare.processorMs);
-        std::fflush(stdout);
-        programMs.push_back(own.mappedMs);
-        bareMs.push_back(bare.mappedMs);
-        programCpu.push_back(own.processorMs);
-        bareCpu.push_back(bare.processorMs);
-        programMb.push_back(own.residentMb);
-        bareMb.push_back(bare.residentMb);
+        std::printf("\n");
     }
-    std::printf("\nmedians of %d pairs, process start to window mapped:\n", pairs);
-    std::printf("  program  %6.1f ms, processor %6.1f ms, idle memory %.1f MB\n", median(programMs),
-                median(programCpu), median(programMb));
-    std::printf("  bare     %6.1f ms, processor %6.1f ms, idle memory %.1f MB\n", median(bareMs), median(bareCpu),
-                median(bareMb));
-    std::printf("  ratio    %.2f (target <= 1.3), processor %.2f, memory %.2f\n", median(programMs) / median(bareMs),
-                median(programCpu) / median(bareCpu), median(programMb) / median(bareMb));
+    std::printf("\nmedians of %d rounds, process start to window mapped:\n", pairs);
+    std::printf("  bare     %6.1f ms, processor %6.1f ms, idle memory %.1f MB\n", median(mappedMs[0]),
+                median(cpuMs[0]), median(memoryMb[0]));
+    for (qsizetype which = 1; which < count; ++which) {
+        std::printf("  program  %6.1f ms, processor %6.1f ms, idle memory %.1f MB  %s\n", median(mappedMs[which]),
+                    median(cpuMs[which]), median(memoryMb[which]), qPrintable(starters[which].first));
+        std::printf("  ratio    %.2f (target <= 1.3), processor %.2f, memory %.2f\n",
+                    median(mappedMs[which]) / median(mappedMs[0]), median(cpuMs[which]) / median(cpuMs[0]),
+                    median(memoryMb[which]) / median(memoryMb[0]));
+    }
     return 0;
 }

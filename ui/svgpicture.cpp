@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-QPixmap RenderSvg(const QString &path, const QSize &box, qreal devicePixelRatio)
+QImage RenderSvgImage(const QString &path, const QSize &box, qreal devicePixelRatio)
 {
     if (path.isEmpty() || !QFile::exists(path))
         return {};
@@ -19,11 +19,16 @@ QPixmap RenderSvg(const QString &path, const QSize &box, qreal devicePixelRatio)
     }
     if (size.isEmpty())
         return {};
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+QPixmap RenderSvg(const QString &path, const QSize &box, qreal devicePixelRatio)
+{
+    return QPixmap::fromImage(RenderSvgImage(path, box, devicePixelRatio));
 }

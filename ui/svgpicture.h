@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -10,3 +11,6 @@
 // The picture takes its own size, or, when box is given, the largest size that
 // fits box with its aspect kept. Null when the file is missing or no SVG.
 QPixmap RenderSvg(const QString &path, const QSize &box = {}, qreal devicePixelRatio = 1);
+
+// The same as an image, which may be drawn on any thread, unlike a pixmap.
+QImage RenderSvgImage(const QString &path, const QSize &box = {}, qreal devicePixelRatio = 1);

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <future>
 
 namespace {
 
@@ -107,6 +108,13 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     , m_anchors(new AnchorKeeper(this))
     , m_drag(new WindowDragFilter(this))
 {
+    // The title pictures are drawn on a second thread while the controls are built.
+    InitUiResources();
+    std::future<TitlePictures> titlePictures = std::async(std::launch::async, [] {
+        return TitlePictures{RenderSvgImage(QStringLiteral(":/pictures/title_background.svg")),
+                             RenderSvgImage(QStringLiteral(":/pictures/logo.svg")),
+                             RenderSvgImage(QStringLiteral(":/pictures/social.svg"))};
+    });
     setObjectName(QStringLiteral("VConverter_Main_Form"));
     setWindowTitle(QStringLiteral("Orvanta Free Video Converter"));
     QFont windowFont(QStringLiteral("Carlito"));
@@ -140,7 +148,7 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     resize(kDesignWidth, 600);
     updateCornerPanels(0);
     updateDropHint();
-    loadPictures();
+    loadPictures(titlePictures);
 }
 
 void TVConverter_Main_Form::buildShortcuts()
@@ -181,12 +189,11 @@ void TVConverter_Main_Form::showShortcutsInHints()
     withKeys(m_helpButton, m_helpButton->text(), helpKeys());
 }
 
-void TVConverter_Main_Form::loadPictures()
+void TVConverter_Main_Form::loadPictures(std::future<TitlePictures> &drawn)
 {
-    InitUiResources();
-    setTitlePictures(RenderSvg(QStringLiteral(":/pictures/title_background.svg")),
-                     RenderSvg(QStringLiteral(":/pictures/logo.svg")));
-    setSocialPicture(RenderSvg(QStringLiteral(":/pictures/social.svg")));
+    TitlePictures pictures = drawn.get();
+    setTitlePictures(QPixmap::fromImage(std::move(pictures.background)), QPixmap::fromImage(std::move(pictures.logo)));
+    setSocialPicture(QPixmap::fromImage(std::move(pictures.social)));
     const QList<QPair<const char *, const char *>> glyphs{
         {"add_video", "add.svg"}, {"convert_button", "convert_button.svg"},
         {"JvSpeedButton1", "settings.svg"}, {"JvSpeedButton2", "help.svg"}};
@@ -244,11 +251,8 @@ QWidget *TVConverter_Main_Form::buildTitleStrip()
     m_titleBackground->setScaledContents(true);
     m_anchors->keep(m_titleBackground, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 
-    m_logo = makeLabel(strip, "Image1",
-                       QStringLiteral("<span style=\"font-size:34px; font-weight:bold; color:#ffffff;\">Orvanta</span>"
-                                      "<span style=\"font-size:26px; color:#cfe2ff;\">&nbsp;Free Video Converter</span>"),
-                       {7, 8, 480, 58});
-    m_logo->setTextFormat(Qt::RichText);
+    // The logo picture fills this label; its text stands in only where the picture is missing.
+    m_logo = makeLabel(strip, "Image1", {}, {7, 8, 480, 58});
     m_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_anchors->keep(m_logo, Qt::LeftEdge | Qt::TopEdge);
 
@@ -586,6 +590,11 @@ void TVConverter_Main_Form::setTitlePictures(const QPixmap &background, const QP
         m_titleBackground->setPixmap(background);
     if (!logo.isNull()) {
         m_logo->setPixmap(logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        m_logo->setTextFormat(Qt::RichText);
+        m_logo->setText(
+            QStringLiteral("<span style=\"font-size:34px; font-weight:bold; color:#ffffff;\">Orvanta</span>"
+                           "<span style=\"font-size:26px; color:#cfe2ff;\">&nbsp;Free Video Converter</span>"));
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
 #include <functional>
+#include <future>
 
 class AnchorKeeper;
 class BlockProgressBar;
@@ -118,7 +120,13 @@ private:
     void buildMenus();
     void buildShortcuts();
     void popUpFolderMenu();
-    void loadPictures();
+    struct TitlePictures
+    {
+        QImage background;
+        QImage logo;
+        QImage social;
+    };
+    void loadPictures(std::future<TitlePictures> &drawn);
     void updateCornerPanels(int rows);
     void centreDropHint();
     void updateDropHint();
