@@ -8,6 +8,12 @@
 // normal priority (as `parallel -j2` runs them) and at idle priority; on a busy
 // machine only the idle one is a fair comparison.
 //
+// The engine also has the encoder read each output back before it calls it done, in
+// the conversion's place. For a one-second stream copy that second start of the
+// encoder costs about as much as the conversion, so a fourth side runs each line
+// followed by its read-back, in one place: what the engine's places run, without the
+// engine.
+//
 // Usage: bench_engine_places_vs_direct [rounds=3] [clips=60]
 #include "bench/idlepriority.h"
 #include "bench/median.h"
@@ -15,6 +21,7 @@
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
 #include "engine/conversionengine.h"
+#include "engine/readbackreport.h"
 #include "shell/desktop.h"
 #include "shell/programfolder.h"
 #include "tests/support/programfolderwithencoder.h"
@@ -59,36 +66,55 @@ bool makeClip(const QString &path)
     return true;
 }
 
+enum class Lines { EncoderOnly, WithReadBack };
+
 // The encoder lines, run Places at a time, each started as soon as a place is free.
-double runDirect(const std::vector<ConversionCommand> &commands, bool idle, int *failures)
+// With the read-back, each line's place is held until the encoder has read its output
+// back, as the engine holds it.
+double runDirect(const std::vector<ConversionCommand> &commands, bool idle, Lines lines, int *failures)
 {
     std::deque<ConversionCommand> waiting(commands.begin(), commands.end());
     int running = 0;
     QEventLoop loop;
-    std::function<void()> fill = [&] {
-        while (running < Places && !waiting.empty()) {
-            const ConversionCommand command = waiting.front();
-            waiting.pop_front();
+    std::function<void()> fill;
+    const auto placeFreed = [&] {
+        --running;
+        if (running == 0 && waiting.empty())
+            loop.quit();
+        else
+            fill();
+    };
+    std::function<void(const QString &, const QStringList &, std::function<void()>)> run =
+        [&](const QString &program, const QStringList &arguments, std::function<void()> then) {
             auto *process = new QProcess(&loop);
             process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setProgram(command.program);
-            process->setArguments(command.arguments);
+            process->setProgram(program);
+            process->setArguments(arguments);
             process->setWorkingDirectory(ProgramFolder());
             if (idle)
                 RunAtIdlePriority(*process);
             QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAll(); });
-            QObject::connect(process, &QProcess::finished, &loop, [&, process](int code, QProcess::ExitStatus status) {
-                if (status != QProcess::NormalExit || code != 0)
-                    ++*failures;
-                process->deleteLater();
-                --running;
-                if (running == 0 && waiting.empty())
-                    loop.quit();
-                else
-                    fill();
-            });
+            QObject::connect(process, &QProcess::finished, &loop,
+                             [failures, process, then](int code, QProcess::ExitStatus status) {
+                                 if (status != QProcess::NormalExit || code != 0)
+                                     ++*failures;
+                                 process->deleteLater();
+                                 then();
+                             });
             process->start(QIODevice::ReadWrite);
+        };
+    fill = [&] {
+        while (running < Places && !waiting.empty()) {
+            const ConversionCommand command = waiting.front();
+            waiting.pop_front();
             ++running;
+            if (lines == Lines::EncoderOnly) {
+                run(command.program, command.arguments, placeFreed);
+                continue;
+            }
+            const QString output = command.arguments.last();
+            run(command.program, command.arguments,
+                [&, program = command.program, output] { run(program, ReadBackReport::arguments(output), placeFreed); });
         }
     };
     QElapsedTimer clock;
@@ -159,29 +185,33 @@ int main(int argc, char **argv)
     std::printf("%d clips of 1 s, profile %d, %d at a time: %s\n\n", clips, ProfileID, Places,
                 qPrintable(profile.paramsText()));
 
-    std::vector<double> engineSeconds, normalSeconds, idleSeconds;
+    std::vector<double> engineSeconds, normalSeconds, idleSeconds, readBackSeconds;
+    constexpr int Sides = 4;
     for (int round = 1; round <= rounds; ++round) {
-        double engine = 0, normal = 0, idle = 0;
+        double engine = 0, normal = 0, idle = 0, readBack = 0;
         int failures = 0;
         // The order turns each round, so a change in the machine's load falls on each in turn.
-        for (int step = 0; step < 3; ++step) {
+        for (int step = 0; step < Sides; ++step) {
             const QString folder = dir.filePath(QStringLiteral("round%1-%2").arg(round).arg(step));
-            switch ((step + round) % 3) {
-            case 0: normal = runDirect(directCommands(folder), false, &failures); break;
+            switch ((step + round) % Sides) {
+            case 0: normal = runDirect(directCommands(folder), false, Lines::EncoderOnly, &failures); break;
             case 1: engine = runEngine(sources, folder, &failures); break;
-            default: idle = runDirect(directCommands(folder), true, &failures); break;
+            case 2: idle = runDirect(directCommands(folder), true, Lines::EncoderOnly, &failures); break;
+            default: readBack = runDirect(directCommands(folder), true, Lines::WithReadBack, &failures); break;
             }
         }
         if (failures > 0) {
             std::fprintf(stderr, "round %d: %d conversions failed\n", round, failures);
             return 1;
         }
-        std::printf("round %d: engine %.2f s, direct normal %.2f s, direct idle %.2f s\n", round, engine, normal,
-                    idle);
+        std::printf("round %d: engine %.2f s, direct normal %.2f s, direct idle %.2f s, direct idle with read-back "
+                    "%.2f s\n",
+                    round, engine, normal, idle, readBack);
         std::fflush(stdout);
         engineSeconds.push_back(engine);
         normalSeconds.push_back(normal);
         idleSeconds.push_back(idle);
+        readBackSeconds.push_back(readBack);
     }
     const double engine = median(engineSeconds);
     std::printf("\nmedians over %d rounds, first start to last end:\n", rounds);
@@ -190,5 +220,7 @@ int main(int argc, char **argv)
                 engine / median(normalSeconds));
     std::printf("  direct, idle priority         %.2f s   ratio %.2f\n", median(idleSeconds),
                 engine / median(idleSeconds));
+    std::printf("  direct, idle, with read-back  %.2f s   ratio %.2f (the same processes the engine runs)\n",
+                median(readBackSeconds), engine / median(readBackSeconds));
     return 0;
 }
