@@ -101,6 +101,17 @@ void fillChooser(QComboBox *chooser, const QList<QPair<int, QString>> &items)
     chooser->setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
 
+// Chooses the item of the id, announcing it as a pick by the user would; false when
+// the chooser has no such item.
+bool chooseItem(QComboBox *chooser, int id)
+{
+    const int index = chooser->findData(id);
+    if (index < 0)
+        return false;
+    chooser->setCurrentIndex(index);
+    return true;
+}
+
 } // namespace
 
 TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
@@ -148,7 +159,7 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     resize(kDesignWidth, 600);
     updateCornerPanels(0);
     updateDropHint();
-    loadPictures(titlePictures);
+    loadPictures(titlePictures.get());
 }
 
 void TVConverter_Main_Form::buildShortcuts()
@@ -189,9 +200,8 @@ void TVConverter_Main_Form::showShortcutsInHints()
     withKeys(m_helpButton, m_helpButton->text(), helpKeys());
 }
 
-void TVConverter_Main_Form::loadPictures(std::future<TitlePictures> &drawn)
+void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
 {
-    TitlePictures pictures = drawn.get();
     setTitlePictures(QPixmap::fromImage(std::move(pictures.background)), QPixmap::fromImage(std::move(pictures.logo)));
     setSocialPicture(QPixmap::fromImage(std::move(pictures.social)));
     const QList<QPair<const char *, const char *>> glyphs{
@@ -507,20 +517,12 @@ void TVConverter_Main_Form::setProfiles(const QList<QPair<int, QString>> &profil
 
 bool TVConverter_Main_Form::selectFormat(int formatId)
 {
-    const int index = m_formats->findData(formatId);
-    if (index < 0)
-        return false;
-    m_formats->setCurrentIndex(index);
-    return true;
+    return chooseItem(m_formats, formatId);
 }
 
 bool TVConverter_Main_Form::selectProfile(int profileId)
 {
-    const int index = m_profiles->findData(profileId);
-    if (index < 0)
-        return false;
-    m_profiles->setCurrentIndex(index);
-    return true;
+    return chooseItem(m_profiles, profileId);
 }
 
 int TVConverter_Main_Form::selectedFormatId() const

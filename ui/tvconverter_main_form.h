@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QPair>
 #include <functional>
-#include <future>
 
 class AnchorKeeper;
 class BlockProgressBar;
@@ -126,7 +125,7 @@ private:
         QImage logo;
         QImage social;
     };
-    void loadPictures(std::future<TitlePictures> &drawn);
+    void loadPictures(TitlePictures pictures);
     void updateCornerPanels(int rows);
     void centreDropHint();
     void updateDropHint();
