@@ -7,6 +7,7 @@
 // Usage: bench_cli_vs_direct [rounds=3] [clips=30]
 #include "bench/idlepriority.h"
 #include "bench/median.h"
+#include "bench/testclip.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
 
@@ -29,21 +30,6 @@ const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
 constexpr int ProfileID = 880; // MP4, video copied, audio to AAC
 constexpr int Parallel = 2;
-
-bool makeClip(const QString &path)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(SystemEncoder, {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc=duration=1:size=320x240:rate=25", "-f", "lavfi", "-i", "sine=duration=1",
-                                  "-shortest", "-c:v", "mpeg4", "-c:a", "mp2", path});
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "cannot make a clip: %s\n", process.readAll().constData());
-        return false;
-    }
-    return true;
-}
 
 // Runs the commands, at most Parallel at a time, each started as soon as a place is
 // free; their console output is read and dropped. Seconds, or a negative number
@@ -120,7 +106,7 @@ int main(int argc, char **argv)
     QDir().mkpath(clips);
     // One clip, copied: every file costs the encoder the same.
     const QString first = clips + "/clip00.avi";
-    if (!makeClip(first))
+    if (!MakeTestClip(SystemEncoder, first, {.size = QStringLiteral("320x240"), .quality = 0}))
         return 1;
     QStringList sources{first};
     for (int i = 1; i < clipCount; ++i) {

@@ -17,6 +17,7 @@
 // Usage: bench_engine_places_vs_direct [rounds=3] [clips=60]
 #include "bench/idlepriority.h"
 #include "bench/median.h"
+#include "bench/testclip.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
@@ -51,21 +52,6 @@ public:
     bool open(const QString &) override { return true; }
 };
 
-bool makeClip(const QString &path)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(SystemEncoder, {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc=duration=1:size=640x360:rate=25", "-f", "lavfi", "-i",
-                                  "sine=duration=1", "-shortest", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "mp2", path});
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "cannot make the clip: %s\n", process.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
 enum class Lines { EncoderOnly, WithReadBack };
 
 // The encoder lines, run Places at a time, each started as soon as a place is free.
@@ -84,25 +70,24 @@ double runDirect(const std::vector<ConversionCommand> &commands, bool idle, Line
         else
             fill();
     };
-    std::function<void(const QString &, const QStringList &, std::function<void()>)> run =
-        [&](const QString &program, const QStringList &arguments, std::function<void()> then) {
-            auto *process = new QProcess(&loop);
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setProgram(program);
-            process->setArguments(arguments);
-            process->setWorkingDirectory(ProgramFolder());
-            if (idle)
-                RunAtIdlePriority(*process);
-            QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAll(); });
-            QObject::connect(process, &QProcess::finished, &loop,
-                             [failures, process, then](int code, QProcess::ExitStatus status) {
-                                 if (status != QProcess::NormalExit || code != 0)
-                                     ++*failures;
-                                 process->deleteLater();
-                                 then();
-                             });
-            process->start(QIODevice::ReadWrite);
-        };
+    const auto run = [&](const QString &program, const QStringList &arguments, std::function<void()> then) {
+        auto *process = new QProcess(&loop);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->setWorkingDirectory(ProgramFolder());
+        if (idle)
+            RunAtIdlePriority(*process);
+        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAll(); });
+        QObject::connect(process, &QProcess::finished, &loop,
+                         [failures, process, then](int code, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || code != 0)
+                                 ++*failures;
+                             process->deleteLater();
+                             then();
+                         });
+        process->start(QIODevice::ReadWrite);
+    };
     fill = [&] {
         while (running < Places && !waiting.empty()) {
             const ConversionCommand command = waiting.front();
@@ -166,7 +151,7 @@ int main(int argc, char **argv)
 
     // One clip, under as many names: each output gets a name of its own.
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
-    if (!makeClip(clip))
+    if (!MakeTestClip(SystemEncoder, clip))
         return 1;
     QStringList sources;
     for (int i = 0; i < clips; ++i) {

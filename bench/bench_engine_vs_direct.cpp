@@ -16,6 +16,7 @@
 // The source is lengthened until one conversion takes at least 10 s.
 #include "bench/idlepriority.h"
 #include "bench/median.h"
+#include "bench/testclip.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversioncommand.h"
@@ -56,23 +57,6 @@ public:
     }
     bool open(const QString &) override { return true; }
 };
-
-bool makeSource(const QString &path, int seconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString length = QString::number(seconds);
-    process.start(SystemEncoder,
-                  {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                   "testsrc=duration=" + length + ":size=640x360:rate=25", "-f", "lavfi", "-i",
-                   "sine=duration=" + length, "-shortest", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "mp2", path});
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "cannot make the source: %s\n", process.readAll().constData());
-        return false;
-    }
-    return true;
-}
 
 // Processor time of this program and of its ended children, in seconds.
 struct CpuTimes
@@ -209,7 +193,7 @@ int main(int argc, char **argv)
     // Lengthen the source until one direct conversion takes long enough.
     DirectRun probe;
     for (;;) {
-        if (!makeSource(source, sourceSeconds))
+        if (!MakeTestClip(SystemEncoder, source, {.seconds = sourceSeconds}))
             return 1;
         probe = runDirect(directCommand(0), true);
         if (probe.exitCode != 0) {
@@ -270,7 +254,7 @@ int main(int argc, char **argv)
 
     // The read-back's cost, on a clip of two seconds and on the long source.
     const QString shortSource = dir.filePath("short.avi");
-    if (!makeSource(shortSource, 2))
+    if (!MakeTestClip(SystemEncoder, shortSource, {.seconds = 2}))
         return 1;
     std::printf("\nread-back of the output, launch to end of run (medians over %d rounds):\n", rounds);
     const struct

@@ -10,6 +10,7 @@
 // The row shows an estimate only after 10 s of the source are converted: with a
 // source under 44 s the early marks have none, and the bench works out what the
 // reader's rule gives for the progress line logged by then instead (marked "*").
+#include "bench/testclip.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversionengine.h"
 #include "shell/desktop.h"
@@ -44,24 +45,6 @@ public:
     bool askYesNo(const QString &) override { return false; }
     bool open(const QString &) override { return true; }
 };
-
-// At the profile's own frame rate, so that the frames counted match the source's.
-bool makeSource(const QString &path, int seconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString length = QString::number(seconds);
-    process.start(SystemEncoder, {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc2=duration=" + length + ":size=1920x1080:rate=30000/1001", "-f", "lavfi",
-                                  "-i", "sine=duration=" + length, "-shortest", "-c:v", "mpeg4", "-q:v", "4", "-c:a",
-                                  "mp2", path});
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "cannot make the source: %s\n", process.readAll().constData());
-        return false;
-    }
-    return true;
-}
 
 struct Shown
 {
@@ -128,7 +111,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     UseProgramFolderWithEncoder(dir.path(), SystemEncoder);
     const QString source = dir.filePath("source.avi");
-    if (!makeSource(source, sourceSeconds))
+    if (!MakeTestClip(SystemEncoder, source,
+                      // At the profile's own frame rate, so that the frames counted match the source's.
+                      {.seconds = sourceSeconds, .picture = QStringLiteral("testsrc2"), .size = QStringLiteral("1920x1080"),
+                       .rate = QStringLiteral("30000/1001"), .quality = 4}))
         return 1;
     LogEnabled = true;
     SetLogFilePath(dir.filePath("engine.log"));

@@ -12,6 +12,7 @@
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
 #include "bench/median.h"
+#include "bench/shownmainwindow.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -55,6 +57,47 @@ long statusKb(const char *field = "VmRSS:")
 long vmRssKb()
 {
     return statusKb();
+}
+
+// How long the event loop goes unanswered: the longest gap between ticks of a 10 ms
+// timer, from when this is made.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_beat.setInterval(10);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+        m_clock.start();
+        m_beat.start();
+    }
+
+    double elapsedMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    double longestMs() const { return double(m_longestNs) / 1e6; }
+    void stop() { m_beat.stop(); }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// Runs the event loop until finished() holds, asking every 20 ms.
+void runUntil(const std::function<bool()> &finished)
+{
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (finished())
+            QCoreApplication::quit();
+    });
+    check.start();
+    QCoreApplication::exec();
 }
 
 // Every one of the files is in the list and probed.
@@ -171,14 +214,8 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     for (int i = 0; i < kFiles; ++i)
         WriteDummyMedia(QStringLiteral("%1/holiday clip %2.mp4").arg(clips).arg(i, 4, 10, QLatin1Char('0')));
 
-    WidgetDesktop desktop;
-    ConfigStore inifile;
-    inifile.load();
-    MainFormController controller(inifile, desktop);
-    controller.FormCreate();
-    controller.form().show();
-    QTimer::singleShot(200, &app, &QCoreApplication::quit);
-    app.exec();
+    ShownMainWindow window;
+    MainFormController &controller = window.controller;
     const long emptyKb = vmRssKb();
 
     // Files given at once (on the command line, by a second copy, in a drop): added
@@ -191,25 +228,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
             paths << QStringLiteral("%1/%2/clip %3.mp4").arg(folder.path(), name).arg(i, 4, 10, QLatin1Char('0'));
             WriteDummyMedia(paths.last());
         }
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setInterval(10);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        QTimer done;
-        done.setInterval(20);
-        QObject::connect(&done, &QTimer::timeout, [&] {
-            if (!controller.intake().walking() && allProbed(controller.engine().rows(), kFiles))
-                QCoreApplication::quit();
-        });
-        clock.start();
-        beat.start();
-        done.start();
+        const StallWatch stalls;
         QTimer::singleShot(0, &controller, [&] {
             if (!oneLoop) {
                 controller.addPaths(paths);
@@ -218,9 +237,9 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
             for (const QString &path : std::as_const(paths))
                 controller.AddVideoFile(path);
         });
-        app.exec();
+        runUntil([&] { return !controller.intake().walking() && allProbed(controller.engine().rows(), kFiles); });
         controller.Button6Click();
-        return longest / 1e6;
+        return stalls.longestMs();
     };
     const double oneLoopStall = givenAtOnce(QStringLiteral("given-loop"), true);
     const double steppedStall = givenAtOnce(QStringLiteral("given-stepped"), false);
@@ -228,33 +247,15 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
                 "   (target <= 100 ms)\n",
                 oneLoopStall, steppedStall);
 
-    // The longest gap between ticks of a 10 ms timer while the files go in.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer beat;
-    beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    // The stalls while the files go in.
     controller.intake().setPauseMs(0);
     controller.setFolderChooser([&clips](const QString &) { return clips; });
-    QTimer done;
-    done.setInterval(20);
-    QObject::connect(&done, &QTimer::timeout, [&] {
-        if (!controller.intake().adding() && allProbed(controller.engine().rows(), kFiles))
-            QCoreApplication::quit();
-    });
-    clock.start();
-    beat.start();
-    done.start();
+    StallWatch stalls;
     // Queued, so the walk runs inside the event loop as the menu click does.
     QTimer::singleShot(0, &controller, &MainFormController::Video1Click);
-    app.exec();
-    const double total = clock.nsecsElapsed() / 1e6;
-    beat.stop();
+    runUntil([&] { return !controller.intake().adding() && allProbed(controller.engine().rows(), kFiles); });
+    const double total = stalls.elapsedMs();
+    stalls.stop();
     // Paint once more with every slide filled before reading the memory.
     controller.form().grid()->scrollToBottom();
     QTimer::singleShot(200, &app, &QCoreApplication::quit);
@@ -271,7 +272,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
 
     std::printf("rows added and probed          %d in %.0f ms\n", rowsProbed, total);
     std::printf("longest event-loop stall       %.1f ms   (target < 100 ms; timer interval 10 ms)\n",
-                longest / 1e6);
+                stalls.longestMs());
     std::printf("VmRSS, empty window            %.1f MB\n", emptyKb / 1024.0);
     std::printf("VmRSS, 1,000 slides            %.1f MB   (target < 150 MB; +%.1f MB for the slides)\n",
                 fullKb / 1024.0, (fullKb - emptyKb) / 1024.0);

@@ -6,13 +6,13 @@
 //
 // Usage: bench_ui_probes_vs_direct [files=1000] [rounds=1]
 #include "bench/median.h"
+#include "bench/testclip.h"
+#include "bench/shownmainwindow.h"
 #include "encoder/encoderlocation.h"
 #include "intake/probecommand.h"
-#include "shell/configstore.h"
 #include "shell/programfolder.h"
 #include "tests/support/programfolderwithencoder.h"
 #include "ui/mainformcontroller.h"
-#include "ui/widgetdesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,17 +44,6 @@ double ownProcessorSeconds()
 #endif
 }
 
-bool makeClip(const QString &path)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(SystemEncoder, {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc=duration=5:size=640x360:rate=25", "-f", "lavfi", "-i",
-                                  "sine=duration=5", "-shortest", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "mp2", path});
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 struct WindowRun
 {
     double seconds = 0;
@@ -65,14 +54,8 @@ struct WindowRun
 WindowRun runWindow(const QStringList &files)
 {
     WindowRun run;
-    WidgetDesktop desktop;
-    ConfigStore inifile;
-    inifile.load();
-    MainFormController controller(inifile, desktop);
-    controller.FormCreate();
-    controller.form().show();
-    QTimer::singleShot(200, qApp, &QCoreApplication::quit);
-    qApp->exec();
+    ShownMainWindow window;
+    MainFormController &controller = window.controller;
 
     QObject::connect(&controller.probe(), &MediaProbe::probeFinished, &controller, [&] {
         if (controller.probe().running() + controller.probe().waiting() == 0
@@ -133,10 +116,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     UseProgramFolderWithEncoder(dir.path(), SystemEncoder);
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
-    if (!makeClip(clip)) {
-        std::fprintf(stderr, "cannot make the clip\n");
+    if (!MakeTestClip(SystemEncoder, clip, {.seconds = 5}))
         return 1;
-    }
     // One clip under as many names, as a folder of files would be.
     QStringList files;
     for (int i = 0; i < count; ++i) {
