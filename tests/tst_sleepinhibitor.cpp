@@ -61,9 +61,7 @@ private:
     int logLines(const QString &text) const;
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
-    std::unique_ptr<PrivateBus> m_bus;
-    QDBusConnection m_services{QString()};
-    QDBusConnection m_client{QString()};
+    std::unique_ptr<PrivateBusPeers> m_bus;
     std::unique_ptr<FakeLogind> m_logind;
     std::unique_ptr<FakeScreenSaver> m_screenSaver;
     RecordingDesktop m_desktop;
@@ -79,11 +77,9 @@ void TestSleepInhibitor::init()
     LogEnabled = true;
     SetLogFilePath(m_dir->filePath("test.log"));
 
-    m_bus = std::make_unique<PrivateBus>();
-    QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
-    m_services = m_bus->connect(QStringLiteral("services"));
-    m_client = m_bus->connect(QStringLiteral("client"));
-    QVERIFY(m_services.isConnected() && m_client.isConnected());
+    m_bus = std::make_unique<PrivateBusPeers>();
+    QVERIFY2(!m_bus->bus.address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
+    QVERIFY(m_bus->services.isConnected() && m_bus->client.isConnected());
     m_logind = std::make_unique<FakeLogind>();
     m_screenSaver = std::make_unique<FakeScreenSaver>();
 }
@@ -91,8 +87,6 @@ void TestSleepInhibitor::init()
 void TestSleepInhibitor::cleanup()
 {
     FailOnProcessLeftRunning();
-    m_services = QDBusConnection(QString());
-    m_client = QDBusConnection(QString());
     m_bus.reset();
     m_logind.reset();
     m_screenSaver.reset();
@@ -111,11 +105,11 @@ int TestSleepInhibitor::logLines(const QString &text) const
 
 void TestSleepInhibitor::lockSpansTheList()
 {
-    QVERIFY(m_logind->serveOn(m_services));
+    QVERIFY(m_logind->serveOn(m_bus->services));
     ConversionEngine engine(m_desktop);
     engine.setOutputFolder(m_dir->filePath("out"));
     SleepInhibitor inhibitor(QStringLiteral("Orvanta Free Video Converter"));
-    inhibitor.setBuses(m_client, m_client);
+    inhibitor.setBuses(m_bus->client, m_bus->client);
     KeepAwakeWhileConverting keepAwake(engine.rows(), inhibitor);
     for (const QString name : {"a.avi", "b.avi"}) {
         const QString path = m_dir->filePath(name);
@@ -176,14 +170,14 @@ void TestSleepInhibitor::servicesAreAskedInTurn()
     QFETCH(int, nothingAnsweredLines);
 
     if (logind)
-        QVERIFY(m_logind->serveOn(m_services));
+        QVERIFY(m_logind->serveOn(m_bus->services));
     if (screenSaver) {
-        QVERIFY(m_services.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        QVERIFY(m_services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), m_screenSaver.get(),
+        QVERIFY(m_bus->services.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QVERIFY(m_bus->services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), m_screenSaver.get(),
                                           QDBusConnection::ExportAllSlots));
     }
     SleepInhibitor inhibitor(QStringLiteral("Orvanta"));
-    inhibitor.setBuses(m_client, m_client);
+    inhibitor.setBuses(m_bus->client, m_bus->client);
     QSignalSpy changes(&inhibitor, &SleepInhibitor::sourceChanged);
     inhibitor.hold(QStringLiteral("Converting files: 1"));
     QTRY_VERIFY(!changes.isEmpty());
@@ -200,9 +194,9 @@ void TestSleepInhibitor::servicesAreAskedInTurn()
 
 void TestSleepInhibitor::lockThatArrivesAfterTheEndIsClosed()
 {
-    QVERIFY(m_logind->serveOn(m_services));
+    QVERIFY(m_logind->serveOn(m_bus->services));
     SleepInhibitor inhibitor(QStringLiteral("Orvanta"));
-    inhibitor.setBuses(m_client, m_client);
+    inhibitor.setBuses(m_bus->client, m_bus->client);
     // A list that ends before logind answers.
     inhibitor.hold(QStringLiteral("Converting files: 1"));
     inhibitor.release();

@@ -83,9 +83,7 @@ private slots:
 private:
     void addReadyFile(ConversionEngine &engine, const QString &name);
 
-    std::unique_ptr<PrivateBus> m_bus;
-    QDBusConnection m_services{QString()};
-    QDBusConnection m_client{QString()};
+    std::unique_ptr<PrivateBusPeers> m_bus;
     std::unique_ptr<FakeLogind> m_logind;
 };
 
@@ -94,20 +92,16 @@ void TestUnattendedBatch::init()
     FailOnProcessLeftRunning();
     qputenv("FAKE_SCRIPT", Script.toUtf8());
     qputenv("FAKE_EXIT_CODE", "0");
-    m_bus = std::make_unique<PrivateBus>();
-    QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
-    m_services = m_bus->connect(QStringLiteral("services"));
-    m_client = m_bus->connect(QStringLiteral("client"));
-    QVERIFY(m_services.isConnected() && m_client.isConnected());
+    m_bus = std::make_unique<PrivateBusPeers>();
+    QVERIFY2(!m_bus->bus.address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
+    QVERIFY(m_bus->services.isConnected() && m_bus->client.isConnected());
     m_logind = std::make_unique<FakeLogind>();
-    QVERIFY(m_logind->serveOn(m_services));
+    QVERIFY(m_logind->serveOn(m_bus->services));
 }
 
 void TestUnattendedBatch::cleanup()
 {
     FailOnProcessLeftRunning();
-    m_services = QDBusConnection(QString());
-    m_client = QDBusConnection(QString());
     m_bus.reset();
     m_logind.reset();
 }
@@ -125,8 +119,8 @@ void TestUnattendedBatch::windowHoldsTheLockWhileConverting()
     ControllerFixture fixture;
     QVERIFY(fixture.ready);
     UnattendedBatch &unattended = fixture.controller->unattended();
-    unattended.sleepInhibitor().setBuses(m_client, m_client);
-    unattended.launcherEntry().setBus(m_client);
+    unattended.sleepInhibitor().setBuses(m_bus->client, m_bus->client);
+    unattended.launcherEntry().setBus(m_bus->client);
     ConversionEngine &engine = fixture.controller->engine();
     addReadyFile(engine, "a.avi");
     addReadyFile(engine, "b.avi");
@@ -152,13 +146,13 @@ void TestUnattendedBatch::launcherEntryFollowsTwoFiles()
     TemporaryProgramFolder dir;
     QVERIFY(dir.ready());
     LauncherRecorder recorder;
-    QVERIFY(m_services.connect(QString(), LauncherEntry::ObjectPath, LauncherEntry::Interface,
+    QVERIFY(m_bus->services.connect(QString(), LauncherEntry::ObjectPath, LauncherEntry::Interface,
                                QStringLiteral("Update"), &recorder, SLOT(update(QString, QVariantMap))));
     RecordingDesktop desktop;
     ConversionEngine engine(desktop);
     engine.setOutputFolder(dir.filePath("out"));
     LauncherEntry launcher(engine.rows());
-    launcher.setBus(m_client);
+    launcher.setBus(m_bus->client);
     addReadyFile(engine, "a.avi");
     addReadyFile(engine, "b.avi");
 
@@ -286,7 +280,7 @@ void TestUnattendedBatch::whenDone()
 
     QWidget window;
     WhenDoneAction action(&window);
-    action.setSystemBus(m_client);
+    action.setSystemBus(m_bus->client);
     action.setNoticeSeconds(3);
     action.setSecondMs(100);
     QSignalSpy quit(&action, &WhenDoneAction::quitRequested);

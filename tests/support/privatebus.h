@@ -46,3 +46,12 @@ private:
     QString m_address;
     QStringList m_names;
 };
+
+// A bus with the two peers most tests want on it: services, where the fakes serve,
+// and client, for the code under test. The peers leave before the bus ends.
+struct PrivateBusPeers
+{
+    PrivateBus bus;
+    QDBusConnection services = bus.connect(QStringLiteral("services"));
+    QDBusConnection client = bus.connect(QStringLiteral("client"));
+};
