@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -35,11 +37,18 @@ std::unique_ptr<QWidget> makeModal(Kind kind, QWidget *owner, Desktop &desktop)
     return window;
 }
 
-// Notes whether a window was ever minimised, as the application saw it.
+// Notes whether any of the windows was ever minimised, as the application saw
+// it. openbox minimises the whole group, and the keeper may bring the window back
+// before the application has read its state, so one window alone may never be
+// seen minimised; one of the group always is.
 class MinimiseWatch : public QObject
 {
 public:
-    explicit MinimiseWatch(QWidget *window) { window->installEventFilter(this); }
+    explicit MinimiseWatch(std::initializer_list<QWidget *> windows)
+    {
+        for (QWidget *window : windows)
+            window->installEventFilter(this);
+    }
     bool seen = false;
 
 protected:
@@ -51,6 +60,24 @@ protected:
         return false;
     }
 };
+
+// Does what the minimise box of the window manager's title bar does, again until
+// `minimised` holds. When the window manager hands the focus to the main window
+// for a moment on the way, Qt passes it on to the modal window, and the window
+// manager brings both back before the application has read that they were
+// minimised; nothing of ours is tested by such a round.
+bool minimiseUntil(QWidget *target, const std::function<bool()> &minimised)
+{
+    for (int round = 0; round < 5; ++round) {
+        if (!display->xdotool({QStringLiteral("windowminimize"), QString::number(target->winId())}))
+            return false;
+        if (QTest::qWaitFor(minimised, 3000))
+            return true;
+        if (!QTest::qWaitFor([target] { return display->windowState(target->winId()) == "Normal"; }, 5000))
+            return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -142,12 +169,9 @@ void TestMinimisedDialog::minimisedModalWindowComesBack()
     modal->show();
     QVERIFY(QTest::qWaitForWindowExposed(modal.get(), 20000));
     QTRY_COMPARE(display->windowState(modal->winId()), QByteArray("Normal"));
-    MinimiseWatch watch(minimiseMain ? static_cast<QWidget *>(m_main.get()) : modal.get());
+    MinimiseWatch watch({m_main.get(), modal.get()});
 
-    // What the minimise box of the window manager's title bar does.
-    QWidget *target = minimiseMain ? m_main.get() : modal.get();
-    QVERIFY(display->xdotool({QStringLiteral("windowminimize"), QString::number(target->winId())}));
-    QTRY_VERIFY(watch.seen);
+    QVERIFY(minimiseUntil(minimiseMain ? m_main.get() : modal.get(), [&watch] { return watch.seen; }));
 
     QTRY_COMPARE(display->windowState(modal->winId()), QByteArray("Normal"));
     QTRY_COMPARE(display->windowState(m_main->winId()), QByteArray("Normal"));
@@ -169,13 +193,14 @@ void TestMinimisedDialog::activatingTheMainWindowBringsBackTheModalWindow()
     {
         const QSignalBlocker quiet(&keeper);
         qApp->removeEventFilter(&keeper);
-        QVERIFY(display->xdotool({QStringLiteral("windowminimize"), QString::number(modal->winId())}));
-        QTRY_COMPARE(display->windowState(modal->winId()), QByteArray("Iconic"));
-        QTRY_VERIFY(modal->windowState() & Qt::WindowMinimized);
+        // The window manager's own minimising takes the main window too.
+        QVERIFY(minimiseUntil(modal.get(), [&] {
+            return (modal->windowState() & Qt::WindowMinimized)
+                && display->windowState(modal->winId()) == "Iconic"
+                && display->windowState(m_main->winId()) == "Iconic";
+        }));
         qApp->installEventFilter(&keeper);
     }
-    // The window manager's own minimising takes the main window too.
-    QTRY_COMPARE(display->windowState(m_main->winId()), QByteArray("Iconic"));
 
     QVERIFY(display->xdotool({QStringLiteral("windowactivate"), QString::number(m_main->winId())}));
     QTRY_COMPARE(display->windowState(modal->winId()), QByteArray("Normal"));

@@ -45,14 +45,9 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), m_display);
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // Managing once it has announced itself on the root window.
-        const QDeadlineTimer wmDeadline(15000);
-        while (!rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id")) {
-            if (wmDeadline.hasExpired()) {
-                m_skipReason = QStringLiteral("openbox did not start on the virtual display");
-                return;
-            }
-            QThread::msleep(100);
+        if (!windowManagerManages()) {
+            m_skipReason = QStringLiteral("openbox did not start on the virtual display");
+            return;
         }
         qputenv("DISPLAY", m_display.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -97,6 +92,40 @@ public:
     }
 
 private:
+    // openbox announces itself on the root window before it handles requests to
+    // map a window, and a request made in between is lost: the window then never
+    // shows. So it is managing once a window of a probe program has been mapped
+    // by it; a probe whose window was lost is replaced by another.
+    bool windowManagerManages() const
+    {
+        const QDeadlineTimer deadline(15000);
+        while (!rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id")) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        while (!deadline.hasExpired()) {
+            QProcess probe;
+            probe.setProcessEnvironment(environment());
+            probe.start(QStringLiteral("xmessage"), {QStringLiteral("probe")});
+            const QDeadlineTimer probeDeadline(2000);
+            bool managed = false;
+            while (!managed && !probeDeadline.hasExpired() && probe.state() != QProcess::NotRunning) {
+                QThread::msleep(50);
+                managed = rootProperty("_NET_CLIENT_LIST").contains("0x");
+            }
+            probe.kill();
+            probe.waitForFinished(2000);
+            if (managed) {
+                // The windows under test start with none of the probe's left.
+                while (rootProperty("_NET_CLIENT_LIST").contains("0x") && !deadline.hasExpired())
+                    QThread::msleep(50);
+                return true;
+            }
+        }
+        return false;
+    }
+
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
