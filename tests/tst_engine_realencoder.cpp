@@ -125,7 +125,8 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
 {
     // The highest percentage shown on the way: the parser must understand this encoder's lines.
     int highest = 0;
-    connect(&m_engine->rows(), &EntryRows::entryChanged, this,
+    QObject listening; // ends the connection with this function, also when a check fails
+    connect(&m_engine->rows(), &EntryRows::entryChanged, &listening,
             [&highest](const QString &, RowState, int percent) { highest = std::max(highest, percent); });
 
     const int row = startConversion(m_clip);
@@ -153,7 +154,8 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     TConverterProc *runner = m_engine->videos().at(0).Converter;
     // Stop only once the encoder reports progress, so that it is really converting.
     bool converting = false;
-    connect(runner, &EncoderProcess::lineRead, this, [&converting](const QString &line) {
+    QObject listening; // ends the connection with this function, also when a check fails
+    connect(runner, &EncoderProcess::lineRead, &listening, [&converting](const QString &line) {
         if (line.contains("time="))
             converting = true;
     });

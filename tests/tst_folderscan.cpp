@@ -396,7 +396,7 @@ void TestFolderScan::walkWaitsOnTheEventLoop()
         --depth;
         if (added.size() == 1) {
             firstEndedAt = elapsed.elapsed();
-            QTimer::singleShot(50, this, [&] { handledInPause = added.size() == 1; });
+            QTimer::singleShot(50, &intake, [&] { handledInPause = added.size() == 1; });
         }
     });
     elapsed.start();
