@@ -38,9 +38,9 @@ std::unique_ptr<QWidget> makeModal(Kind kind, QWidget *owner, Desktop &desktop)
 }
 
 // Notes whether any of the windows was ever minimised, as the application saw
-// it. openbox minimises the whole group, and the keeper may bring the window back
-// before the application has read its state, so one window alone may never be
-// seen minimised; one of the group always is.
+// it. openbox minimises the whole group, and the one the keeper brings back first
+// may be back before the application has read its state, so either of the two
+// may be the one seen minimised.
 class MinimiseWatch : public QObject
 {
 public:
