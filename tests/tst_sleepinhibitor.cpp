@@ -174,7 +174,7 @@ void TestSleepInhibitor::servicesAreAskedInTurn()
     if (screenSaver) {
         QVERIFY(m_bus->services.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
         QVERIFY(m_bus->services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), m_screenSaver.get(),
-                                          QDBusConnection::ExportAllSlots));
+                                               QDBusConnection::ExportAllSlots));
     }
     SleepInhibitor inhibitor(QStringLiteral("Orvanta"));
     inhibitor.setBuses(m_bus->client, m_bus->client);

@@ -147,7 +147,7 @@ void TestUnattendedBatch::launcherEntryFollowsTwoFiles()
     QVERIFY(dir.ready());
     LauncherRecorder recorder;
     QVERIFY(m_bus->services.connect(QString(), LauncherEntry::ObjectPath, LauncherEntry::Interface,
-                               QStringLiteral("Update"), &recorder, SLOT(update(QString, QVariantMap))));
+                                    QStringLiteral("Update"), &recorder, SLOT(update(QString, QVariantMap))));
     RecordingDesktop desktop;
     ConversionEngine engine(desktop);
     engine.setOutputFolder(dir.filePath("out"));
