@@ -4,8 +4,10 @@
 
 #include <QPointer>
 
-#if defined(Q_OS_LINUX)
+#if defined(Q_OS_UNIX)
 #include <csignal>
+#endif
+#if defined(Q_OS_LINUX)
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -77,14 +79,16 @@ bool EncoderProcess::Launch()
     m_childEnded = false;
     m_errorString.clear();
 
+    m_running = true;
+
     // A file name that Qt cannot pass on as it is reaches the encoder through a link.
     QStringList arguments;
     for (const QString &argument : std::as_const(m_arguments)) {
         const std::optional<QString> passed = SystemFileName::argumentFor(argument);
         if (!passed) {
-            m_errorString = QStringLiteral("The file name cannot be passed to the encoder: ")
-                            + SystemFileName::forDisplay(argument);
-            return false;
+            endNotStarted(QStringLiteral("The file name cannot be passed to the encoder: ")
+                          + SystemFileName::forDisplay(argument));
+            return true;
         }
         arguments << *passed;
     }
@@ -126,13 +130,26 @@ bool EncoderProcess::Launch()
     // Only waits for the child to be created (exec done or failed), which is
     // what tells the caller whether the encoder could be started at all.
     if (!m_process->waitForStarted(-1)) {
-        m_errorString = m_process->errorString();
-        if (m_errorString.isEmpty())
-            m_errorString = QStringLiteral("The encoder could not be started: ") + m_program;
-        return false;
+        QString error = m_process->errorString();
+        if (error.isEmpty())
+            error = QStringLiteral("The encoder could not be started: ") + m_program;
+        endNotStarted(error);
     }
-    m_running = true;
     return true;
+}
+
+void EncoderProcess::endNotStarted(const QString &error)
+{
+    m_errorString = error;
+    m_childEnded = true;
+    // Later, as a run that started would end: the caller may still be setting up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            m_running = false;
+            emit ended(EncoderEnd::notStarted(error));
+        },
+        Qt::QueuedConnection);
 }
 
 void EncoderProcess::Kill()
@@ -142,6 +159,18 @@ void EncoderProcess::Kill()
         return;
     }
     m_killRequested = true;
+    killGroup();
+}
+
+void EncoderProcess::killGroup()
+{
+#if defined(Q_OS_UNIX)
+    // The child leads a group of its own (see Launch) and is not reaped before
+    // QProcess reports its end, so the group's id cannot belong to anyone else yet.
+    const qint64 pid = m_process->processId();
+    if (pid > 0 && ::kill(-pid_t(pid), SIGKILL) == 0)
+        return;
+#endif
     m_process->kill();
 }
 
@@ -150,7 +179,7 @@ void EncoderProcess::endNow(int msecs)
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     disconnect(m_process, nullptr, this, nullptr);
-    m_process->kill();
+    killGroup();
     m_process->waitForFinished(msecs);
     m_childEnded = true;
 }
@@ -207,18 +236,22 @@ void EncoderProcess::finishRun()
     }
 
     int exitCode = m_process->exitCode();
-    if (m_process->exitStatus() == QProcess::CrashExit) {
-        // Our own kill reports success like the encoder's normal end; the
-        // caller tells a stop from a finish by its own flag. Any other
-        // death by signal is a failure, reported the way a shell does.
+    const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
+    m_running = false;
+    // A kill of ours is a stop, whether or not the child got to end first.
+    if (m_killRequested) {
+        emit ended(EncoderEnd::killed());
+        return;
+    }
+    if (crashed) {
+        // Any other death by signal is a failure, reported the way a shell does.
 #if defined(Q_OS_WIN)
-        exitCode = m_killRequested ? 0 : (exitCode != 0 ? exitCode : 1);
+        exitCode = exitCode != 0 ? exitCode : 1;
 #else
-        exitCode = m_killRequested ? 0 : 128 + exitCode;
+        exitCode = 128 + exitCode;
 #endif
     }
-    m_running = false;
-    emit terminated(exitCode);
+    emit ended(EncoderEnd::exited(exitCode));
 }
 
 QString EncoderProcess::displayLine(const QString &program, const QStringList &arguments,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoder/consolelineassembler.h"
+#include "encoder/encoderend.h"
 
 #include <QObject>
 #include <QProcess>
@@ -12,14 +13,17 @@
 // (ConsoleLineAssembler) on the main thread.
 //
 // Guarantees to the handlers:
-//  - terminated() comes exactly once per launched run, after every lineRead()
-//    of that run, and is the last thing the runner does for the run: a handler
-//    may delete the runner there (directly or with deleteLater); for that order,
-//    a lineRead() handler runs no event loop of its own (no dialog, no wait);
-//  - a child ended by Kill() reports exit code 0; a child that died from any
-//    other signal reports 128 + the signal number (as a shell does), so a crash
-//    can never look like success;
-//  - a failed Launch() returns false, sets errorString() and emits nothing;
+//  - ended() comes exactly once per run that Launch() accepted, after every
+//    lineRead() of that run, and is the last thing the runner does for the run:
+//    a handler may delete the runner there (directly or with deleteLater); for
+//    that order, a lineRead() handler runs no event loop of its own (no dialog,
+//    no wait);
+//  - a program that cannot be started ends its run the same way, later, with
+//    EncoderEnd::How::NotStarted: callers have no second failure path;
+//  - Kill() ends the child's whole process group (a wrapper script and the
+//    encoder it started alike) and the run ends as EncoderEnd::How::Killed; a
+//    child that died from any other signal ends as exited with 128 + the
+//    signal number;
 //  - destroying a runner whose child is still running leaves the child running
 //    and emits nothing (this happens only at program exit).
 class EncoderProcess : public QObject
@@ -47,14 +51,15 @@ public:
     Priority priority() const { return m_priority; }
     bool endsWithProgram() const { return m_endsWithProgram; }
 
-    // Starts the child. False, with errorString(), when a run is still going or
-    // the program cannot be started; no signal follows a failed Launch.
+    // Starts a run; ended() follows once, also when the program cannot be started.
+    // False, with errorString() and no signal, only while a run is still going.
     bool Launch();
-    // Ends the child at once; the run then ends through terminated(0).
-    // Without a running child it only sets errorString().
+    // Ends the child and everything it started at once; the run then ends as
+    // killed. Without a running child it only sets errorString().
     void Kill();
-    // Ends the child and waits for it, at most msecs: for the end of the program,
-    // when no event loop is left to see it go. No terminated() follows.
+    // Ends the child's process group and waits for the child, at most msecs: for
+    // the end of the program, when no event loop is left to see it go. No
+    // ended() follows.
     void endNow(int msecs = 3000);
     bool isRunning() const { return m_running; }
     QString errorString() const { return m_errorString; }
@@ -69,13 +74,16 @@ public:
 signals:
     // worthLogging: see ConsoleLineAssembler::Delivery.
     void lineRead(const QString &line, bool startsOnNewLine, bool worthLogging);
-    void terminated(int exitCode);
+    void ended(const EncoderEnd &end);
 
 private:
     void readOutput();
     void deliverPending();
     void processFinished();
     void finishRun();
+    void endNotStarted(const QString &error);
+    // Kills the child's process group, which it made its own before exec.
+    void killGroup();
     QProcess *createProcess();
 
     QProcess *m_process = nullptr;

@@ -1,22 +1,10 @@
 #include "engine/conversionengine.h"
 
 #include "encoder/encoderlocation.h"
-#include "encoder/ffmpegprofiles.h"
-#include "engine/conversioncommand.h"
-#include "engine/outputcheck.h"
-#include "engine/partialoutputname.h"
-#include "engine/preparedconversion.h"
-#include "engine/progressparser.h"
-#include "engine/tconverterproc.h"
-#include "engine/tloadtimer.h"
 #include "i18n/translate.h"
 #include "shell/desktop.h"
 #include "shell/log.h"
-#include "shell/programfolder.h"
-#include "shell/systemfilename.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
@@ -37,20 +25,14 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
         if (!m_tick.isActive())
             m_tick.start();
     });
+    connect(&m_queue, &JobQueue::drained, this, &ConversionEngine::checkFinishedLater);
 }
 
 ConversionEngine::~ConversionEngine()
 {
-    // No encoder outlives the program, and no unfinished output stays behind it.
-    VideoList &entries = videos();
-    for (int i = 0; i < entries.size(); ++i) {
-        Tconv_video &entry = entries.at(i);
-        if (TConverterProc *runner = std::exchange(entry.Converter, nullptr)) {
-            runner->disconnect(this);
-            runner->endNow();
-            m_outputs.release(entry.OutputPath, partialFate());
-        }
-    }
+    // No encoder outlives the program, and no unfinished output stays behind it:
+    // each job that has not ended takes its encoder and its partial file with it.
+    qDeleteAll(std::exchange(m_jobs, {}));
 }
 
 void ConversionEngine::convertAll()
@@ -67,14 +49,24 @@ void ConversionEngine::convertAll()
         if (IsIdle(m_rows.stateAt(row)))
             QueueEntry(m_rows.videoIdAt(row));
     }
-    startWhileFree();
+    m_queue.startWhileFree();
 }
 
 void ConversionEngine::QueueEntry(const QString &videoId)
 {
-    if (!m_rows.contains(videoId))
+    const Tconv_video *entry = m_rows.entry(videoId);
+    if (!entry || m_jobs.contains(videoId))
         return;
-    m_convertQueue.push_back(videoId);
+    auto *job = new ConversionJob(videoId, entry->SourcePath, m_settings, m_outputs, this);
+    connect(job, &ConversionJob::stepChanged, this, [this, job] { jobStepped(job); });
+    connect(job, &ConversionJob::progressed, this,
+            [this, videoId](std::optional<qint64> percent, std::optional<qint64> remainingSeconds) {
+                m_rows.markRunning(videoId, percent, remainingSeconds);
+            });
+    connect(job, &ConversionJob::ended, this,
+            [this, job](const ConversionJob::Result &result) { jobEnded(job, result); });
+    m_jobs.insert(videoId, job);
+    m_queue.enqueue(job);
     m_rows.markWaiting(videoId);
 }
 
@@ -89,7 +81,7 @@ void ConversionEngine::activate(const QString &videoId)
         }
         if (state != RowState::Waiting)
             QueueEntry(videoId);
-        startWhileFree();
+        m_queue.startWhileFree();
         break;
     case RowAction::Stop:
         StopEntry(videoId);
@@ -104,34 +96,28 @@ void ConversionEngine::activate(const QString &videoId)
 
 void ConversionEngine::setMaxParallel(int count)
 {
-    m_maxConversions = std::clamp(count, 1, 4);
+    m_queue.setPlaces(std::clamp(count, 1, 4));
 }
 
 void ConversionEngine::remove(const QString &videoId)
 {
     if (!m_rows.contains(videoId))
         return;
-    endConversionOf(videoId);
+    // The slide goes first, so that its job's end finds nothing left to show.
     m_rows.remove(videoId);
+    endJobsOf({videoId});
 }
 
-void ConversionEngine::endConversionOf(const QString &videoId)
+void ConversionEngine::endJobsOf(const QStringList &videoIds)
 {
-    const auto queued = std::find(m_convertQueue.begin(), m_convertQueue.end(), videoId);
-    if (queued != m_convertQueue.end())
-        m_convertQueue.erase(queued);
-    if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
-        pending->cancel();
-        pending->deleteLater();
-        placeFreed();
-        checkFinishedLater();
-        return;
+    for (const QString &videoId : videoIds) {
+        ConversionJob *job = m_jobs.value(videoId);
+        if (job && m_queue.withdraw(job))
+            job->stop();
     }
-    // The runner's end finds the slide gone and deletes what it wrote.
-    if (const Tconv_video *entry = videos().find(videoId); entry && entry->Converter) {
-        if (entry->Converter->ReadBack)
-            entry->Converter->ReadBack->cancel();
-        entry->Converter->Kill();
+    for (const QString &videoId : videoIds) {
+        if (ConversionJob *job = m_jobs.value(videoId))
+            job->stop();
     }
 }
 
@@ -144,30 +130,16 @@ void ConversionEngine::openSource(const QString &videoId)
 void ConversionEngine::StopEntry(const QString &videoId)
 {
     WriteLog(QStringLiteral("Inf - Conversion stopped for ") + videoId);
-
-    // A stop during the start delay cancels the start: no encoder is launched.
-    if (TLoadTimer *pending = m_pendingStarts.take(videoId)) {
-        pending->cancel();
-        pending->deleteLater();
-        m_rows.markEnded(videoId, Ending::Stopped);
-        placeFreed();
-        return;
-    }
-    Tconv_video *entry = videos().find(videoId);
-    if (!entry || !entry->Converter)
-        return;
-    m_stopRequested.insert(videoId);
-    if (entry->Converter->ReadBack)
-        entry->Converter->ReadBack->cancel();
-    entry->Converter->Kill();
+    endJobsOf({videoId});
 }
 
 void ConversionEngine::clearList()
 {
+    QStringList listed;
     for (int row = 0; row < m_rows.count(); ++row)
-        endConversionOf(m_rows.videoIdAt(row));
-    m_convertQueue.clear();
+        listed << m_rows.videoIdAt(row);
     m_rows.clear();
+    endJobsOf(listed);
     updateCounters({0, 0, 0});
 }
 
@@ -183,9 +155,11 @@ int ConversionEngine::activeCount() const
 
 void ConversionEngine::stopAll()
 {
-    for (const QString &videoId : std::exchange(m_convertQueue, {})) {
-        if (m_rows.state(videoId) == RowState::Waiting)
-            m_rows.markEnded(videoId, Ending::Stopped);
+    // Those that wait go first, so that no stopped place starts one of them.
+    const std::deque<QueuedJob *> waiting = m_queue.waiting();
+    for (QueuedJob *job : waiting) {
+        m_queue.withdraw(job);
+        static_cast<ConversionJob *>(job)->stop();
     }
     for (int row = 0; row < m_rows.count(); ++row) {
         if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
@@ -205,13 +179,13 @@ void ConversionEngine::tick()
     // The counters show the slides as the tick found them, before the starts it makes.
     const Counters counters = countSlides();
     // Starts what a missed end left waiting.
-    startWhileFree();
+    m_queue.startWhileFree();
     updateCounters(counters);
 }
 
 void ConversionEngine::stopStarting()
 {
-    m_startsHeld = true;
+    m_queue.hold();
     m_tick.stop();
 }
 
@@ -262,242 +236,84 @@ void ConversionEngine::updateCounters(const Counters &counters)
     emit countersChanged();
 }
 
-void ConversionEngine::Convert_start(const QString &videoId)
+std::deque<QString> ConversionEngine::ConvertQueue() const
 {
-    auto *timer = new TLoadTimer(videoId, this);
-    connect(timer, &TLoadTimer::fired, this, [this, timer] { ConvertVideoTimer(timer); });
-    m_pendingStarts.insert(videoId, timer);
-    timer->start(0);
-
-    m_rows.markStarting(videoId);
+    std::deque<QString> videoIds;
+    for (const QueuedJob *waiting : m_queue.waiting())
+        videoIds.push_back(static_cast<const ConversionJob *>(waiting)->videoId());
+    return videoIds;
 }
 
-void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
+void ConversionEngine::jobStepped(ConversionJob *job)
 {
-    const QString videoId = timer->VideoID;
-    m_pendingStarts.remove(videoId);
-    timer->deleteLater();
-
-    Tconv_video *entry = videos().find(videoId);
-    if (!entry || !m_rows.contains(videoId)) {
-        checkFinishedLater();
-        return;
-    }
-    const int profileIndex = ProfileIndexByID(m_selectedProfile());
-    if (profileIndex < 0) {
-        failStart(videoId, QStringLiteral("no conversion profile is selected"));
-        return;
-    }
-    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
-    WriteLog(QStringLiteral("Inf - ") + profile.paramsText());
-    ConvertFile(*entry, profile);
-}
-
-void ConversionEngine::ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile)
-{
-    WriteLog(QStringLiteral("Inf - Starting file conversion: ") + entry.VideoID);
-    m_rows.markRunning(entry.VideoID);
-
-    // The path of this attempt only: an earlier attempt's file is not this one's output.
-    entry.OutputPath.clear();
-    const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, outputFolderPath(), entry.SourcePath, PreparedConversion::WriteTo::PartialName);
-    if (prepared.output.path.isEmpty()) {
-        failStart(entry.VideoID, prepared.output.error);
-        return;
-    }
-    const QString outputPath = prepared.output.path;
-    if (prepared.output.renamed)
-        WriteLog(QStringLiteral("Inf - Filename modified: ") + outputPath);
-
-    auto *runner = new TConverterProc(this);
-    runner->Progress.VideoID = entry.VideoID;
-    entry.Converter = runner;
-    entry.OutputPath = outputPath;
-
-    runner->setProgram(prepared.command.program);
-    runner->setArguments(prepared.command.arguments);
-    runner->setWorkingDirectory(ProgramFolder());
-    runner->setPriority(EncoderProcess::Priority::Idle);
-    runner->setEndsWithProgram(true);
-    connect(runner, &EncoderProcess::lineRead, this,
-            [this, runner](const QString &line, bool startsOnNewLine, bool worthLogging) {
-                converterRead(runner, line, startsOnNewLine, worthLogging);
-            });
-    connect(runner, &EncoderProcess::terminated, this,
-            [this, runner](int exitCode) { converterTerminated(runner, exitCode); });
-
-    if (!runner->Launch()) {
-        const QString reason = runner->errorString();
-        entry.Converter = nullptr;
-        runner->deleteLater();
-        m_outputs.release(outputPath, OutputReservations::Fate::Discard);
-        failStart(entry.VideoID, QStringLiteral("cannot start the encoder: ") + reason);
+    const QString videoId = job->videoId();
+    switch (job->step()) {
+    case ConversionJob::Step::Starting:
+        m_rows.markStarting(videoId);
+        break;
+    case ConversionJob::Step::Running:
+        // The path of this attempt only: an earlier attempt's file is not this one's output.
+        markOutput(videoId, {});
+        m_rows.markRunning(videoId);
+        break;
+    case ConversionJob::Step::Waiting:
+    case ConversionJob::Step::ReadingBack: // the slide keeps showing the conversion
+    case ConversionJob::Step::Ended:       // told by ended()
+        break;
     }
 }
 
-void ConversionEngine::failStart(const QString &videoId, const QString &reason)
+void ConversionEngine::jobEnded(ConversionJob *job, const ConversionJob::Result &result)
 {
-    WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" not started: ") + reason);
-    placeFreed();
-    noteEnded(m_rows.contains(videoId) ? Ending::Failed : Ending::Stopped);
-    m_rows.markEnded(videoId, Ending::Failed, reason);
-}
-
-void ConversionEngine::converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine,
-                                     bool worthLogging)
-{
-    runner->LastMessage.read(line, startsOnNewLine);
-    const auto reading = ProgressParser::read(runner->Progress, line, worthLogging);
-    if (!reading)
-        return;
-    const QString &videoId = runner->Progress.VideoID;
-    m_rows.markRunning(videoId, reading->percent, reading->remainingSeconds);
-}
-
-QString ConversionEngine::failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const
-{
-    if (exitCode != 0) {
-        const QString message = runner->LastMessage.text();
-        return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(exitCode) : message;
-    }
-    // The encoder may end with 0 having written nothing; only a file with content is a result.
-    if (SystemFileName::status(outputPath).size <= 0)
-        return QStringLiteral("the encoder wrote no output file");
-    return {};
-}
-
-void ConversionEngine::converterTerminated(TConverterProc *runner, int exitCode)
-{
-    WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
-    // The entry stays running, its runner kept, until the read-back has ended.
-    if (!readOutputBack(runner, exitCode))
-        endConversion(runner, exitCode, {});
-}
-
-bool ConversionEngine::readOutputBack(TConverterProc *runner, int exitCode)
-{
-    const QString videoId = runner->Progress.VideoID;
-    const Tconv_video *entry = videos().find(videoId);
-    if (!m_readOutputsBack || !entry || entry->Converter != runner || !m_rows.contains(videoId)
-        || m_stopRequested.contains(videoId))
-        return false;
-    const QString written = PartialOutputName::of(entry->OutputPath);
-    if (!failureOf(runner, exitCode, written).isEmpty())
-        return false;
-    auto *check = new OutputCheck(runner);
-    runner->ReadBack = check;
-    connect(check, &OutputCheck::finished, this, [this, runner, exitCode](const QString &failure) {
-        endConversion(runner, exitCode, failure);
-    });
-    // The program that wrote the output reads it: no other tool's idea of the format counts.
-    check->start(runner->program(), written, runner->workingDirectory(),
-                 runner->Progress.SourceHasDuration);
-    return true;
-}
-
-void ConversionEngine::endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure)
-{
-    placeFreed();
-    const QString videoId = runner->Progress.VideoID;
-    const bool rowGone = !m_rows.contains(videoId);
-
-    runner->deleteLater();
-    Tconv_video *entry = videos().find(videoId);
-    if (entry && entry->Converter == runner)
-        entry->Converter = nullptr;
-    const bool stopped = m_stopRequested.remove(videoId);
-    const QString outputPath = entry ? entry->OutputPath : QString();
-    const QString failure = stopped ? QString()
-                            : !readBackFailure.isEmpty() ? readBackFailure
-                                                         : failureOf(runner, exitCode, PartialOutputName::of(outputPath));
-    // The output of a removed slide has no one left to play it.
-    const bool whole = !rowGone && !stopped && failure.isEmpty();
-    m_outputs.release(outputPath, whole ? OutputReservations::Fate::Complete : partialFate());
-    noteEnded(rowGone || stopped ? Ending::Stopped : !failure.isEmpty() ? Ending::Failed : Ending::Done);
-    if (rowGone)
-        return;
-
-    if (stopped) {
-        WriteLog(QStringLiteral("Inf - Conversion was stopped."));
-        m_rows.markEnded(videoId, Ending::Stopped);
-    } else if (!failure.isEmpty()) {
-        WriteLog(QStringLiteral("Inf - Conversion failed."));
-        WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" failed: ") + failure);
-        m_rows.markEnded(videoId, Ending::Failed, failure);
-    } else {
-        WriteLog(QStringLiteral("Inf - Conversion done."));
-        m_rows.markEnded(videoId, Ending::Done);
-    }
-}
-
-QString ConversionEngine::outputFolderPath() const
-{
-    // A relative folder means the same to us as to the encoder, which runs in the program folder.
-    return m_outputFolder.isEmpty()
-        ? QString()
-        : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(m_outputFolder));
-}
-
-OutputReservations::Fate ConversionEngine::partialFate() const
-{
-    return m_keepPartialOutputs ? OutputReservations::Fate::KeepPartial : OutputReservations::Fate::Discard;
-}
-
-void ConversionEngine::noteEnded(Ending ending)
-{
-    if (ending == Ending::Done)
-        ++m_endedDone;
-    else if (ending == Ending::Failed)
-        ++m_endedFailed;
+    const QString videoId = job->videoId();
+    m_jobs.remove(videoId);
+    // The job is still giving its place back.
+    job->deleteLater();
     checkFinishedLater();
+    // The conversion of a removed slide counts in neither, and no one is left to tell.
+    if (!m_rows.contains(videoId))
+        return;
+
+    if (!job->outputPath().isEmpty())
+        markOutput(videoId, job->outputPath());
+    switch (result.ending) {
+    case Ending::Stopped:
+        if (result.encoderStarted)
+            WriteLog(QStringLiteral("Inf - Conversion was stopped."));
+        break;
+    case Ending::Failed:
+        ++m_endedFailed;
+        if (result.encoderStarted) {
+            WriteLog(QStringLiteral("Inf - Conversion failed."));
+            WriteLog(QStringLiteral("Err - Conversion of ") + videoId + QStringLiteral(" failed: ") + result.reason);
+        }
+        break;
+    case Ending::Done:
+        ++m_endedDone;
+        WriteLog(QStringLiteral("Inf - Conversion done."));
+        break;
+    }
+    m_rows.markEnded(videoId, result.ending, result.reason);
+}
+
+void ConversionEngine::markOutput(const QString &videoId, const QString &path)
+{
+    if (Tconv_video *entry = videos().find(videoId))
+        entry->OutputPath = path;
 }
 
 void ConversionEngine::checkFinishedLater()
 {
-    // The ending runner still counts as running until its handler has returned.
+    // The ending job still holds its place until its handler has returned.
     QMetaObject::invokeMethod(this, &ConversionEngine::checkFinished, Qt::QueuedConnection);
 }
 
 void ConversionEngine::checkFinished()
 {
-    if (!m_convertQueue.empty() || !m_pendingStarts.isEmpty())
+    if (!m_queue.isIdle())
         return;
-    const VideoList &entries = videos();
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).Converter)
-            return;
-    }
     const int done = std::exchange(m_endedDone, 0);
     const int failed = std::exchange(m_endedFailed, 0);
     if (done + failed > 0)
         emit listFinished(done, failed);
-}
-
-int ConversionEngine::runningCount() const
-{
-    int running = 0;
-    for (int row = 0; row < m_rows.count(); ++row) {
-        if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
-            ++running;
-    }
-    return running;
-}
-
-void ConversionEngine::startWhileFree()
-{
-    int running = runningCount();
-    while (!m_startsHeld && !m_convertQueue.empty() && running < m_maxConversions) {
-        const QString videoId = m_convertQueue.front();
-        m_convertQueue.pop_front();
-        Convert_start(videoId);
-        ++running;
-    }
-}
-
-void ConversionEngine::placeFreed()
-{
-    // Queued, so that the row of the ended conversion shows its end before the next
-    // one starts, and a start that fails at once cannot recurse through the queue.
-    QMetaObject::invokeMethod(this, &ConversionEngine::startWhileFree, Qt::QueuedConnection);
 }

@@ -1,25 +1,24 @@
 #pragma once
 
+#include "encoder/jobqueue.h"
+#include "engine/conversionjob.h"
+#include "engine/conversionsettings.h"
 #include "engine/entryrows.h"
 #include "engine/outputreservations.h"
 #include "engine/videolist.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 #include <deque>
 #include <functional>
 
 class Desktop;
-class TConverterProc;
-class TLoadTimer;
-struct TFFMPEG_Params_2;
 
-// Owns the video list, the grid rows, the start queue and every running
-// conversion, and turns user actions and encoder events into entry changes.
-// The window and the command-line tool only call its operations, keyed by
-// VideoID, and follow the entries through rows().entryChanged().
+// Owns the video list, the grid rows, the start queue and every conversion job,
+// and turns user actions and job ends into entry changes. The window and the
+// command-line tool only call its operations, keyed by VideoID, and follow the
+// entries through rows().
 class ConversionEngine : public QObject
 {
     Q_OBJECT
@@ -40,18 +39,20 @@ public:
     // How many conversions may run at once: 1 to 4.
     void setMaxParallel(int count);
     // Seam to the rest of the program: the profile chosen right now.
-    void setSelectedProfileReader(std::function<int()> reader) { m_selectedProfile = std::move(reader); }
-    void setOutputFolder(const QString &folder) { m_outputFolder = folder; }
-    QString outputFolder() const { return m_outputFolder; }
+    void setSelectedProfileReader(std::function<int()> reader) { m_settings.selectedProfile = std::move(reader); }
+    void setOutputFolder(const QString &folder) { m_settings.outputFolder = folder; }
+    QString outputFolder() const { return m_settings.outputFolder; }
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.
-    QString outputFolderPath() const;
+    QString outputFolderPath() const { return m_settings.outputFolderPath(); }
     // Off by default: the unfinished output of a conversion that failed or was
     // stopped is deleted. On, it is kept under its reserved name.
-    void setPartialOutputsKept(bool on) { m_keepPartialOutputs = on; }
+    void setPartialOutputsKept(bool on) { m_settings.keepPartialOutputs = on; }
     // On by default: an output is done only once the encoder has read it back and
     // found audio or video in it. Off only to measure what that costs.
-    void setOutputsReadBack(bool on) { m_readOutputsBack = on; }
+    void setOutputsReadBack(bool on) { m_settings.readOutputsBack = on; }
+    // The read-back's time limit; by default it grows with the output's size.
+    void setReadBackTimeLimitMs(int ms) { m_settings.readBackTimeLimitMs = ms; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     void convertAll();
@@ -78,13 +79,18 @@ public:
     void refreshCounters();
     // No queued entry starts from now on, and the tick ends; what runs goes on.
     void stopStarting();
-    void Convert_start(const QString &videoId);
 
     int videosConverting() const { return m_videosConverting; }
     int videosToProcess() const { return m_videosToProcess; }
     int overallProgress() const { return m_overallProgress; }
-    int MaxConversions() const { return m_maxConversions; }
-    const std::deque<QString> &ConvertQueue() const { return m_convertQueue; }
+    int MaxConversions() const { return m_queue.places(); }
+    // The VideoIDs waiting for a place, first in line first.
+    std::deque<QString> ConvertQueue() const;
+    // The conversion of videoId that has not ended yet, or nullptr. The job of a
+    // removed slide lasts until its encoder has gone.
+    const ConversionJob *job(const QString &videoId) const { return m_jobs.value(videoId); }
+    // Conversions that have not ended, removed slides' included.
+    int jobCount() const { return int(m_jobs.size()); }
     QTimer &tickTimer() { return m_tick; }
 
 signals:
@@ -96,20 +102,12 @@ signals:
     void listFinished(int converted, int failed);
 
 private:
-    void ConvertVideoTimer(TLoadTimer *timer);
-    void ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile);
-    void failStart(const QString &videoId, const QString &reason);
-    QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
-    void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
-    void converterTerminated(TConverterProc *runner, int exitCode);
-    // Starts reading back the output of a run that ended well; false when there is nothing to read back.
-    bool readOutputBack(TConverterProc *runner, int exitCode);
-    void endConversion(TConverterProc *runner, int exitCode, const QString &readBackFailure);
-    int runningCount() const;
-    // Starts waiting entries while places are free.
-    void startWhileFree();
-    // A place became free; the start follows once the caller is done.
-    void placeFreed();
+    void jobStepped(ConversionJob *job);
+    void jobEnded(ConversionJob *job, const ConversionJob::Result &result);
+    // Ends the conversions of entries that are leaving the list or being stopped:
+    // those that wait first, so that no freed place starts one of them.
+    void endJobsOf(const QStringList &videoIds);
+    void markOutput(const QString &videoId, const QString &path);
     struct Counters {
         int running;
         int toProcess;
@@ -117,30 +115,18 @@ private:
     };
     Counters countSlides() const;
     void updateCounters(const Counters &counters);
-    // Cancels the pending start or stops the encoder of an entry that is leaving the list.
-    void endConversionOf(const QString &videoId);
-    // What becomes of an output that is not whole.
-    OutputReservations::Fate partialFate() const;
-    void noteEnded(Ending ending);
     // Looks, once the current event is done, whether the list has finished.
     void checkFinishedLater();
     void checkFinished();
 
     Desktop &m_desktop;
     EntryRows m_rows;
-    std::deque<QString> m_convertQueue;
-    QTimer m_tick;
-    int m_maxConversions = 1;
-    QString m_outputFolder;
+    ConversionSettings m_settings;
     OutputReservations m_outputs;
-    bool m_keepPartialOutputs = false;
-    bool m_readOutputsBack = true;
-    std::function<int()> m_selectedProfile = [] { return 1; };
-    // A stop belongs to the entry whose stop icon was clicked.
-    QSet<QString> m_stopRequested;
-    bool m_startsHeld = false;
-    // Start timers still waiting out their delay, by VideoID.
-    QHash<QString, TLoadTimer *> m_pendingStarts;
+    JobQueue m_queue{1};
+    // Every job that has not ended, by VideoID; the engine owns them.
+    QHash<QString, ConversionJob *> m_jobs;
+    QTimer m_tick;
     int m_videosConverting = 0;
     int m_videosToProcess = 0;
     int m_overallProgress = 0;

@@ -49,15 +49,9 @@ void OutputCheck::start(const QString &encoder, const QString &outputPath, const
     m_reader->setEndsWithProgram(true);
     connect(m_reader, &EncoderProcess::lineRead, this,
             [this](const QString &line) { m_report.read(line); });
-    connect(m_reader, &EncoderProcess::terminated, this, &OutputCheck::readBackEnded);
+    connect(m_reader, &EncoderProcess::ended, this, &OutputCheck::readBackEnded);
 
-    if (!m_reader->Launch()) {
-        const QString reason = QStringLiteral("cannot start the encoder to read the output back: ")
-                               + m_reader->errorString();
-        // Later, as promised: the caller may still be setting up.
-        QMetaObject::invokeMethod(this, [this, reason] { finish(reason); }, Qt::QueuedConnection);
-        return;
-    }
+    m_reader->Launch();
     const int limit = m_timeLimitMs > 0 ? m_timeLimitMs
                                         : timeLimitMsFor(SystemFileName::status(outputPath).size);
     m_timeLimit.start(limit);
@@ -71,10 +65,13 @@ void OutputCheck::cancel()
     m_reader->Kill();
 }
 
-void OutputCheck::readBackEnded(int exitCode)
+void OutputCheck::readBackEnded(const EncoderEnd &end)
 {
     m_timeLimit.stop();
-    finish(m_endedEarly.isEmpty() ? m_report.failure(exitCode, m_sourceHasDuration) : m_endedEarly);
+    if (end.how == EncoderEnd::How::NotStarted)
+        finish(QStringLiteral("cannot start the encoder to read the output back: ") + end.error);
+    else
+        finish(m_endedEarly.isEmpty() ? m_report.failure(end.exitCode, m_sourceHasDuration) : m_endedEarly);
 }
 
 void OutputCheck::finish(const QString &failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoder/encoderend.h"
 #include "engine/readbackreport.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ signals:
     void finished(const QString &failure);
 
 private:
-    void readBackEnded(int exitCode);
+    void readBackEnded(const EncoderEnd &end);
     void finish(const QString &failure);
 
     EncoderProcess *m_reader = nullptr;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "encoder/jobqueue.h"
+
 #include <QImage>
 #include <QObject>
-#include <deque>
 
-class TVideoInfoProc;
 class EntryRows;
+class ProbeJob;
 struct Tconv_video;
 
 // Runs the encoder once per added file to read its details and take its
@@ -21,21 +22,17 @@ public:
     ~MediaProbe() override;
 
     void start(const Tconv_video &entry);
-    void setMaxRunning(int count) { m_maxRunning = qMax(1, count); }
-    int running() const { return m_running; }
-    int waiting() const { return int(m_waiting.size()); }
+    void setMaxRunning(int count) { m_queue.setPlaces(count); }
+    int running() const { return m_queue.runningCount(); }
+    int waiting() const { return m_queue.waitingCount(); }
 
 signals:
     void probeFinished(const QString &videoId);
 
 private:
-    void launchWaiting();
-    void launch(TVideoInfoProc *probe);
-    void finish(TVideoInfoProc *probe);
+    void finish(ProbeJob *probe);
 
     EntryRows &m_rows;
     QImage m_defaultPicture;
-    std::deque<TVideoInfoProc *> m_waiting;
-    int m_running = 0;
-    int m_maxRunning;
+    JobQueue m_queue;
 };

@@ -1,4 +1,4 @@
-#include "engine/tconverterproc.h"
+#include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
 #include "engine/partialoutputname.h"
 #include "shell/log.h"
@@ -98,6 +98,12 @@ private:
     RowAction action(int row) const { return ActionOf(stateOf(row)); }
     int percentOf(int row) const { return m_engine->rows().percentAt(row); }
     QString reasonOf(int row) const { return m_engine->rows().failureReason(m_engine->rows().videoIdAt(row)); }
+    // The entry added index-th has an encoder run of its conversion, or its read-back.
+    bool hasEncoder(int index) const
+    {
+        const ConversionJob *job = m_engine->job(QString::number(index + 1));
+        return job && (job->step() == ConversionJob::Step::Running || job->step() == ConversionJob::Step::ReadingBack);
+    }
     QList<FakeEncoderRun> runs() const { return ReadFakeEncoderRuns(m_dir->filePath("runs")); }
     QList<FakeEncoderRun> readBacks() const { return ReadFakeEncoderRuns(m_dir->filePath("readbacks")); }
 
@@ -167,7 +173,7 @@ void TestConversionEngine::convertsToDone()
     QTRY_COMPARE(action(row), RowAction::Play);
     QCOMPARE(stateOf(row), RowState::Done);
     QCOMPARE(percentOf(row), 0);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(!hasEncoder(0));
 
     const QList<FakeEncoderRun> seen = runs();
     QCOMPARE(seen.size(), 1);
@@ -327,7 +333,7 @@ void TestConversionEngine::freePlacesFillAtOnceUpToMaxConversions()
     QCOMPARE(m_engine->videosToProcess(), 3);
 
     // An end hands its place to the head of the queue without a tick.
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(hasEncoder(0));
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(action(0), RowAction::Convert);
     QTRY_COMPARE(action(2), RowAction::Stop);
@@ -365,11 +371,11 @@ void TestConversionEngine::leavingTheListEndsTheConversion()
     else
         m_engine->remove(id);
     QVERIFY(!m_engine->rows().contains(id));
-    QTRY_VERIFY(!m_engine->videos().find(id)->Converter);
+    QTRY_VERIFY(!m_engine->job(id));
     // Longer than the start delay: a start that was not cancelled would launch by now.
     QTest::qWait(400);
     QCOMPARE(runs().size(), whileRunning ? 1 : 0);
-    QVERIFY(!m_engine->videos().find(id)->Converter);
+    QVERIFY(!m_engine->job(id));
     QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -468,7 +474,7 @@ void TestConversionEngine::startsWithoutTickOrDelay()
     QCOMPARE(action(1), RowAction::Stop);
     QCOMPARE(action(2), RowAction::Convert);
     m_engine->remove(m_engine->rows().videoIdAt(2)); // c leaves the list while it waits
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(hasEncoder(0));
 
     // b ends by itself; its place goes to d at once, past the removed c.
     QTRY_COMPARE(action(1), RowAction::Play);
@@ -513,7 +519,7 @@ void TestConversionEngine::removedWaitingRowLeavesTheQueue()
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(1)); // no place is free yet
 
     // a's place goes past the removed b to c.
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(hasEncoder(0));
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(action(1), RowAction::Play);
     QVERIFY(m_engine->ConvertQueue().empty());
@@ -533,7 +539,7 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     m_engine->convertAll();
     m_engine->tick();
     m_engine->tick();
-    QTRY_VERIFY(m_engine->videos().at(0).Converter && m_engine->videos().at(1).Converter);
+    QTRY_VERIFY(hasEncoder(0) && hasEncoder(1));
 
     m_engine->clearList();
     QCOMPARE(m_engine->grid().rowCount(), 0);
@@ -541,7 +547,7 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     QCOMPARE(m_engine->videosToProcess(), 0);
     QCOMPARE(m_engine->overallProgress(), 0);
     // Both encoders end when their next progress line finds no row.
-    QTRY_VERIFY(!m_engine->videos().at(0).Converter && !m_engine->videos().at(1).Converter);
+    QTRY_VERIFY(!hasEncoder(0) && !hasEncoder(1));
     QCOMPARE(m_engine->videos().size(), 2);
 }
 
@@ -740,7 +746,7 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     const int stopped = addIdleRow("stopped-clip.mkv");
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
     m_engine->convertAll();
-    tickUntil([&] { return action(done) == RowAction::Play && m_engine->videos().at(1).Converter; });
+    tickUntil([&] { return action(done) == RowAction::Play && hasEncoder(1); });
     QVERIFY(finished.isEmpty());
     m_engine->StopEntry(m_engine->rows().videoIdAt(stopped));
     tickUntil([&] { return !finished.isEmpty(); });
@@ -750,7 +756,7 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     // A list whose only conversion was stopped does not finish.
     const int again = addIdleRow("stopped-clip-2.mkv");
     m_engine->QueueEntry(m_engine->rows().videoIdAt(again));
-    tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
+    tickUntil([&] { return hasEncoder(2); });
     m_engine->StopEntry(m_engine->rows().videoIdAt(again));
     QTRY_COMPARE(action(again), RowAction::Convert);
     QTest::qWait(50);
@@ -827,7 +833,7 @@ void TestConversionEngine::outputReadBackDecidesDone()
         QVERIFY2(logText.contains(("Err - Conversion of 1 failed: " + reason + "\r\n").toUtf8()), logText.constData());
         QVERIFY(!logText.contains("Inf - Conversion done."));
     }
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(!hasEncoder(0));
 }
 
 void TestConversionEngine::endWhileReadingBack_data()
@@ -853,7 +859,7 @@ void TestConversionEngine::endWhileReadingBack()
     m_engine->tick();
     QCOMPARE(action(row), RowAction::Stop);
     QCOMPARE(m_engine->videosConverting(), 1);
-    QVERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QVERIFY(hasEncoder(0));
     QVERIFY(finished.isEmpty());
 
     if (removed) {
@@ -863,7 +869,7 @@ void TestConversionEngine::endWhileReadingBack()
         QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, 10000);
         QCOMPARE(stateOf(row), RowState::Stopped);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter == nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasEncoder(0), 10000);
     QTest::qWait(50);
     QVERIFY(finished.isEmpty()); // neither done nor failed
 }

@@ -12,7 +12,8 @@
 namespace {
 
 // Everything one runner reported, in order: "+text" / "~text" for a line that
-// starts on a new line or continues the last one, "T<code>" for terminated().
+// starts on a new line or continues the last one; the end: "T<code>" for an
+// encoder that exited, "K" for one that was killed, "N" for one that never started.
 class Recorder : public QObject
 {
 public:
@@ -21,8 +22,18 @@ public:
         connect(runner, &EncoderProcess::lineRead, this, [this](const QString &line, bool startsOnNewLine) {
             events << (startsOnNewLine ? QStringLiteral("+") : QStringLiteral("~")) + line;
         });
-        connect(runner, &EncoderProcess::terminated, this, [this](int exitCode) {
-            events << QStringLiteral("T%1").arg(exitCode);
+        connect(runner, &EncoderProcess::ended, this, [this](const EncoderEnd &end) {
+            switch (end.how) {
+            case EncoderEnd::How::Exited:
+                events << QStringLiteral("T%1").arg(end.exitCode);
+                break;
+            case EncoderEnd::How::Killed:
+                events << QStringLiteral("K");
+                break;
+            case EncoderEnd::How::NotStarted:
+                events << QStringLiteral("N");
+                break;
+            }
         });
     }
 
@@ -30,7 +41,7 @@ public:
     {
         int count = 0;
         for (const QString &event : events)
-            count += event.startsWith(u'T');
+            count += isEnd(event);
         return count;
     }
 
@@ -38,7 +49,7 @@ public:
     {
         QStringList lines;
         for (const QString &event : events) {
-            if (!event.startsWith(u'T'))
+            if (!isEnd(event))
                 lines << event;
         }
         return lines;
@@ -56,6 +67,11 @@ public:
                 lines.last() = delivery.mid(1);
         }
         return lines;
+    }
+
+    static bool isEnd(const QString &event)
+    {
+        return event.startsWith(u'T') || event == u'K' || event == u'N';
     }
 
     QStringList events;
@@ -76,7 +92,7 @@ private slots:
     void lineSplitAcrossReads();
     void unfinishedLastLineIsDeliveredAgain();
     void childExitsBeforeOutputIsRead();
-    void killEndsRunWithExitCodeZero();
+    void killEndsRunAsKilled();
     void killWithoutRun();
     void failedLaunch_data();
     void failedLaunch();
@@ -131,17 +147,17 @@ EncoderProcess *TestEncoderProcess::newRunner(const QString &script, const QStri
     return runner;
 }
 
-// Waits for terminated(), then a little longer, to catch a second one or a
+// Waits for ended(), then a little longer, to catch a second one or a
 // line delivered after it.
 void TestEncoderProcess::waitForEnd(Recorder &recorder, EncoderProcess *runner)
 {
     if (recorder.terminations() == 0) {
-        QSignalSpy ended(runner, &EncoderProcess::terminated);
+        QSignalSpy ended(runner, &EncoderProcess::ended);
         QVERIFY(ended.wait(10000));
     }
     QTest::qWait(20);
     QCOMPARE(recorder.terminations(), 1);
-    QVERIFY2(recorder.events.constLast().startsWith(u'T'), "a line came after terminated()");
+    QVERIFY2(Recorder::isEnd(recorder.events.constLast()), "a line came after ended()");
 }
 
 // Launches the runner, waits for its end and reads back the one run the fake encoder
@@ -251,7 +267,7 @@ void TestEncoderProcess::childExitsBeforeOutputIsRead()
     QCOMPARE(recorder.events.constLast(), QStringLiteral("T5"));
 }
 
-void TestEncoderProcess::killEndsRunWithExitCodeZero()
+void TestEncoderProcess::killEndsRunAsKilled()
 {
     // The kill comes from inside a line handler, as when the entry's row is gone.
     EncoderProcess *runner = newRunner("err frame=    1\\r\nsleep 20000\nexit 3");
@@ -261,7 +277,7 @@ void TestEncoderProcess::killEndsRunWithExitCodeZero()
     waitForEnd(recorder, runner);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(recorder.events.constLast(), QStringLiteral("T0"));
+    QCOMPARE(recorder.events.constLast(), QStringLiteral("K"));
     QCOMPARE(recorder.screen(), QStringList {"frame=    1"});
     QVERIFY(!runner->isRunning());
 }
@@ -305,11 +321,16 @@ void TestEncoderProcess::failedLaunch()
     Recorder recorder(&runner);
     runner.setProgram(path);
     runner.setWorkingDirectory(m_dir->path());
-    QVERIFY(!runner.Launch());
+    // The run is accepted and ends, once and later, as one that never started.
+    QVERIFY(runner.Launch());
+    QVERIFY(recorder.events.isEmpty());
+    waitForEnd(recorder, &runner);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(recorder.events, QStringList {"N"});
     QVERIFY(!runner.errorString().isEmpty());
     QVERIFY(!runner.isRunning());
-    QTest::qWait(50);
-    QVERIFY(recorder.events.isEmpty());
+    recorder.events.clear();
 
     // Nothing is left half-started: the same runner works once the program is there.
     qputenv("FAKE_SCRIPT", "out ok\\n");
@@ -443,7 +464,7 @@ void TestEncoderProcess::handlerDeletesRunner()
     EncoderProcess *runner = newRunner("out last line without line feed");
     QPointer<EncoderProcess> watch(runner);
     Recorder recorder(runner);
-    connect(runner, &EncoderProcess::terminated, this, [runner, direct] {
+    connect(runner, &EncoderProcess::ended, this, [runner, direct] {
         if (direct)
             delete runner;
         else
@@ -543,7 +564,9 @@ void TestEncoderProcess::realEncoder()
     waitForEnd(recorder, runner);
     if (QTest::currentTestFailed())
         return;
-    if (exitCode < 0)
+    if (kill)
+        QCOMPARE(recorder.events.constLast(), QStringLiteral("K"));
+    else if (exitCode < 0)
         QVERIFY(recorder.events.constLast() != QStringLiteral("T0"));
     else
         QCOMPARE(recorder.events.constLast(), QStringLiteral("T%1").arg(exitCode));

@@ -1,4 +1,4 @@
-#include "engine/tconverterproc.h"
+#include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
@@ -150,15 +150,13 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
 void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
 {
     const int row = startConversion(m_longClip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter != nullptr, RunTimeoutMs);
-    TConverterProc *runner = m_engine->videos().at(0).Converter;
+    const QString videoId = m_engine->rows().videoIdAt(row);
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->job(videoId) && m_engine->job(videoId)->step() == ConversionJob::Step::Running,
+                             RunTimeoutMs);
     // Stop only once the encoder reports progress, so that it is really converting.
     bool converting = false;
     QObject listening; // ends the connection with this function, also when a check fails
-    connect(runner, &EncoderProcess::lineRead, &listening, [&converting](const QString &line) {
-        if (line.contains("time="))
-            converting = true;
-    });
+    connect(m_engine->job(videoId), &ConversionJob::progressed, &listening, [&converting] { converting = true; });
     QTRY_VERIFY_WITH_TIMEOUT(converting, RunTimeoutMs);
     QCOMPARE(action(row), RowAction::Stop);
 
@@ -166,7 +164,7 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Stopped);
     QCOMPARE(percentage(row), 0);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(!m_engine->job(m_engine->rows().videoIdAt(row)));
     // What the encoder had written goes with the stop, under any name.
     const QString folder = m_engine->outputFolderPath();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -199,7 +197,7 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
 
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Failed);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(!m_engine->job(m_engine->rows().videoIdAt(row)));
     // The failed row can be converted again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(stateOf(row), RowState::Starting);

@@ -101,7 +101,7 @@ void TestMediaProbeRuns::encoderThatCannotStartStillFreesTheSlide()
     MediaProbe probe(m_rows);
     addFile("clip.mp4");
     probe.start(m_list.at(m_list.size() - 1));
-    QCOMPARE(m_rows.stateAt(0), RowState::Ready);
+    QTRY_COMPARE(m_rows.stateAt(0), RowState::Ready);
     QCOMPARE(probe.running(), 0);
 }
 

@@ -1,5 +1,5 @@
 #include "encoder/ffmpegprofiles.h"
-#include "engine/tconverterproc.h"
+#include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
 #include "shell/programfolder.h"
 #include "support/endconversions.h"
@@ -359,10 +359,10 @@ void TestProfilesRealEncoder::entryChanged(const QString &videoId, RowState stat
     // The runner is made and launched later in the same start; its lines come from
     // the event loop, so listening from the next turn misses none.
     QTimer::singleShot(0, this, [this, profileID, videoId] {
-        const Tconv_video *entry = m_engine->videos().find(videoId);
-        if (!entry || !entry->Converter)
+        const ConversionJob *job = m_engine->job(videoId);
+        if (!job)
             return;
-        connect(entry->Converter, &EncoderProcess::lineRead, this,
+        connect(&job->encoder(), &EncoderProcess::lineRead, this,
                 [this, profileID](const QString &line) { m_runs[profileID].console << line; });
     });
 }

@@ -1,5 +1,5 @@
 #include "engine/partialoutputname.h"
-#include "engine/tconverterproc.h"
+#include "engine/conversionjob.h"
 #include "i18n/language.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
@@ -253,7 +253,7 @@ void TestUiFlows::stopIconStopsTheConversion()
     QTRY_COMPARE(action(rowOf(id)), RowAction::Convert);
     QCOMPARE(stateOf(rowOf(id)), RowState::Stopped);
     QCOMPARE(rows().percent(id), 0);
-    QTRY_VERIFY(m_controller->engine().videos().find(id)->Converter == nullptr);
+    QTRY_VERIFY(!m_controller->engine().job(id));
     m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
 }
@@ -484,16 +484,19 @@ void TestUiFlows::stoppingConversionsAsksFirst()
         wentOn = rowOf(ids[action == "remove running" ? 0 : 1]) < 0;
     QCOMPARE(wentOn, goesOn);
 
-    const Tconv_video *first = engine.videos().find(ids[0]);
+    const auto firstConverts = [&engine, &ids] {
+        const ConversionJob *job = engine.job(ids[0]);
+        return job && job->step() == ConversionJob::Step::Running;
+    };
     if (!goesOn) {
         // Nothing was touched: the conversion still runs, the waiting one still waits.
         QCOMPARE(engine.activeCount(), underWay);
-        QCOMPARE(first->Converter != nullptr, running);
+        QCOMPARE(firstConverts(), running);
         if (waiting)
             QCOMPARE(m_controller->engine().rows().state(ids[1]), RowState::Waiting);
     } else if (action != "remove waiting") {
         QTRY_COMPARE(engine.activeCount(), 0);
-        QTRY_VERIFY(first->Converter == nullptr);
+        QTRY_VERIFY(!engine.job(ids[0]));
         // Stopped after a Yes: nothing waits for its turn any more.
         if (!question.isEmpty())
             QVERIFY(engine.ConvertQueue().empty());

@@ -43,7 +43,6 @@ void TestVideoList::createEntryFillsTheEntry()
     QCOMPARE(entry.SourceExt, QString("mkv"));
     QCOMPARE(entry.FileSize, 1234);
     QVERIFY(entry.OutputPath.isEmpty());
-    QVERIFY(entry.Converter == nullptr);
     QCOMPARE(list.NextVideoID(), 2);
 }
 

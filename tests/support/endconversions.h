@@ -1,38 +1,15 @@
 #pragma once
 
 #include "engine/conversionengine.h"
-#include "engine/tconverterproc.h"
 
 #include <QTest>
 
 // Ends every conversion of an engine, the starts still in their delay included, and
 // waits up to timeoutMs until each encoder has ended, so that no encoder outlives
-// the folder a test made for it. False when one is still running then.
+// the folder a test made for it. False when one is still running then. The jobs of
+// removed slides were stopped when their slides went.
 inline bool EndConversions(ConversionEngine &engine, int timeoutMs = 5000)
 {
-    EntryRows &rows = engine.rows();
-    // Waiting slides go first: a stopped conversion's place would start the next one.
-    for (int row = rows.count() - 1; row >= 0; --row) {
-        if (rows.stateAt(row) == RowState::Waiting)
-            engine.remove(rows.videoIdAt(row));
-    }
-    for (int row = 0; row < rows.count(); ++row) {
-        if (ActionOf(rows.stateAt(row)) == RowAction::Stop)
-            engine.StopEntry(rows.videoIdAt(row));
-    }
-    // The encoders of removed slides have no stop icon left to click.
-    VideoList &videos = engine.videos();
-    for (int i = 0; i < videos.size(); ++i) {
-        if (TConverterProc *runner = videos.at(i).Converter)
-            runner->Kill();
-    }
-    return QTest::qWaitFor(
-        [&videos] {
-            for (int i = 0; i < videos.size(); ++i) {
-                if (videos.at(i).Converter)
-                    return false;
-            }
-            return true;
-        },
-        timeoutMs);
+    engine.stopAll();
+    return QTest::qWaitFor([&engine] { return engine.jobCount() == 0; }, timeoutMs);
 }

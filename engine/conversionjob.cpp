@@ -1,0 +1,199 @@
+#include "engine/conversionjob.h"
+
+#include "encoder/ffmpegprofiles.h"
+#include "engine/conversionsettings.h"
+#include "engine/outputcheck.h"
+#include "engine/outputreservations.h"
+#include "engine/partialoutputname.h"
+#include "engine/preparedconversion.h"
+#include "engine/progressparser.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+#include "shell/systemfilename.h"
+
+ConversionJob::ConversionJob(const QString &videoId, const QString &sourcePath, const ConversionSettings &settings,
+                             OutputReservations &outputs, QObject *parent)
+    : QueuedJob(parent)
+    , m_videoId(videoId)
+    , m_sourcePath(sourcePath)
+    , m_settings(settings)
+    , m_outputs(outputs)
+    , m_startTimer(videoId)
+{
+    m_progress.VideoID = videoId;
+    connect(&m_startTimer, &TLoadTimer::fired, this, &ConversionJob::ConvertVideoTimer);
+    connect(&m_encoder, &EncoderProcess::lineRead, this, &ConversionJob::encoderRead);
+    connect(&m_encoder, &EncoderProcess::ended, this, &ConversionJob::encoderEnded);
+}
+
+ConversionJob::~ConversionJob()
+{
+    if (m_step == Step::Ended)
+        return;
+    m_startTimer.cancel();
+    m_encoder.disconnect(this);
+    m_encoder.endNow();
+    m_readBack.reset();
+    m_outputs.release(m_outputPath, m_settings.keepPartialOutputs ? OutputReservations::Fate::KeepPartial
+                                                                  : OutputReservations::Fate::Discard);
+}
+
+void ConversionJob::begin()
+{
+    if (m_step != Step::Waiting)
+        return;
+    moveTo(Step::Starting);
+    m_startTimer.start(0);
+}
+
+void ConversionJob::stop()
+{
+    switch (m_step) {
+    case Step::Waiting:
+    case Step::Starting:
+        // No encoder has been launched yet, and none will be.
+        m_startTimer.cancel();
+        finish({Ending::Stopped, {}, false});
+        break;
+    case Step::Running:
+        m_stopRequested = true;
+        m_encoder.Kill();
+        break;
+    case Step::ReadingBack:
+        m_stopRequested = true;
+        m_readBack->cancel();
+        break;
+    case Step::Ended:
+        break;
+    }
+}
+
+void ConversionJob::ConvertVideoTimer()
+{
+    // The profile is the one chosen when the start is handled, not when the entry was queued.
+    const int profileIndex = ProfileIndexByID(m_settings.selectedProfile());
+    if (profileIndex < 0) {
+        failStart(QStringLiteral("no conversion profile is selected"));
+        return;
+    }
+    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
+    WriteLog(QStringLiteral("Inf - ") + profile.paramsText());
+    ConvertFile(profile);
+}
+
+void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
+{
+    WriteLog(QStringLiteral("Inf - Starting file conversion: ") + m_videoId);
+    moveTo(Step::Running);
+
+    const PreparedConversion prepared = PreparedConversion::prepare(
+        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, PreparedConversion::WriteTo::PartialName);
+    if (prepared.output.path.isEmpty()) {
+        failStart(prepared.output.error);
+        return;
+    }
+    m_outputPath = prepared.output.path;
+    if (prepared.output.renamed)
+        WriteLog(QStringLiteral("Inf - Filename modified: ") + m_outputPath);
+
+    m_encoder.setProgram(prepared.command.program);
+    m_encoder.setArguments(prepared.command.arguments);
+    m_encoder.setWorkingDirectory(ProgramFolder());
+    m_encoder.setPriority(EncoderProcess::Priority::Idle);
+    m_encoder.setEndsWithProgram(true);
+    m_encoder.Launch();
+}
+
+void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool worthLogging)
+{
+    m_lastMessage.read(line, startsOnNewLine);
+    const std::optional<ProgressReading> reading = ProgressParser::read(m_progress, line, worthLogging);
+    if (!reading)
+        return;
+    if (reading->percent)
+        m_percent = int(*reading->percent);
+    if (reading->remainingSeconds)
+        m_remainingSeconds = *reading->remainingSeconds;
+    emit progressed(reading->percent, reading->remainingSeconds);
+}
+
+QString ConversionJob::failureOf(const EncoderEnd &end) const
+{
+    if (!end.succeeded()) {
+        const QString message = m_lastMessage.text();
+        return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(end.exitCode) : message;
+    }
+    // The encoder may end with 0 having written nothing; only a file with content is a result.
+    if (SystemFileName::status(PartialOutputName::of(m_outputPath)).size <= 0)
+        return QStringLiteral("the encoder wrote no output file");
+    return {};
+}
+
+void ConversionJob::encoderEnded(const EncoderEnd &end)
+{
+    if (end.how == EncoderEnd::How::NotStarted) {
+        failStart(QStringLiteral("cannot start the encoder: ") + end.error);
+        return;
+    }
+    WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    if (m_stopRequested) {
+        finish({Ending::Stopped, {}, true});
+        return;
+    }
+    const QString failure = failureOf(end);
+    if (!failure.isEmpty()) {
+        finish({Ending::Failed, failure, true});
+        return;
+    }
+    if (!m_settings.readOutputsBack) {
+        finish({Ending::Done, {}, true});
+        return;
+    }
+    readOutputBack();
+}
+
+void ConversionJob::readOutputBack()
+{
+    moveTo(Step::ReadingBack);
+    m_readBack = std::make_unique<OutputCheck>();
+    if (m_settings.readBackTimeLimitMs > 0)
+        m_readBack->setTimeLimitMs(m_settings.readBackTimeLimitMs);
+    connect(m_readBack.get(), &OutputCheck::finished, this, [this](const QString &failure) {
+        if (m_stopRequested)
+            finish({Ending::Stopped, {}, true});
+        else if (!failure.isEmpty())
+            finish({Ending::Failed, failure, true});
+        else
+            finish({Ending::Done, {}, true});
+    });
+    // The program that wrote the output reads it: no other tool's idea of the format counts.
+    m_readBack->start(m_encoder.program(), PartialOutputName::of(m_outputPath), m_encoder.workingDirectory(),
+                      m_progress.SourceHasDuration);
+}
+
+void ConversionJob::failStart(const QString &reason)
+{
+    WriteLog(QStringLiteral("Err - Conversion of ") + m_videoId + QStringLiteral(" not started: ") + reason);
+    finish({Ending::Failed, reason, false});
+}
+
+void ConversionJob::finish(const Result &result)
+{
+    if (m_step == Step::Ended)
+        return;
+    using Fate = OutputReservations::Fate;
+    const Fate unfinished = m_settings.keepPartialOutputs ? Fate::KeepPartial : Fate::Discard;
+    // An encoder that never ran wrote nothing worth keeping.
+    m_outputs.release(m_outputPath, result.ending == Ending::Done ? Fate::Complete
+                                    : result.encoderStarted     ? unfinished
+                                                                : Fate::Discard);
+    moveTo(Step::Ended);
+    emit ended(result);
+    emit placeReleased();
+}
+
+void ConversionJob::moveTo(Step step)
+{
+    m_step = step;
+    emit stepChanged(step);
+}

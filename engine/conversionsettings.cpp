@@ -1,0 +1,12 @@
+#include "engine/conversionsettings.h"
+
+#include "shell/programfolder.h"
+
+#include <QDir>
+
+QString ConversionSettings::outputFolderPath() const
+{
+    // A relative folder means the same to us as to the encoder, which runs in the program folder.
+    return outputFolder.isEmpty() ? QString()
+                                  : QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(outputFolder));
+}

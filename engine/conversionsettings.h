@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What every conversion of an engine reads when its start is handled: the
+// choices of that moment, not those of the moment the entry was queued.
+struct ConversionSettings
+{
+    // The profile chosen right now.
+    std::function<int()> selectedProfile = [] { return 1; };
+    // As the user gave it; empty when no folder is set.
+    QString outputFolder;
+    // The unfinished output of a conversion that failed or was stopped stays
+    // under its reserved name instead of being deleted.
+    bool keepPartialOutputs = false;
+    // An output is done only once the encoder has read it back and found audio or
+    // video in it. Off only to measure what that costs.
+    bool readOutputsBack = true;
+    // The read-back's time limit; 0: it grows with the output's size.
+    int readBackTimeLimitMs = 0;
+
+    // The output folder as a full path: a relative one counts from the program
+    // folder, where the encoder runs. Empty when no folder is set.
+    QString outputFolderPath() const;
+};

@@ -1,0 +1,37 @@
+#include "intake/probejob.h"
+
+#include "encoder/encoderlocation.h"
+#include "engine/videolist.h"
+#include "intake/probecommand.h"
+#include "shell/log.h"
+#include "shell/programfolder.h"
+
+ProbeJob::ProbeJob(const Tconv_video &entry, QObject *parent)
+    : QueuedJob(parent)
+{
+    m_details.VideoID = entry.VideoID;
+    m_details.FileSize = entry.FileSize;
+    m_details.SourceExt = entry.SourceExt;
+    m_details.DetailsRead = false;
+    m_encoder.setProgram(EncoderPath());
+    m_encoder.setArguments(ProbeArguments(entry.SourcePath, entry.FileSize, ThumbnailPath(entry.VideoID)));
+    m_encoder.setWorkingDirectory(ProgramFolder());
+    connect(&m_encoder, &EncoderProcess::lineRead, this, [this](const QString &line) { VideoInfoRead(m_details, line); });
+    connect(&m_encoder, &EncoderProcess::ended, this, &ProbeJob::encoderEnded);
+}
+
+void ProbeJob::begin()
+{
+    m_encoder.Launch();
+}
+
+void ProbeJob::encoderEnded(const EncoderEnd &end)
+{
+    // The slide still becomes convertible, with what little is known, rather
+    // than staying at "Getting file details..." for good.
+    if (end.how == EncoderEnd::How::NotStarted)
+        WriteLog(QStringLiteral("Err - Video ") + m_details.VideoID + QStringLiteral(" - the encoder cannot be started: ")
+                 + end.error);
+    emit placeReleased();
+    emit ended();
+}
