@@ -1,11 +1,12 @@
 // Cost of language lookups. The language file is read once and held until the
 // language changes or it is reloaded, so a window's captions cost at most one parse;
-// a Translate is measured against parsing the same file once, and loading a window's
-// captions from a 10 MB file against what it cost when every lookup parsed the file again.
+// a Translate is measured against reading and parsing the same file once, and loading a
+// window's captions from a 10 MB file against what it cost when every lookup parsed the
+// file again.
 #include "i18n/captionaccess.h"
-#include "i18n/initext.h"
 #include "i18n/language.h"
 #include "i18n/loadlanguage.h"
+#include "i18n/tlumatel_inictrl.h"
 #include "i18n/translate.h"
 #include "shell/programfolder.h"
 
@@ -83,13 +84,23 @@ void addComponents(QObject &window)
     }
 }
 
+// One lookup through a reader that keeps nothing yet: the file read and parsed once.
+QString readOnce(const QString &path, const QString &section, const QString &key)
+{
+    TLumatel_IniCtrl ini;
+    ini.SetIniPrefix(ppFixed);
+    ini.SetTarget(itIniFile);
+    ini.SetIniFile(path);
+    return ini.ReadValue(section, key, QString());
+}
+
 void BM_ParseOnce(benchmark::State &state)
 {
-    const QByteArray bytes = languageFile();
-    for (auto _ : state) {
-        const IniText ini = IniText::parse(bytes);
-        benchmark::DoNotOptimize(ini.value(QStringLiteral("Messages"), QStringLiteral("Waiting to be converted...")));
-    }
+    Fixture fixture;
+    const QString path = LanguageFilePath(QStringLiteral("German"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            readOnce(path, QStringLiteral("Messages"), QStringLiteral("Waiting to be converted...")));
 }
 BENCHMARK(BM_ParseOnce);
 
@@ -120,10 +131,8 @@ void BM_LargeFileParsedPerLookup(benchmark::State &state)
     Fixture fixture(largeLanguageFile());
     const QString path = LanguageFilePath(QStringLiteral("German"));
     for (auto _ : state) {
-        for (int i = 0; i < 60; i += 2) {
-            const std::optional<IniText> ini = IniText::load(path);
-            benchmark::DoNotOptimize(ini->value(QStringLiteral("MainWindow"), QStringLiteral("Label%1").arg(i)));
-        }
+        for (int i = 0; i < 60; i += 2)
+            benchmark::DoNotOptimize(readOnce(path, QStringLiteral("MainWindow"), QStringLiteral("Label%1").arg(i)));
     }
 }
 BENCHMARK(BM_LargeFileParsedPerLookup)->Unit(benchmark::kMillisecond);

@@ -40,7 +40,7 @@ LanguageFile &HeldLanguageFile(const QString &path)
 {
     std::optional<LanguageFile> &held = heldFile();
     if (!held || held->path() != path)
-        held.emplace(path);
+        held.emplace(LangIni(), path);
     return *held;
 }
 

@@ -13,9 +13,9 @@ QString LanguageFilePath(const QString &name);
 QString CurrentLanguage();
 void SetCurrentLanguage(const QString &name);
 
-// The language file that translations and captions are read from, read when it is
-// first asked for and then kept, so lookups never go back to the disk: asking for
-// another path (the language was changed) reads that file in its place. Main thread only.
+// The language file that translations and captions are read from, held in LangIni()
+// from when it is first asked for, so lookups never go back to the disk: asking for
+// another path (the language was changed) holds that file in its place. Main thread only.
 LanguageFile &HeldLanguageFile(const QString &path);
 
 // Reads the held language file again at its next lookup, so that changes made to it
@@ -23,7 +23,8 @@ LanguageFile &HeldLanguageFile(const QString &path);
 // loaded or applied again.
 void ReloadLanguage();
 
-// The main window's general INI reader: INI files only, at exactly the path it is
-// pointed at, shared sections, nothing scrambled. The language texts do not go
-// through it, so pointing it at another file never disturbs them. Main thread only.
+// The main window's language reader Lang_ini: INI files only, at exactly the path it
+// is pointed at, shared sections, nothing scrambled. Every language lookup points it
+// at the language file and back, so whoever else points it at another file finds it
+// there again. Main thread only.
 TLumatel_IniCtrl &LangIni();

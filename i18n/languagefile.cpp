@@ -1,26 +1,31 @@
 #include "i18n/languagefile.h"
 
+#include "i18n/tlumatel_inictrl.h"
 #include "shell/log.h"
 
+#include <QScopeGuard>
 #include <exception>
 
-LanguageFile::LanguageFile(const QString &path)
-    : m_path(path)
+LanguageFile::LanguageFile(TLumatel_IniCtrl &reader, const QString &path)
+    : m_reader(reader)
+    , m_path(path)
 {
-    try {
-        m_text = IniText::load(path);
-    } catch (const IniReadError &error) {
-        m_readError = error;
-    }
+    m_reader.HoldFile(m_path);
+}
+
+LanguageFile::~LanguageFile()
+{
+    m_reader.ReleaseFile(m_path);
 }
 
 QString LanguageFile::value(const QString &section, const QString &key, const QString &fallback) const
 {
-    if (m_readError)
-        throw *m_readError;
-    if (!m_text)
-        return fallback;
-    return m_text->value(section, key).value_or(fallback);
+    const QString previous = m_reader.IniFile();
+    // Put back on every way out, a read error included, so the reader's other users
+    // find it where they left it.
+    const auto pointBack = qScopeGuard([&] { m_reader.SetIniFile(previous); });
+    m_reader.SetIniFile(m_path);
+    return m_reader.ReadValue(section, key, fallback);
 }
 
 QString LanguageFile::translation(const QString &english)

@@ -1,19 +1,23 @@
 #pragma once
 
-#include "i18n/initext.h"
-
 #include <QHash>
 #include <QString>
-#include <optional>
 
-// One language file as it was read: every lookup answers from what was read then,
-// however the file changes on disk afterwards. It is read the way the language
-// reader reads it (an INI file at exactly this path, shared sections, nothing
-// scrambled), so a missing file answers every lookup with its fallback.
+class TLumatel_IniCtrl;
+
+// The language file in use, held in the language reader (one that reads at exactly
+// the path it is pointed at) while this object lives: read at its first lookup, it answers every later one from what was read then,
+// however the file changes on disk. Each lookup points the reader at the file and
+// back at what it was pointed at before, so its other users never notice. A missing
+// file answers every lookup with its fallback. At most one LanguageFile of a path
+// may live at a time, since the first to go releases the file in the reader.
 class LanguageFile
 {
 public:
-    explicit LanguageFile(const QString &path);
+    LanguageFile(TLumatel_IniCtrl &reader, const QString &path);
+    ~LanguageFile();
+    LanguageFile(const LanguageFile &) = delete;
+    LanguageFile &operator=(const LanguageFile &) = delete;
 
     QString path() const { return m_path; }
 
@@ -27,9 +31,8 @@ public:
     QString translation(const QString &english);
 
 private:
+    TLumatel_IniCtrl &m_reader;
     QString m_path;
-    std::optional<IniText> m_text;
-    std::optional<IniReadError> m_readError;
     // Translations are asked for on every progress line and for every row at each
     // tick, so each text is looked up in the file once.
     QHash<QString, QString> m_translations;

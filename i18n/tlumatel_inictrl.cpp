@@ -1,12 +1,13 @@
 #include "i18n/tlumatel_inictrl.h"
 
-#include "i18n/initext.h"
 #include "shell/programfolder.h"
+#include "shell/regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -33,6 +34,64 @@ QByteArray runScrambler(const QByteArray &input, quint16 encKey, bool scrambling
         running = quint16((quint32(running) + scrambled) * ScramblerM + ScramblerA);
     }
     return output;
+}
+
+QByteArray trimmed(const QByteArray &bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && quint8(bytes.at(begin)) <= 32)
+        ++begin;
+    while (end > begin && quint8(bytes.at(end - 1)) <= 32)
+        --end;
+    return bytes.mid(begin, end - begin);
+}
+
+QByteArray unquoted(const QByteArray &value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    // Stateless, so a sequence cut off at the end of the file counts as an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+QString decodeEightBit(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    QStringDecoder decoder(QStringDecoder::System);
+#else
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+#endif
+    return decoder.decode(bytes);
+}
+
+// UTF-8 when bytes are valid UTF-8, otherwise the 8-bit code page.
+QString decodeText(const QByteArray &bytes)
+{
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeEightBit(bytes);
+}
+
+QString cutToMaxLength(QString text)
+{
+    if (text.size() <= TLumatel_IniCtrl::MaxValueLength)
+        return text;
+    qsizetype length = TLumatel_IniCtrl::MaxValueLength;
+    // Never leave half of a surrogate pair behind.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+    return text;
 }
 
 bool isBlank(const QString &text)
@@ -187,22 +246,80 @@ QString TLumatel_IniCtrl::ReadValue(const QString &section, const QString &key, 
     return readIniValue(resolved, key, defaultValue);
 }
 
-QString TLumatel_IniCtrl::readIniValue(const QString &section, const QString &key, const QString &defaultValue)
+QStringList TLumatel_IniCtrl::ReadSections()
 {
-    const std::optional<IniText> &ini = iniAt(IniFilePath());
-    if (!m_encoded) {
-        if (!ini)
-            return defaultValue;
-        return ini->value(section, key).value_or(defaultValue);
+    QStringList names;
+    if (m_effectiveTarget == itRegistry)
+        return names;
+    if (const std::optional<Contents> &ini = iniContents()) {
+        for (const Section &section : ini->sections)
+            names << section.name;
     }
-    // The default goes through the same unscrambling as a stored value, so a missing
-    // key still gives the plain default.
-    const QByteArray scrambledDefault = Scramble(defaultValue.toUtf8(), m_encKey);
-    const QByteArray stored = ini ? ini->rawValue(section, key).value_or(scrambledDefault) : scrambledDefault;
-    return IniText::decodeText(Unscramble(stored, m_encKey));
+    return names;
 }
 
-const std::optional<IniText> &TLumatel_IniCtrl::iniAt(const QString &path)
+QStringList TLumatel_IniCtrl::ReadSection(const QString &section)
+{
+    const QString resolved = ResolveSection(section);
+    QStringList keys;
+    if (m_effectiveTarget == itRegistry)
+        return keys;
+    const std::optional<Contents> &ini = iniContents();
+    if (!ini)
+        return keys;
+    for (const Section &candidate : ini->sections) {
+        if (candidate.name.compare(resolved, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Entry &entry : candidate.entries)
+            keys << entry.key;
+        break;
+    }
+    return keys;
+}
+
+void TLumatel_IniCtrl::HoldFile(const QString &path)
+{
+    if (!m_held.contains(path))
+        m_held.insert(path, HeldFile());
+}
+
+void TLumatel_IniCtrl::ReleaseFile(const QString &path)
+{
+    m_held.remove(path);
+}
+
+QString TLumatel_IniCtrl::readIniValue(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const std::optional<Contents> &ini = iniContents();
+    const Entry *entry = ini ? find(*ini, section, key) : nullptr;
+    if (!m_encoded)
+        return entry ? cutToMaxLength(decode(*ini, entry->value)) : defaultValue;
+    // The default goes through the same unscrambling as a stored value, so a missing
+    // key still gives the plain default.
+    const QByteArray stored = entry ? entry->value.left(MaxValueLength) : Scramble(defaultValue.toUtf8(), m_encKey);
+    return decodeText(Unscramble(stored, m_encKey));
+}
+
+const std::optional<TLumatel_IniCtrl::Contents> &TLumatel_IniCtrl::iniContents()
+{
+    const QString path = IniFilePath();
+    const auto held = m_held.find(path);
+    if (held == m_held.end())
+        return iniAt(path);
+    if (!held->read) {
+        try {
+            held->contents = load(path);
+        } catch (const IniReadError &error) {
+            held->error = error;
+        }
+        held->read = true;
+    }
+    if (held->error)
+        throw *held->error;
+    return held->contents;
+}
+
+const std::optional<TLumatel_IniCtrl::Contents> &TLumatel_IniCtrl::iniAt(const QString &path)
 {
     const QFileInfo file(path);
     const bool exists = file.exists();
@@ -211,11 +328,73 @@ const std::optional<IniText> &TLumatel_IniCtrl::iniAt(const QString &path)
     const QDateTime changed = exists ? file.metadataChangeTime() : QDateTime();
     if (m_parsed && m_parsed->path == path && m_parsed->size == size && m_parsed->modified == modified
         && m_parsed->changed == changed)
-        return m_parsed->text;
+        return m_parsed->contents;
     m_parsed.reset();
     // A file that cannot be read throws here and leaves nothing cached.
-    m_parsed = ParsedFile{path, size, modified, changed, exists ? IniText::load(path) : std::nullopt};
-    return m_parsed->text;
+    m_parsed = ParsedFile{path, size, modified, changed, exists ? load(path) : std::nullopt};
+    return m_parsed->contents;
+}
+
+TLumatel_IniCtrl::Contents TLumatel_IniCtrl::parse(const QByteArray &input)
+{
+    Contents ini;
+    QByteArray bytes = input;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    ini.utf8 = isValidUtf8(bytes);
+
+    Section *current = nullptr;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QByteArray line = trimmed(rawLine);
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            const QByteArray name = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+            ini.sections.append(Section{decode(ini, trimmed(name)), {}});
+            current = &ini.sections.last();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!current || equals < 0)
+            continue;
+        const QByteArray key = trimmed(line.left(equals));
+        if (key.isEmpty())
+            continue;
+        current->entries.append(Entry{decode(ini, key), unquoted(trimmed(line.mid(equals + 1)))});
+    }
+    return ini;
+}
+
+std::optional<TLumatel_IniCtrl::Contents> TLumatel_IniCtrl::load(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QString reason;
+    const std::optional<QByteArray> bytes = RegularFile::read(path, &reason);
+    if (!bytes)
+        throw IniReadError(QStringLiteral("Cannot read %1: %2").arg(path, reason).toStdString());
+    return parse(*bytes);
+}
+
+const TLumatel_IniCtrl::Entry *TLumatel_IniCtrl::find(const Contents &contents, const QString &section,
+                                                      const QString &key)
+{
+    for (const Section &candidate : contents.sections) {
+        if (candidate.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Entry &entry : candidate.entries) {
+            if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+                return &entry;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QString TLumatel_IniCtrl::decode(const Contents &contents, const QByteArray &bytes)
+{
+    return contents.utf8 ? QString::fromUtf8(bytes) : decodeEightBit(bytes);
 }
 
 QString TLumatel_IniCtrl::GetLoginName() const

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "i18n/initext.h"
+#include "i18n/inireaderror.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,7 +25,21 @@ enum TLumatelRegRootKey { rpClassesRoot, rpCurrentUser, rpLocalMachine, rpUsers,
 // scrambled values. It holds no open file between reads, so the path can be changed
 // between calls. The parsed file is kept and parsed again only when the path or the
 // file on disk changes (its size or its times), so a window full of captions costs
-// one parse, however large the file.
+// one parse, however large the file. A file can also be held (HoldFile): then it is
+// read once and never looked at on disk again until it is released.
+//
+// The INI side reads the way the classic private-profile reader does: section and
+// key names match without regard to letter case, the first equals sign of a line
+// ends its key, spaces around keys and values are dropped, a value in a matching
+// pair of quotes loses them, and a value holds at most MaxValueLength characters.
+// When a section or a key occurs twice, the first one counts. Lines starting with
+// ';' are comments.
+//
+// Encoding: the file is UTF-8 (a leading byte-order mark is dropped) when all of it
+// is valid UTF-8; otherwise it is 8-bit text of the system's code page. Qt takes the
+// system code page on Unix to be UTF-8 always, which cannot read such bytes, so there
+// Windows-1252 (Western European, the code page language files written on Windows
+// use) stands in for it.
 //
 // The registry reader that the registry side opens (a registry-backed INI file on
 // RegRoot\RegPath, sections as subkeys) is not part of this build: there is no
@@ -33,12 +50,28 @@ class TLumatel_IniCtrl : public QObject
 
 public:
     static constexpr quint16 DefaultEncKey = 0x4F56;
+    static constexpr int MaxValueLength = 2047;
 
     explicit TLumatel_IniCtrl(QObject *parent = nullptr);
 
     // The one read operation. A missing file, section or key gives defaultValue.
     // Throws IniReadError when the INI file exists but cannot be read.
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue);
+
+    // The names of the INI file's sections in file order, a repeated one as often as
+    // it occurs; empty for a missing file. Throws IniReadError like ReadValue.
+    QStringList ReadSections();
+    // The keys of section (resolved as ReadValue resolves it) in file order, a
+    // repeated one as often as it occurs: those that ReadValue finds there. Empty
+    // for a missing file or section. Throws IniReadError like ReadValue.
+    QStringList ReadSection(const QString &section);
+
+    // Holds the INI file at path: it is read at the next read of that path, and every
+    // later read of it answers from what was read then, however the file changes on
+    // disk, until ReleaseFile(path). A held file that could not be read keeps raising
+    // the same error. Holding a path that is held already changes nothing.
+    void HoldFile(const QString &path);
+    void ReleaseFile(const QString &path);
 
     // The section name a read really uses: a blank section repeats the previous
     // one ("Common" on the first read); per-user sections get the user name and a
@@ -85,20 +118,51 @@ public:
     QString LastSection() const { return m_lastSection; }
 
 private:
-    QString readIniValue(const QString &section, const QString &key, const QString &defaultValue);
-    // The parsed file at path; nothing when no file is there. Throws IniReadError
-    // when a file is there but cannot be read.
-    const std::optional<IniText> &iniAt(const QString &path);
-
+    struct Entry
+    {
+        QString key;
+        QByteArray value;
+    };
+    struct Section
+    {
+        QString name;
+        QList<Entry> entries;
+    };
+    struct Contents
+    {
+        QList<Section> sections;
+        bool utf8 = true;
+    };
     struct ParsedFile
     {
         QString path;
         qint64 size = -1;
         QDateTime modified;
         QDateTime changed;
-        std::optional<IniText> text;
+        std::optional<Contents> contents;
     };
+    struct HeldFile
+    {
+        bool read = false;
+        std::optional<Contents> contents;
+        std::optional<IniReadError> error;
+    };
+
+    static Contents parse(const QByteArray &bytes);
+    // Nothing when no file is there; IniReadError when a file is there but cannot be read.
+    static std::optional<Contents> load(const QString &path);
+    // The first entry key of the first section called section; nullptr when there is none.
+    static const Entry *find(const Contents &contents, const QString &section, const QString &key);
+    static QString decode(const Contents &contents, const QByteArray &bytes);
+
+    QString readIniValue(const QString &section, const QString &key, const QString &defaultValue);
+    // The parsed INI file; nothing when no file is there. Throws IniReadError
+    // when a file is there but cannot be read.
+    const std::optional<Contents> &iniContents();
+    const std::optional<Contents> &iniAt(const QString &path);
+
     std::optional<ParsedFile> m_parsed;
+    QHash<QString, HeldFile> m_held;
 
     bool m_alphaCounter = false;
     bool m_common = true;

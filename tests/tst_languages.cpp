@@ -1,6 +1,5 @@
 #include "engine/statewords.h"
 #include "i18n/captionaccess.h"
-#include "i18n/initext.h"
 #include "i18n/interfacetexts.h"
 #include "i18n/language.h"
 #include "i18n/loadlanguage.h"
@@ -12,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +70,25 @@ QString shippedLanguagesFolder()
 }
 
 const QStringList shippedSections{"MainWindow", "SettingsWindow", "Messages"};
+
+// A reader of one shipped file, apart from the program's own.
+void pointAt(TLumatel_IniCtrl &ini, const QString &path)
+{
+    ini.SetIniPrefix(ppFixed);
+    ini.SetTarget(itIniFile);
+    ini.SetIniFile(path);
+}
+
+bool isUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(file.readAll());
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
 }
 
 class TestLanguages : public QObject
@@ -499,21 +518,24 @@ void TestLanguages::shippedFile()
 {
     QFETCH(QString, name);
     const QDir shipped(shippedLanguagesFolder());
-    const std::optional<IniText> english = IniText::load(shipped.filePath(QStringLiteral("English.lng")));
-    const std::optional<IniText> language = IniText::load(shipped.filePath(name + QStringLiteral(".lng")));
-    QVERIFY(english && language);
-    QVERIFY2(language->isUtf8(), "language files are UTF-8");
-    QCOMPARE(english->sections(), shippedSections);
-    QCOMPARE(language->sections(), shippedSections);
+    TLumatel_IniCtrl english;
+    TLumatel_IniCtrl language;
+    pointAt(english, shipped.filePath(QStringLiteral("English.lng")));
+    pointAt(language, shipped.filePath(name + QStringLiteral(".lng")));
+    QVERIFY(QFileInfo::exists(english.IniFile()) && QFileInfo::exists(language.IniFile()));
+    QVERIFY2(isUtf8(language.IniFile()), "language files are UTF-8");
+    QCOMPARE(english.ReadSections(), shippedSections);
+    QCOMPARE(language.ReadSections(), shippedSections);
 
     for (const QString &section : shippedSections) {
-        QStringList expectedKeys = english->keys(section);
-        QStringList keys = language->keys(section);
+        QStringList expectedKeys = english.ReadSection(section);
+        QStringList keys = language.ReadSection(section);
         expectedKeys.sort();
         keys.sort();
         QCOMPARE(keys, expectedKeys);
         for (const QString &key : keys)
-            QVERIFY2(!language->value(section, key)->isEmpty(), qPrintable(section + QLatin1Char('/') + key));
+            QVERIFY2(!language.ReadValue(section, key, QString()).isEmpty(),
+                     qPrintable(section + QLatin1Char('/') + key));
     }
 
     // The build puts the same file beside the program.
@@ -528,22 +550,24 @@ void TestLanguages::shippedFile()
     QVERIFY(QFile::copy(source.fileName(), LanguageFilePath(name)));
     for (const QString &section : {QStringLiteral("MainWindow"), QStringLiteral("SettingsWindow")}) {
         QObject window;
-        for (const QString &key : english->keys(section))
-            component(&window, key, *english->value(section, key));
+        const QStringList keys = english.ReadSection(section);
+        for (const QString &key : keys)
+            component(&window, key, english.ReadValue(section, key, QString()));
         LoadLanguage(&window, section, name, PropertyCaptions());
-        for (const QString &key : english->keys(section))
-            QCOMPARE(captionOf(&window, key), *language->value(section, key));
+        for (const QString &key : keys)
+            QCOMPARE(captionOf(&window, key), language.ReadValue(section, key, QString()));
     }
 }
 
 void TestLanguages::englishFileHoldsEveryTextTheCodeAsksFor()
 {
-    const std::optional<IniText> english =
-        IniText::load(QDir(shippedLanguagesFolder()).filePath(QStringLiteral("English.lng")));
-    QVERIFY(english);
-    const QStringList messages = english->keys(QStringLiteral("Messages"));
+    TLumatel_IniCtrl english;
+    pointAt(english, QDir(shippedLanguagesFolder()).filePath(QStringLiteral("English.lng")));
+    QVERIFY(QFileInfo::exists(english.IniFile()));
+    const QString messagesSection = QStringLiteral("Messages");
+    const QStringList messages = english.ReadSection(messagesSection);
     for (const QString &key : messages)
-        QCOMPARE(*english->value(QStringLiteral("Messages"), key), key);
+        QCOMPARE(english.ReadValue(messagesSection, key, QString()), key);
 
     QStringList asked = InterfaceTexts::englishKeys();
     asked << StatusText::GettingDetails << StatusText::Waiting << StatusText::Converting << StatusText::ReadyIn

@@ -1,4 +1,3 @@
-#include "i18n/initext.h"
 #include "i18n/tlumatel_inictrl.h"
 #include "shell/programfolder.h"
 
@@ -38,8 +37,10 @@ private slots:
     void readValue();
     void missingFileGivesDefault();
     void unreadableFileRaisesError();
-    void changedFileIsReadAgain_data();
-    void changedFileIsReadAgain();
+    void changedFileIsReadAgainUnlessHeld_data();
+    void changedFileIsReadAgainUnlessHeld();
+    void heldUnreadableFileKeepsItsError();
+    void readSections();
     void blankSectionRepeatsLastSection();
     void resolveSection_data();
     void resolveSection();
@@ -117,7 +118,7 @@ void TestLumatelIniCtrl::readValue_data()
     QTest::newRow("line without equals") << QByteArray("[s]\njust words\nk=v\n") << "s" << "k" << "v";
     QTest::newRow("spaces in section header") << QByteArray("[ Messages ]\nk=v\n") << "Messages" << "k" << "v";
     QTest::newRow("value of 3000 characters") << ("[s]\nk=" + QByteArray(3000, 'x') + "\n") << "s" << "k"
-                                              << QString(IniText::MaxValueLength, QLatin1Char('x'));
+                                              << QString(TLumatel_IniCtrl::MaxValueLength, QLatin1Char('x'));
     QTest::newRow("UTF-8 text") << QByteArray("[SettingsWindow]\nOKBut=Schlie\xc3\x9f" "en \xe2\x80\x9e\xc3\xa9\xe2\x80\x9c\n")
                                 << "SettingsWindow" << "OKBut" << QStringLiteral(u"Schließen „é“");
     QTest::newRow("UTF-8 key in any letter case") << QByteArray("[s]\n\xc3\x9c" "ber=x\n") << "s"
@@ -126,7 +127,7 @@ void TestLumatelIniCtrl::readValue_data()
                                            << QStringLiteral(u"ä");
     QTest::newRow("UTF-8 value cut at 2047 characters")
         << ("[s]\nk=" + QString(3000, QChar(0x00e9)).toUtf8() + "\n") << "s" << "k"
-        << QString(IniText::MaxValueLength, QChar(0x00e9));
+        << QString(TLumatel_IniCtrl::MaxValueLength, QChar(0x00e9));
 #ifndef Q_OS_WIN
     // Not valid UTF-8, so the file is 8-bit text of the Western code page.
     QTest::newRow("8-bit text") << QByteArray("[s]\nk=Gr\xf6\xdf" "e \x84zu\x93 \x80\n") << "s" << "k"
@@ -166,7 +167,7 @@ void TestLumatelIniCtrl::unreadableFileRaisesError()
     QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
 }
 
-void TestLumatelIniCtrl::changedFileIsReadAgain_data()
+void TestLumatelIniCtrl::changedFileIsReadAgainUnlessHeld_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("expected");
@@ -178,15 +179,23 @@ void TestLumatelIniCtrl::changedFileIsReadAgain_data()
     QTest::newRow("unchanged") << "none" << "one";
 }
 
-// The parsed file is kept between reads, but never past a change of the file.
-void TestLumatelIniCtrl::changedFileIsReadAgain()
+// The parsed file is kept between reads, but never past a change of the file,
+// unless the file is held: then the change shows only once it is released.
+void TestLumatelIniCtrl::changedFileIsReadAgainUnlessHeld()
 {
     QFETCH(QString, change);
     QFETCH(QString, expected);
     const QString path = writeFile("[s]\nk=one\n");
+    const QString s = QStringLiteral("s");
+    const QString k = QStringLiteral("k");
+    const QString dflt = QStringLiteral("<default>");
     TLumatel_IniCtrl ini;
     pointAt(ini, path);
-    QCOMPARE(ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("<default>")), QStringLiteral("one"));
+    TLumatel_IniCtrl held;
+    pointAt(held, path);
+    held.HoldFile(path);
+    QCOMPARE(ini.ReadValue(s, k, dflt), QStringLiteral("one"));
+    QCOMPARE(held.ReadValue(s, k, dflt), QStringLiteral("one"));
 
     auto rewrite = [&](const QByteArray &bytes) {
         QFile file(path);
@@ -204,16 +213,69 @@ void TestLumatelIniCtrl::changedFileIsReadAgain()
     } else if (change == QLatin1String("removed")) {
         QVERIFY(QFile::remove(path));
     } else if (change == QLatin1String("other file")) {
-        pointAt(ini, writeFile("[s]\nk=other\n"));
+        const QString other = writeFile("[s]\nk=other\n");
+        pointAt(ini, other);
+        pointAt(held, other);
     } else if (change == QLatin1String("folder")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
     }
-    if (expected == QLatin1String("error")) {
-        QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
+
+    const auto readsAsExpected = [&](TLumatel_IniCtrl &reader) {
+        if (expected == QLatin1String("error")) {
+            QVERIFY_THROWS_EXCEPTION(IniReadError, reader.ReadValue(s, k, QString()));
+            return;
+        }
+        QCOMPARE(reader.ReadValue(s, k, dflt), expected);
+    };
+    readsAsExpected(ini);
+    if (QTest::currentTestFailed())
         return;
-    }
-    QCOMPARE(ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("<default>")), expected);
+    // Only the held path answers from what was read; another path is read as usual.
+    if (change == QLatin1String("other file"))
+        readsAsExpected(held);
+    else
+        QCOMPARE(held.ReadValue(s, k, dflt), QStringLiteral("one"));
+    if (QTest::currentTestFailed())
+        return;
+    held.ReleaseFile(path);
+    readsAsExpected(held);
+}
+
+// Held, a file that could not be read is not tried again until it is released.
+void TestLumatelIniCtrl::heldUnreadableFileKeepsItsError()
+{
+    const QString path = m_dir.filePath(QStringLiteral("held.lng"));
+    QVERIFY(QDir().mkpath(path));
+    TLumatel_IniCtrl ini;
+    pointAt(ini, path);
+    ini.HoldFile(path);
+    QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
+
+    QVERIFY(QDir().rmdir(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[s]\nk=v\n");
+    file.close();
+    ini.HoldFile(path);
+    QVERIFY_THROWS_EXCEPTION(IniReadError, ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()));
+    ini.ReleaseFile(path);
+    QCOMPARE(ini.ReadValue(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("v"));
+}
+
+// The listing names what ReadValue finds: the first of two sections of one name.
+void TestLumatelIniCtrl::readSections()
+{
+    TLumatel_IniCtrl ini;
+    pointAt(ini, writeFile("k0=v\n[Main]\n b = 1\n;c=2\nb=3\nd\n=4\n[ Messages ]\nReady in:=x\n[main]\ne=5\n"));
+    QCOMPARE(ini.ReadSections(), (QStringList{"Main", "Messages", "main"}));
+    QCOMPARE(ini.ReadSection(QStringLiteral("MAIN")), (QStringList{"b", "b"}));
+    QCOMPARE(ini.ReadSection(QStringLiteral("Messages")), QStringList{"Ready in:"});
+    QCOMPARE(ini.ReadSection(QStringLiteral("None")), QStringList());
+
+    pointAt(ini, m_dir.filePath(QStringLiteral("none.lng")));
+    QCOMPARE(ini.ReadSections(), QStringList());
+    QCOMPARE(ini.ReadSection(QStringLiteral("Main")), QStringList());
 }
 
 void TestLumatelIniCtrl::blankSectionRepeatsLastSection()

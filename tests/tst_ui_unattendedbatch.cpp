@@ -1,6 +1,6 @@
 #include "engine/conversionengine.h"
 #include "engine/keepawakewhileconverting.h"
-#include "i18n/initext.h"
+#include "i18n/tlumatel_inictrl.h"
 #include "support/controllerfixture.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
@@ -349,12 +349,15 @@ void TestUnattendedBatch::textsHaveTranslations()
     QFETCH(QString, text);
     const QDir shipped(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
     for (const QString &language : {"English", "German", "Dutch", "French", "Spanish"}) {
-        const std::optional<IniText> file = IniText::load(shipped.filePath(language + QStringLiteral(".lng")));
-        QVERIFY(file);
-        const std::optional<QString> translation = file->value(QStringLiteral("Messages"), text);
-        QVERIFY2(translation && !translation->isEmpty(), qPrintable(language));
+        TLumatel_IniCtrl file;
+        file.SetIniPrefix(ppFixed);
+        file.SetTarget(itIniFile);
+        file.SetIniFile(shipped.filePath(language + QStringLiteral(".lng")));
+        QVERIFY(QFileInfo::exists(file.IniFile()));
+        const QString translation = file.ReadValue(QStringLiteral("Messages"), text, QString());
+        QVERIFY2(!translation.isEmpty(), qPrintable(language));
         if (language == QLatin1String("English"))
-            QCOMPARE(*translation, text);
+            QCOMPARE(translation, text);
     }
 }
 
