@@ -528,17 +528,15 @@ void TestCli::interrupt_data()
     QTest::addColumn<QString>("parallel");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("summary");
+    QTest::addColumn<bool>("wrapped"); // the encoder is a script that runs the real one as its child
 
-    QTest::newRow("Ctrl+C, one at a time")
-        << int(SIGINT) << "1" << 130
-        << QStringList{"Summary: 0 done, 0 failed, 1 stopped, 1 not started", "  stopped: a.avi",
-                       "  not started: b.avi"};
-    QTest::newRow("Ctrl+C, both running")
-        << int(SIGINT) << "2" << 130
-        << QStringList{"Summary: 0 done, 0 failed, 2 stopped", "  stopped: a.avi", "  stopped: b.avi"};
-    QTest::newRow("terminated") << int(SIGTERM) << "1" << 143
-                                << QStringList{"Summary: 0 done, 0 failed, 1 stopped, 1 not started",
-                                               "  stopped: a.avi", "  not started: b.avi"};
+    const QStringList oneStopped{"Summary: 0 done, 0 failed, 1 stopped, 1 not started", "  stopped: a.avi",
+                                 "  not started: b.avi"};
+    const QStringList bothStopped{"Summary: 0 done, 0 failed, 2 stopped", "  stopped: a.avi", "  stopped: b.avi"};
+    QTest::newRow("Ctrl+C, one at a time") << int(SIGINT) << "1" << 130 << oneStopped << false;
+    QTest::newRow("Ctrl+C, both running") << int(SIGINT) << "2" << 130 << bothStopped << false;
+    QTest::newRow("terminated") << int(SIGTERM) << "1" << 143 << oneStopped << false;
+    QTest::newRow("Ctrl+C, both behind a wrapper script") << int(SIGINT) << "2" << 130 << bothStopped << true;
 }
 
 void TestCli::interrupt()
@@ -546,11 +544,19 @@ void TestCli::interrupt()
     QFETCH(int, signalNumber);
     QFETCH(QString, parallel);
     QFETCH(QStringList, summary);
+    QFETCH(bool, wrapped);
     makeFile("a.avi");
     makeFile("b.avi");
     m_environment.insert("FAKE_SCRIPT", SleepsLong);
+    QString encoder = FAKE_ENCODER_PATH;
+    if (wrapped) {
+        // Not exec: the encoder is the script's child, and only its process group reaches it.
+        encoder = path("wrapped-encoder");
+        makeFile("wrapped-encoder", "#!/bin/sh\n\"" FAKE_ENCODER_PATH "\" \"$@\"\nstatus=$?\nexit $status\n");
+        QVERIFY(QFile::setPermissions(encoder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     QProcess *tool = startTool({"--profile", "1", "--parallel", parallel, "--output", "out", "--encoder",
-                                FAKE_ENCODER_PATH, "a.avi", "b.avi"});
+                                encoder, "a.avi", "b.avi"});
     QVERIFY(tool->waitForStarted());
 
     const int running = parallel.toInt();
