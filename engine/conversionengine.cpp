@@ -33,7 +33,7 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
     m_tick.setInterval(TickMs);
     connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::tick);
     // The tick runs from the first added row until the program ends.
-    connect(&m_rows.model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    connect(&m_rows, &EntryRows::added, this, [this] {
         if (!m_tick.isActive())
             m_tick.start();
     });
@@ -42,15 +42,13 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
 ConversionEngine::~ConversionEngine()
 {
     // No encoder outlives the program, and no unfinished output stays behind it.
-    VideoList &entries = videos();
-    for (int i = 0; i < entries.size(); ++i) {
-        Tconv_video &entry = entries.at(i);
-        if (TConverterProc *runner = std::exchange(entry.Converter, nullptr)) {
-            runner->disconnect(this);
-            runner->endNow();
-            m_outputs.release(entry.OutputPath, partialFate());
-        }
+    for (auto running = m_runners.cbegin(); running != m_runners.cend(); ++running) {
+        TConverterProc *runner = running.value();
+        runner->disconnect(this);
+        runner->endNow();
+        m_outputs.release(videos().find(running.key())->OutputPath, partialFate());
     }
+    m_runners.clear();
 }
 
 void ConversionEngine::convertAll()
@@ -128,10 +126,10 @@ void ConversionEngine::endConversionOf(const QString &videoId)
         return;
     }
     // The runner's end finds the slide gone and deletes what it wrote.
-    if (const Tconv_video *entry = videos().find(videoId); entry && entry->Converter) {
-        if (entry->Converter->ReadBack)
-            entry->Converter->ReadBack->cancel();
-        entry->Converter->Kill();
+    if (TConverterProc *runner = m_runners.value(videoId)) {
+        if (runner->ReadBack)
+            runner->ReadBack->cancel();
+        runner->Kill();
     }
 }
 
@@ -153,13 +151,13 @@ void ConversionEngine::StopEntry(const QString &videoId)
         placeFreed();
         return;
     }
-    Tconv_video *entry = videos().find(videoId);
-    if (!entry || !entry->Converter)
+    TConverterProc *runner = m_runners.value(videoId);
+    if (!runner)
         return;
     m_stopRequested.insert(videoId);
-    if (entry->Converter->ReadBack)
-        entry->Converter->ReadBack->cancel();
-    entry->Converter->Kill();
+    if (runner->ReadBack)
+        runner->ReadBack->cancel();
+    runner->Kill();
 }
 
 void ConversionEngine::clearList()
@@ -173,12 +171,7 @@ void ConversionEngine::clearList()
 
 int ConversionEngine::activeCount() const
 {
-    int active = 0;
-    for (int row = 0; row < m_rows.count(); ++row) {
-        const RowState state = m_rows.stateAt(row);
-        active += state == RowState::Waiting || ActionOf(state) == RowAction::Stop;
-    }
-    return active;
+    return m_rows.summary().active();
 }
 
 void ConversionEngine::stopAll()
@@ -222,36 +215,9 @@ void ConversionEngine::refreshCounters()
 
 ConversionEngine::Counters ConversionEngine::countSlides() const
 {
-    const int rows = m_rows.count();
-    if (rows == 0)
-        return {0, 0, m_overallProgress};
-
-    int toProcess = 0;
-    int idle = 0;
-    int running = 0;
-    qint64 sum = 0;
-    for (int row = 0; row < rows; ++row) {
-        const RowState state = m_rows.stateAt(row);
-        sum += m_rows.percentAt(row);
-        switch (ActionOf(state)) {
-        case RowAction::Convert:
-            ++toProcess;
-            if (state != RowState::Waiting)
-                ++idle;
-            break;
-        case RowAction::Stop:
-            ++running;
-            break;
-        case RowAction::Play:
-            sum += 100;
-            break;
-        case RowAction::None:
-            break;
-        }
-    }
-
-    const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
-    return {running, toProcess, overall};
+    // Without slides the bar keeps what it shows.
+    const EntrySummary &summary = m_rows.summary();
+    return {summary.running(), summary.toProcess(), summary.overallPercent().value_or(m_overallProgress)};
 }
 
 void ConversionEngine::updateCounters(const Counters &counters)
@@ -278,7 +244,7 @@ void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
     m_pendingStarts.remove(videoId);
     timer->deleteLater();
 
-    Tconv_video *entry = videos().find(videoId);
+    const Tconv_video *entry = videos().find(videoId);
     if (!entry || !m_rows.contains(videoId)) {
         checkFinishedLater();
         return;
@@ -293,13 +259,13 @@ void ConversionEngine::ConvertVideoTimer(TLoadTimer *timer)
     ConvertFile(*entry, profile);
 }
 
-void ConversionEngine::ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile)
+void ConversionEngine::ConvertFile(const Tconv_video &entry, const TFFMPEG_Params_2 &profile)
 {
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + entry.VideoID);
     m_rows.markRunning(entry.VideoID);
 
     // The path of this attempt only: an earlier attempt's file is not this one's output.
-    entry.OutputPath.clear();
+    m_rows.markOutput(entry.VideoID, {});
     const PreparedConversion prepared = PreparedConversion::prepare(
         m_outputs, profile, outputFolderPath(), entry.SourcePath, PreparedConversion::WriteTo::PartialName);
     if (prepared.output.path.isEmpty()) {
@@ -312,8 +278,8 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &p
 
     auto *runner = new TConverterProc(this);
     runner->Progress.VideoID = entry.VideoID;
-    entry.Converter = runner;
-    entry.OutputPath = outputPath;
+    m_runners.insert(entry.VideoID, runner);
+    m_rows.markOutput(entry.VideoID, outputPath);
 
     runner->setProgram(prepared.command.program);
     runner->setArguments(prepared.command.arguments);
@@ -329,7 +295,7 @@ void ConversionEngine::ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &p
 
     if (!runner->Launch()) {
         const QString reason = runner->errorString();
-        entry.Converter = nullptr;
+        m_runners.remove(entry.VideoID);
         runner->deleteLater();
         m_outputs.release(outputPath, OutputReservations::Fate::Discard);
         failStart(entry.VideoID, QStringLiteral("cannot start the encoder: ") + reason);
@@ -379,7 +345,7 @@ bool ConversionEngine::readOutputBack(TConverterProc *runner, int exitCode)
 {
     const QString videoId = runner->Progress.VideoID;
     const Tconv_video *entry = videos().find(videoId);
-    if (!m_readOutputsBack || !entry || entry->Converter != runner || !m_rows.contains(videoId)
+    if (!m_readOutputsBack || !entry || m_runners.value(videoId) != runner || !m_rows.contains(videoId)
         || m_stopRequested.contains(videoId))
         return false;
     const QString written = PartialOutputName::of(entry->OutputPath);
@@ -403,9 +369,9 @@ void ConversionEngine::endConversion(TConverterProc *runner, int exitCode, const
     const bool rowGone = !m_rows.contains(videoId);
 
     runner->deleteLater();
-    Tconv_video *entry = videos().find(videoId);
-    if (entry && entry->Converter == runner)
-        entry->Converter = nullptr;
+    const Tconv_video *entry = videos().find(videoId);
+    if (m_runners.value(videoId) == runner)
+        m_runners.remove(videoId);
     const bool stopped = m_stopRequested.remove(videoId);
     const QString outputPath = entry ? entry->OutputPath : QString();
     const QString failure = stopped ? QString()
@@ -463,11 +429,8 @@ void ConversionEngine::checkFinished()
 {
     if (!m_convertQueue.empty() || !m_pendingStarts.isEmpty())
         return;
-    const VideoList &entries = videos();
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).Converter)
-            return;
-    }
+    if (!m_runners.isEmpty())
+        return;
     const int done = std::exchange(m_endedDone, 0);
     const int failed = std::exchange(m_endedFailed, 0);
     if (done + failed > 0)
@@ -476,12 +439,7 @@ void ConversionEngine::checkFinished()
 
 int ConversionEngine::runningCount() const
 {
-    int running = 0;
-    for (int row = 0; row < m_rows.count(); ++row) {
-        if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
-            ++running;
-    }
-    return running;
+    return m_rows.summary().running();
 }
 
 void ConversionEngine::startWhileFree()

@@ -19,7 +19,7 @@ struct TFFMPEG_Params_2;
 // Owns the video list, the grid rows, the start queue and every running
 // conversion, and turns user actions and encoder events into entry changes.
 // The window and the command-line tool only call its operations, keyed by
-// VideoID, and follow the entries through rows().entryChanged().
+// VideoID, and follow the entries through the signals of rows().
 class ConversionEngine : public QObject
 {
     Q_OBJECT
@@ -33,9 +33,12 @@ public:
     ~ConversionEngine() override;
 
     EntryRows &rows() { return m_rows; }
+    const EntryRows &rows() const { return m_rows; }
     // What the slide view shows.
     VideoGridModel &grid() { return m_rows.model(); }
-    VideoList &videos() { return m_rows.videos(); }
+    const VideoList &videos() const { return m_rows.videos(); }
+    // The encoder runner of the entry's conversion, from its launch until it has ended.
+    TConverterProc *runnerOf(const QString &videoId) const { return m_runners.value(videoId); }
 
     // How many conversions may run at once: 1 to 4.
     void setMaxParallel(int count);
@@ -97,7 +100,7 @@ signals:
 
 private:
     void ConvertVideoTimer(TLoadTimer *timer);
-    void ConvertFile(Tconv_video &entry, const TFFMPEG_Params_2 &profile);
+    void ConvertFile(const Tconv_video &entry, const TFFMPEG_Params_2 &profile);
     void failStart(const QString &videoId, const QString &reason);
     QString failureOf(TConverterProc *runner, int exitCode, const QString &outputPath) const;
     void converterRead(TConverterProc *runner, const QString &line, bool startsOnNewLine, bool worthLogging);
@@ -141,6 +144,8 @@ private:
     bool m_startsHeld = false;
     // Start timers still waiting out their delay, by VideoID.
     QHash<QString, TLoadTimer *> m_pendingStarts;
+    // Runners of the conversions launched and not yet ended, by VideoID.
+    QHash<QString, TConverterProc *> m_runners;
     int m_videosConverting = 0;
     int m_videosToProcess = 0;
     int m_overallProgress = 0;

@@ -167,7 +167,7 @@ void TestConversionEngine::convertsToDone()
     QTRY_COMPARE(action(row), RowAction::Play);
     QCOMPARE(stateOf(row), RowState::Done);
     QCOMPARE(percentOf(row), 0);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(m_engine->runnerOf(QStringLiteral("1")) == nullptr);
 
     const QList<FakeEncoderRun> seen = runs();
     QCOMPARE(seen.size(), 1);
@@ -327,7 +327,7 @@ void TestConversionEngine::freePlacesFillAtOnceUpToMaxConversions()
     QCOMPARE(m_engine->videosToProcess(), 3);
 
     // An end hands its place to the head of the queue without a tick.
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(m_engine->runnerOf(QStringLiteral("1")) != nullptr);
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(action(0), RowAction::Convert);
     QTRY_COMPARE(action(2), RowAction::Stop);
@@ -365,11 +365,11 @@ void TestConversionEngine::leavingTheListEndsTheConversion()
     else
         m_engine->remove(id);
     QVERIFY(!m_engine->rows().contains(id));
-    QTRY_VERIFY(!m_engine->videos().find(id)->Converter);
+    QTRY_VERIFY(!m_engine->runnerOf(id));
     // Longer than the start delay: a start that was not cancelled would launch by now.
     QTest::qWait(400);
     QCOMPARE(runs().size(), whileRunning ? 1 : 0);
-    QVERIFY(!m_engine->videos().find(id)->Converter);
+    QVERIFY(!m_engine->runnerOf(id));
     QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -468,7 +468,7 @@ void TestConversionEngine::startsWithoutTickOrDelay()
     QCOMPARE(action(1), RowAction::Stop);
     QCOMPARE(action(2), RowAction::Convert);
     m_engine->remove(m_engine->rows().videoIdAt(2)); // c leaves the list while it waits
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(m_engine->runnerOf(QStringLiteral("1")) != nullptr);
 
     // b ends by itself; its place goes to d at once, past the removed c.
     QTRY_COMPARE(action(1), RowAction::Play);
@@ -513,7 +513,7 @@ void TestConversionEngine::removedWaitingRowLeavesTheQueue()
     QCOMPARE(m_engine->ConvertQueue().size(), size_t(1)); // no place is free yet
 
     // a's place goes past the removed b to c.
-    QTRY_VERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QTRY_VERIFY(m_engine->runnerOf(QStringLiteral("1")) != nullptr);
     m_engine->StopEntry(m_engine->rows().videoIdAt(0));
     QTRY_COMPARE(action(1), RowAction::Play);
     QVERIFY(m_engine->ConvertQueue().empty());
@@ -533,7 +533,7 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     m_engine->convertAll();
     m_engine->tick();
     m_engine->tick();
-    QTRY_VERIFY(m_engine->videos().at(0).Converter && m_engine->videos().at(1).Converter);
+    QTRY_VERIFY(m_engine->runnerOf(QStringLiteral("1")) && m_engine->runnerOf(QStringLiteral("2")));
 
     m_engine->clearList();
     QCOMPARE(m_engine->grid().rowCount(), 0);
@@ -541,7 +541,7 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
     QCOMPARE(m_engine->videosToProcess(), 0);
     QCOMPARE(m_engine->overallProgress(), 0);
     // Both encoders end when their next progress line finds no row.
-    QTRY_VERIFY(!m_engine->videos().at(0).Converter && !m_engine->videos().at(1).Converter);
+    QTRY_VERIFY(!m_engine->runnerOf(QStringLiteral("1")) && !m_engine->runnerOf(QStringLiteral("2")));
     QCOMPARE(m_engine->videos().size(), 2);
 }
 
@@ -740,7 +740,7 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     const int stopped = addIdleRow("stopped-clip.mkv");
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
     m_engine->convertAll();
-    tickUntil([&] { return action(done) == RowAction::Play && m_engine->videos().at(1).Converter; });
+    tickUntil([&] { return action(done) == RowAction::Play && m_engine->runnerOf(QStringLiteral("2")); });
     QVERIFY(finished.isEmpty());
     m_engine->StopEntry(m_engine->rows().videoIdAt(stopped));
     tickUntil([&] { return !finished.isEmpty(); });
@@ -750,7 +750,7 @@ void TestConversionEngine::stoppedConversionsCountInNeither()
     // A list whose only conversion was stopped does not finish.
     const int again = addIdleRow("stopped-clip-2.mkv");
     m_engine->QueueEntry(m_engine->rows().videoIdAt(again));
-    tickUntil([&] { return m_engine->videos().at(2).Converter != nullptr; });
+    tickUntil([&] { return m_engine->runnerOf(QStringLiteral("3")) != nullptr; });
     m_engine->StopEntry(m_engine->rows().videoIdAt(again));
     QTRY_COMPARE(action(again), RowAction::Convert);
     QTest::qWait(50);
@@ -827,7 +827,7 @@ void TestConversionEngine::outputReadBackDecidesDone()
         QVERIFY2(logText.contains(("Err - Conversion of 1 failed: " + reason + "\r\n").toUtf8()), logText.constData());
         QVERIFY(!logText.contains("Inf - Conversion done."));
     }
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(m_engine->runnerOf(QStringLiteral("1")) == nullptr);
 }
 
 void TestConversionEngine::endWhileReadingBack_data()
@@ -853,7 +853,7 @@ void TestConversionEngine::endWhileReadingBack()
     m_engine->tick();
     QCOMPARE(action(row), RowAction::Stop);
     QCOMPARE(m_engine->videosConverting(), 1);
-    QVERIFY(m_engine->videos().at(0).Converter != nullptr);
+    QVERIFY(m_engine->runnerOf(QStringLiteral("1")) != nullptr);
     QVERIFY(finished.isEmpty());
 
     if (removed) {
@@ -863,7 +863,7 @@ void TestConversionEngine::endWhileReadingBack()
         QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, 10000);
         QCOMPARE(stateOf(row), RowState::Stopped);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter == nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->runnerOf(QStringLiteral("1")) == nullptr, 10000);
     QTest::qWait(50);
     QVERIFY(finished.isEmpty()); // neither done nor failed
 }

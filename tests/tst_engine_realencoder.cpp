@@ -126,8 +126,9 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
     // The highest percentage shown on the way: the parser must understand this encoder's lines.
     int highest = 0;
     QObject listening; // ends the connection with this function, also when a check fails
-    connect(&m_engine->rows(), &EntryRows::entryChanged, &listening,
-            [&highest](const QString &, RowState, int percent) { highest = std::max(highest, percent); });
+    connect(&m_engine->rows(), &EntryRows::changed, &listening, [this, &highest](const QString &videoId) {
+        highest = std::max(highest, m_engine->rows().percent(videoId));
+    });
 
     const int row = startConversion(m_clip);
     QCOMPARE(action(row), RowAction::Stop);
@@ -150,8 +151,8 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
 void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
 {
     const int row = startConversion(m_longClip);
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->videos().at(0).Converter != nullptr, RunTimeoutMs);
-    TConverterProc *runner = m_engine->videos().at(0).Converter;
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->runnerOf(QStringLiteral("1")) != nullptr, RunTimeoutMs);
+    TConverterProc *runner = m_engine->runnerOf(QStringLiteral("1"));
     // Stop only once the encoder reports progress, so that it is really converting.
     bool converting = false;
     QObject listening; // ends the connection with this function, also when a check fails
@@ -166,7 +167,7 @@ void TestEngineRealEncoder::stopWhileConvertingEndsTheEncoder()
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Stopped);
     QCOMPARE(percentage(row), 0);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(m_engine->runnerOf(QStringLiteral("1")) == nullptr);
     // What the encoder had written goes with the stop, under any name.
     const QString folder = m_engine->outputFolderPath();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -199,7 +200,7 @@ void TestEngineRealEncoder::encoderErrorEndsInFailure()
 
     QTRY_COMPARE_WITH_TIMEOUT(action(row), RowAction::Convert, RunTimeoutMs);
     QCOMPARE(stateOf(row), RowState::Failed);
-    QVERIFY(m_engine->videos().at(0).Converter == nullptr);
+    QVERIFY(m_engine->runnerOf(QStringLiteral("1")) == nullptr);
     // The failed row can be converted again.
     m_engine->activate(m_engine->rows().videoIdAt(row));
     QCOMPARE(stateOf(row), RowState::Starting);

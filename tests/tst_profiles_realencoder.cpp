@@ -312,7 +312,8 @@ void TestProfilesRealEncoder::initTestCase()
         m_profilesToHandOut.pop_front();
         return m_handedOut;
     });
-    connect(&m_engine->rows(), &EntryRows::entryChanged, this, &TestProfilesRealEncoder::entryChanged);
+    connect(&m_engine->rows(), &EntryRows::changed, this,
+            [this](const QString &videoId, RowState, RowState state) { entryChanged(videoId, state); });
 
     // One source name per profile, so no output takes a numbered name.
     for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
@@ -359,10 +360,10 @@ void TestProfilesRealEncoder::entryChanged(const QString &videoId, RowState stat
     // The runner is made and launched later in the same start; its lines come from
     // the event loop, so listening from the next turn misses none.
     QTimer::singleShot(0, this, [this, profileID, videoId] {
-        const Tconv_video *entry = m_engine->videos().find(videoId);
-        if (!entry || !entry->Converter)
+        TConverterProc *runner = m_engine->runnerOf(videoId);
+        if (!runner)
             return;
-        connect(entry->Converter, &EncoderProcess::lineRead, this,
+        connect(runner, &EncoderProcess::lineRead, this,
                 [this, profileID](const QString &line) { m_runs[profileID].console << line; });
     });
 }

@@ -253,7 +253,7 @@ void TestUiFlows::stopIconStopsTheConversion()
     QTRY_COMPARE(action(rowOf(id)), RowAction::Convert);
     QCOMPARE(stateOf(rowOf(id)), RowState::Stopped);
     QCOMPARE(rows().percent(id), 0);
-    QTRY_VERIFY(m_controller->engine().videos().find(id)->Converter == nullptr);
+    QTRY_VERIFY(m_controller->engine().runnerOf(id) == nullptr);
     m_controller->engine().tick();
     QCOMPARE(m_controller->form().findChild<QLabel *>("Label8")->text(), QStringLiteral("0"));
 }
@@ -484,16 +484,15 @@ void TestUiFlows::stoppingConversionsAsksFirst()
         wentOn = rowOf(ids[action == "remove running" ? 0 : 1]) < 0;
     QCOMPARE(wentOn, goesOn);
 
-    const Tconv_video *first = engine.videos().find(ids[0]);
     if (!goesOn) {
         // Nothing was touched: the conversion still runs, the waiting one still waits.
         QCOMPARE(engine.activeCount(), underWay);
-        QCOMPARE(first->Converter != nullptr, running);
+        QCOMPARE(engine.runnerOf(ids[0]) != nullptr, running);
         if (waiting)
             QCOMPARE(m_controller->engine().rows().state(ids[1]), RowState::Waiting);
     } else if (action != "remove waiting") {
         QTRY_COMPARE(engine.activeCount(), 0);
-        QTRY_VERIFY(first->Converter == nullptr);
+        QTRY_VERIFY(engine.runnerOf(ids[0]) == nullptr);
         // Stopped after a Yes: nothing waits for its turn any more.
         if (!question.isEmpty())
             QVERIFY(engine.ConvertQueue().empty());

@@ -21,15 +21,15 @@ inline bool EndConversions(ConversionEngine &engine, int timeoutMs = 5000)
             engine.StopEntry(rows.videoIdAt(row));
     }
     // The encoders of removed slides have no stop icon left to click.
-    VideoList &videos = engine.videos();
+    const VideoList &videos = engine.videos();
     for (int i = 0; i < videos.size(); ++i) {
-        if (TConverterProc *runner = videos.at(i).Converter)
+        if (TConverterProc *runner = engine.runnerOf(videos.at(i).VideoID))
             runner->Kill();
     }
     return QTest::qWaitFor(
-        [&videos] {
+        [&engine, &videos] {
             for (int i = 0; i < videos.size(); ++i) {
-                if (videos.at(i).Converter)
+                if (engine.runnerOf(videos.at(i).VideoID))
                     return false;
             }
             return true;
