@@ -49,7 +49,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
         // On the error output, which a dry run keeps free of its lines.
         WriteToStderr(SkippedFolderLine(folder, reason));
     });
-    connect(&m_engine.rows(), &EntryRows::changed, this, &BatchConverter::entryChanged);
+    connect(&m_engine.rows(), &EntryRows::changed, this, &BatchConverter::entryChangedState);
 }
 
 int BatchConverter::count(const std::function<bool(const BatchFile &)> &which) const
@@ -202,7 +202,7 @@ void BatchConverter::endUnstarted()
     }
 }
 
-void BatchConverter::entryChanged(const QString &videoId, RowState before, RowState after)
+void BatchConverter::entryChangedState(const QString &videoId, RowState before, RowState after)
 {
     const auto found = m_indexByVideoId.constFind(videoId);
     if (found == m_indexByVideoId.cend())

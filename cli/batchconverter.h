@@ -63,7 +63,7 @@ private:
     void convertAdded();
     void addFile(const QString &path);
     void addFoundFile(const QString &path);
-    void entryChanged(const QString &videoId, RowState before, RowState after);
+    void entryChangedState(const QString &videoId, RowState before, RowState after);
     void endUnstarted();
     void finishIfAllEnded();
 

@@ -16,8 +16,7 @@ const Tconv_video &EntryRows::addEntry(const QString &sourcePath)
     const Tconv_video &entry = m_videos.createEntry(sourcePath);
     const int row = count();
     m_rows.push_back(m_videos.size() - 1);
-    if (m_indexValid)
-        m_rowByVideoId.insert(entry.VideoID, row);
+    m_rowOfEntry.push_back(row);
     m_summary.add(standingOf(entry));
     emit added(entry.VideoID, row);
     emit summaryChanged();
@@ -104,8 +103,9 @@ void EntryRows::remove(const QString &videoId)
     if (row < 0)
         return;
     Tconv_video &entry = listed(row);
+    m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
     m_rows.erase(m_rows.begin() + row);
-    m_indexValid = false;
+    renumber(row, count() - 1);
     m_summary.take(standingOf(entry));
     forgetPictures(entry);
     emit removed(videoId, row);
@@ -116,11 +116,11 @@ void EntryRows::clear()
 {
     if (m_rows.empty())
         return;
-    for (int row = 0; row < count(); ++row)
+    for (int row = 0; row < count(); ++row) {
         forgetPictures(listed(row));
+        m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
+    }
     m_rows.clear();
-    m_rowByVideoId.clear();
-    m_indexValid = true;
     m_summary.reset();
     emit cleared();
     emit summaryChanged();
@@ -135,7 +135,7 @@ bool EntryRows::move(int from, int to)
         std::rotate(first + to, first + from, first + from + 1);
     else
         std::rotate(first + from, first + from + 1, first + to + 1);
-    m_indexValid = false;
+    renumber(std::min(from, to), std::max(from, to));
     emit moved(videoIdAt(to), from, to);
     return true;
 }
@@ -169,14 +169,8 @@ QString EntryRows::failureReason(const QString &videoId) const
 
 int EntryRows::rowOf(const QString &videoId) const
 {
-    if (!m_indexValid) {
-        m_rowByVideoId.clear();
-        m_rowByVideoId.reserve(qsizetype(m_rows.size()));
-        for (int row = 0; row < count(); ++row)
-            m_rowByVideoId.insert(m_videos.at(m_rows[size_t(row)]).VideoID, row);
-        m_indexValid = true;
-    }
-    return m_rowByVideoId.value(videoId, -1);
+    const int index = m_videos.GetListIndexbyVideoID(videoId);
+    return index < 0 ? -1 : m_rowOfEntry[size_t(index)];
 }
 
 const Tconv_video *EntryRows::entryAt(int row) const
@@ -235,6 +229,12 @@ void EntryRows::change(const QString &videoId, const std::function<void(Tconv_vi
     emit changed(videoId, before.state, after.state);
     if (summaryMoved)
         emit summaryChanged();
+}
+
+void EntryRows::renumber(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_rowOfEntry[size_t(m_rows[size_t(row)])] = row;
 }
 
 EntrySummary::Standing EntryRows::standingOf(const Tconv_video &entry)

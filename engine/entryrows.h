@@ -5,7 +5,6 @@
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -112,6 +111,8 @@ private:
     // Runs write on the listed entry of videoId, then tells what it has become.
     void change(const QString &videoId, const std::function<void(Tconv_video &entry)> &write);
     Tconv_video &listed(int row) { return m_videos.at(m_rows[size_t(row)]); }
+    // Writes down the rows first to last anew after they shifted.
+    void renumber(int first, int last);
     static EntrySummary::Standing standingOf(const Tconv_video &entry);
     // What a slide no longer needs once it is gone.
     static void forgetPictures(Tconv_video &entry);
@@ -119,9 +120,10 @@ private:
     VideoList m_videos;
     // The list index of each slide's entry, in the order the user sees.
     std::vector<int> m_rows;
-    // VideoID -> row, rebuilt lazily after slides move or go.
-    mutable QHash<QString, int> m_rowByVideoId;
-    mutable bool m_indexValid = true;
+    // The row of each entry of the video list, -1 for one without a slide. A VideoID
+    // gives its list index at once, so a lookup costs nothing; a removal or a move
+    // renumbers only the rows it shifted.
+    std::vector<int> m_rowOfEntry;
     EntrySummary m_summary;
     // Declared last: it follows the signals from the start and reads the rows above.
     VideoGridModel m_model;

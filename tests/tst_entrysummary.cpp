@@ -64,6 +64,7 @@ QString recounted(const EntryRows &rows)
 {
     std::array<int, 8> byState{};
     qint64 sum = 0;
+    qint64 activeSum = 0;
     qint64 longest = -1;
     for (int row = 0; row < rows.count(); ++row) {
         const Tconv_video &entry = *rows.entryAt(row);
@@ -71,6 +72,8 @@ QString recounted(const EntryRows &rows)
         sum += entry.Percent + (entry.State == RowState::Done ? 100 : 0);
         if (entry.State == RowState::Starting || entry.State == RowState::Running)
             longest = std::max(longest, entry.RemainingSeconds);
+        if (entry.State == RowState::Waiting || entry.State == RowState::Starting || entry.State == RowState::Running)
+            activeSum += std::clamp(entry.Percent, 0, 100);
     }
     const int idle = byState[size_t(RowState::Ready)] + byState[size_t(RowState::Failed)]
                      + byState[size_t(RowState::Stopped)];
@@ -82,7 +85,7 @@ QString recounted(const EntryRows &rows)
     QStringList text;
     for (int count : byState)
         text << QString::number(count);
-    return text.join(QLatin1Char(' ')) + QStringLiteral(" | %1 | %2").arg(overall).arg(longest);
+    return text.join(QLatin1Char(' ')) + QStringLiteral(" | %1 | %2 | %3").arg(overall).arg(longest).arg(activeSum);
 }
 
 QString asRecounted(const EntrySummary &summary)
@@ -92,9 +95,10 @@ QString asRecounted(const EntrySummary &summary)
         text << QString::number(summary.count(RowState(state)));
     const std::optional<int> overall = summary.overallPercent();
     return text.join(QLatin1Char(' '))
-           + QStringLiteral(" | %1 | %2")
+           + QStringLiteral(" | %1 | %2 | %3")
                  .arg(overall ? QString::number(*overall) : QStringLiteral("none"))
-                 .arg(summary.longestRemainingSeconds());
+                 .arg(summary.longestRemainingSeconds())
+                 .arg(summary.activePercentSum());
 }
 }
 
@@ -153,6 +157,8 @@ void TestEntrySummary::summaryFollowsTheList_data()
         << 1 << 1 << 46 << qint64(20);
     QTest::newRow("a removed slide leaves the summary")
         << QStringList{"add", "add", "run 1 40 60", "done 2", "remove 1"} << "done 1" << 0 << 0 << 100 << qint64(-1);
+    QTest::newRow("a done slide removed") << QStringList{"add", "add", "done 1", "run 2 50", "remove 1"}
+                                          << "running 1" << 1 << 1 << 50 << qint64(-1);
     QTest::newRow("the last slide removed") << QStringList{"add", "wait 1", "remove 1"} << "" << 0 << 0 << -1
                                             << qint64(-1);
     QTest::newRow("marks after the removal change nothing")
