@@ -143,7 +143,7 @@ EngineRun runEngine(const QString &source, const QString &outputFolder, bool rea
     qint64 started = -1, launched = -1, ended = -1;
     EngineRun run;
     QEventLoop loop;
-    QObject::connect(&engine.rows(), &EntryRows::entryChanged, &loop, [&](const QString &, RowState state) {
+    QObject::connect(&engine.rows(), &EntryRows::changed, &loop, [&](const QString &, RowState, RowState state) {
         if (state == RowState::Starting && started < 0) {
             started = clock.nsecsElapsed();
         } else if (state == RowState::Running && launched < 0) {

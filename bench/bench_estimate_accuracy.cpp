@@ -133,8 +133,10 @@ int main(int argc, char **argv)
     std::vector<Shown> shown;
     qint64 lastRemaining = -1;
     QEventLoop loop;
-    QObject::connect(&engine.rows(), &EntryRows::entryChanged, &loop,
-                     [&](const QString &, RowState state, int percent, qint64 remaining) {
+    QObject::connect(&engine.rows(), &EntryRows::changed, &loop,
+                     [&](const QString &videoId, RowState, RowState state) {
+                         const int percent = engine.rows().percent(videoId);
+                         const qint64 remaining = engine.rows().remainingSeconds(videoId);
                          if (state == RowState::Running && launchedAtOfDay < 0) {
                              clock.start();
                              launchedAtOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;

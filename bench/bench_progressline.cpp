@@ -124,7 +124,7 @@ void FirstLookupAfterMove(benchmark::State &state)
     const QString videoId = fixture.rows.videoIdAt(GridRows - 1);
     for (auto _ : state) {
         state.PauseTiming();
-        fixture.grid.moveRows({}, 0, 1, {}, 2);
+        fixture.rows.move(0, 1);
         state.ResumeTiming();
         benchmark::DoNotOptimize(fixture.grid.GetRowbyVideoID(videoId));
     }

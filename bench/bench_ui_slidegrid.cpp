@@ -23,9 +23,7 @@ void fill(EntryRows &entries, int rows)
     QImage thumbnail(160, 90, QImage::Format_RGB32);
     thumbnail.fill(QColor(40, 90, 150));
     for (int i = 0; i < rows; ++i) {
-        Tconv_video &entry = entries.addEntry(QStringLiteral("/nowhere/holiday clip number %1 from the beach.mp4").arg(i));
-        entry.FileSize = 10000000;
-        const QString id = entry.VideoID;
+        const QString id = entries.addEntry(QStringLiteral("/nowhere/holiday clip number %1 from the beach.mp4").arg(i)).VideoID;
         if (i % 4 == 0)
             continue;
         // Each thumbnail is a picture of its own, as the probe gives them.
@@ -114,16 +112,15 @@ void BM_RemoveRowsOneByOneFromTop(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         EntryRows entries;
-        VideoGridModel &model = entries.model();
         fill(entries, kRows);
         SlideGridView view;
-        view.setGridModel(&model);
+        view.setGridModel(&entries.model());
         view.resize(900, 600);
         view.show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        while (model.rowCount() > 0)
-            model.removeRows(0, 1);
+        while (entries.count() > 0)
+            entries.remove(entries.videoIdAt(0));
         QCoreApplication::processEvents();
     }
 }

@@ -49,7 +49,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
         // On the error output, which a dry run keeps free of its lines.
         WriteToStderr(SkippedFolderLine(folder, reason));
     });
-    connect(&m_engine.rows(), &EntryRows::entryChanged, this, &BatchConverter::entryChanged);
+    connect(&m_engine.rows(), &EntryRows::changed, this, &BatchConverter::entryChangedState);
 }
 
 int BatchConverter::count(const std::function<bool(const BatchFile &)> &which) const
@@ -60,6 +60,11 @@ int BatchConverter::count(const std::function<bool(const BatchFile &)> &which) c
 int BatchConverter::count(Ending ending) const
 {
     return count([ending](const BatchFile &file) { return file.ending == ending; });
+}
+
+bool BatchConverter::converting(const BatchFile &file) const
+{
+    return !file.ended() && ActionOf(m_engine.rows().state(file.videoId)) == RowAction::Stop;
 }
 
 int BatchConverter::exitCode() const
@@ -177,7 +182,7 @@ void BatchConverter::interrupt(int signalNumber)
     // A file the engine has started by now is stopped, not left out.
     endUnstarted();
     for (const BatchFile &file : m_files) {
-        if (file.converting())
+        if (converting(file))
             m_engine.StopEntry(file.videoId);
     }
     m_stopping = false;
@@ -188,7 +193,7 @@ void BatchConverter::endUnstarted()
 {
     for (int index = 0; index < int(m_files.size()); ++index) {
         BatchFile &file = m_files[size_t(index)];
-        if (!file.ended() && !file.converting()) {
+        if (!file.ended() && !converting(file)) {
             file.left = BatchFile::Left::NotStarted;
             // Its entry leaves the list, so that its turn never comes.
             m_engine.remove(file.videoId);
@@ -197,7 +202,7 @@ void BatchConverter::endUnstarted()
     }
 }
 
-void BatchConverter::entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds)
+void BatchConverter::entryChangedState(const QString &videoId, RowState before, RowState after)
 {
     const auto found = m_indexByVideoId.constFind(videoId);
     if (found == m_indexByVideoId.cend())
@@ -207,28 +212,27 @@ void BatchConverter::entryChanged(const QString &videoId, RowState state, int pe
     if (file.ended())
         return;
 
-    const bool wasConverting = file.converting();
-    file.state = state;
-    if (file.converting()) {
-        const int shownPercent = std::clamp(percent, 0, 100);
-        const QString estimate = remainingSeconds >= 0 ? EntryRows::estimateText(remainingSeconds) : QString();
+    const Tconv_video &entry = *m_engine.rows().entry(videoId);
+    if (ActionOf(after) == RowAction::Stop) {
+        const int shownPercent = std::clamp(entry.Percent, 0, 100);
+        const QString estimate = entry.RemainingSeconds >= 0 ? EntryRows::estimateText(entry.RemainingSeconds) : QString();
         const bool changed = shownPercent != file.percent || estimate != file.estimate;
         file.percent = shownPercent;
         file.estimate = estimate;
-        if (!wasConverting)
+        if (ActionOf(before) != RowAction::Stop)
             emit fileStarted(index);
         else if (changed)
             emit fileProgressed(index);
         return;
     }
-    switch (state) {
+    switch (after) {
     case RowState::Done:
         file.ending = Ending::Done;
-        file.outputPath = m_engine.videos().find(file.videoId)->OutputPath;
+        file.outputPath = entry.OutputPath;
         break;
     case RowState::Failed:
         file.ending = Ending::Failed;
-        file.failureReason = m_engine.rows().failureReason(file.videoId);
+        file.failureReason = entry.FailureReason;
         break;
     case RowState::Stopped:
         file.ending = Ending::Stopped;

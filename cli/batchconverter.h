@@ -40,6 +40,8 @@ public:
     const std::vector<BatchFile> &files() const { return m_files; }
     int count(const std::function<bool(const BatchFile &)> &which) const;
     int count(Ending ending) const;
+    // Its encoder is starting or running, as the engine has its entry.
+    bool converting(const BatchFile &file) const;
     // Folders of the walks that could not be read; each has been told with a "Skipped:" line.
     int foldersSkipped() const { return m_foldersSkipped; }
     // 0 every file done, 1 any failed or skipped (a folder too) or none done, 128 + the signal
@@ -61,7 +63,7 @@ private:
     void convertAdded();
     void addFile(const QString &path);
     void addFoundFile(const QString &path);
-    void entryChanged(const QString &videoId, RowState state, int percent, qint64 remainingSeconds);
+    void entryChangedState(const QString &videoId, RowState before, RowState after);
     void endUnstarted();
     void finishIfAllEnded();
 

@@ -19,8 +19,6 @@ struct BatchFile
     QString outputPath;
     // Why the file failed, in the encoder's words or ours.
     QString failureReason;
-    // Where the engine has the file's entry.
-    RowState state = RowState::Probing;
     // How its conversion ended, once it has.
     std::optional<Ending> ending;
     std::optional<Left> left;
@@ -29,7 +27,4 @@ struct BatchFile
     QString estimate;
 
     bool ended() const { return ending || left; }
-    // Its encoder is starting or running.
-    bool converting() const { return !ended() && ActionOf(state) == RowAction::Stop; }
-    bool waiting() const { return !ended() && state == RowState::Waiting; }
 };

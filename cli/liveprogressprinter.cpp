@@ -59,13 +59,13 @@ void LiveProgressPrinter::redraw()
     const int width = qMax(10, terminalWidth() - 1);
     QStringList lines;
     for (const BatchFile &file : m_batch.files()) {
-        if (file.converting())
+        if (m_batch.converting(file))
             lines << LiveLine(file);
     }
     lines << QStringLiteral("Overall: %1%  (%2 converting, %3 waiting)")
                  .arg(m_engine.overallProgress())
-                 .arg(m_batch.count(&BatchFile::converting))
-                 .arg(m_batch.count(&BatchFile::waiting));
+                 .arg(m_engine.rows().summary().running())
+                 .arg(m_engine.rows().summary().count(RowState::Waiting));
 
     QByteArray bytes = eraseBlock();
     for (const QString &line : std::as_const(lines))

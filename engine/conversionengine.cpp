@@ -21,7 +21,7 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
     m_tick.setInterval(TickMs);
     connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::tick);
     // The tick runs from the first added row until the program ends.
-    connect(&m_rows.model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    connect(&m_rows, &EntryRows::added, this, [this] {
         if (!m_tick.isActive())
             m_tick.start();
     });
@@ -145,12 +145,7 @@ void ConversionEngine::clearList()
 
 int ConversionEngine::activeCount() const
 {
-    int active = 0;
-    for (int row = 0; row < m_rows.count(); ++row) {
-        const RowState state = m_rows.stateAt(row);
-        active += state == RowState::Waiting || ActionOf(state) == RowAction::Stop;
-    }
-    return active;
+    return m_rows.summary().active();
 }
 
 void ConversionEngine::stopAll()
@@ -196,36 +191,9 @@ void ConversionEngine::refreshCounters()
 
 ConversionEngine::Counters ConversionEngine::countSlides() const
 {
-    const int rows = m_rows.count();
-    if (rows == 0)
-        return {0, 0, m_overallProgress};
-
-    int toProcess = 0;
-    int idle = 0;
-    int running = 0;
-    qint64 sum = 0;
-    for (int row = 0; row < rows; ++row) {
-        const RowState state = m_rows.stateAt(row);
-        sum += m_rows.percentAt(row);
-        switch (ActionOf(state)) {
-        case RowAction::Convert:
-            ++toProcess;
-            if (state != RowState::Waiting)
-                ++idle;
-            break;
-        case RowAction::Stop:
-            ++running;
-            break;
-        case RowAction::Play:
-            sum += 100;
-            break;
-        case RowAction::None:
-            break;
-        }
-    }
-
-    const int overall = toProcess == rows ? 0 : int(std::clamp<qint64>(sum / (rows - idle), 0, 100));
-    return {running, toProcess, overall};
+    // Without slides the bar keeps what it shows.
+    const EntrySummary &summary = m_rows.summary();
+    return {summary.running(), summary.toProcess(), summary.overallPercent().value_or(m_overallProgress)};
 }
 
 void ConversionEngine::updateCounters(const Counters &counters)
@@ -253,7 +221,7 @@ void ConversionEngine::jobStepped(ConversionJob *job)
         break;
     case ConversionJob::Step::Running:
         // The path of this attempt only: an earlier attempt's file is not this one's output.
-        markOutput(videoId, {});
+        m_rows.markOutput(videoId, {});
         m_rows.markRunning(videoId);
         break;
     case ConversionJob::Step::Waiting:
@@ -275,7 +243,7 @@ void ConversionEngine::jobEnded(ConversionJob *job, const ConversionJob::Result 
         return;
 
     if (!job->outputPath().isEmpty())
-        markOutput(videoId, job->outputPath());
+        m_rows.markOutput(videoId, job->outputPath());
     switch (result.ending) {
     case Ending::Stopped:
         if (result.encoderStarted)
@@ -294,12 +262,6 @@ void ConversionEngine::jobEnded(ConversionJob *job, const ConversionJob::Result 
         break;
     }
     m_rows.markEnded(videoId, result.ending, result.reason);
-}
-
-void ConversionEngine::markOutput(const QString &videoId, const QString &path)
-{
-    if (Tconv_video *entry = videos().find(videoId))
-        entry->OutputPath = path;
 }
 
 void ConversionEngine::checkFinishedLater()

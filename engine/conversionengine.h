@@ -18,7 +18,7 @@ class Desktop;
 // Owns the video list, the grid rows, the start queue and every conversion job,
 // and turns user actions and job ends into entry changes. The window and the
 // command-line tool only call its operations, keyed by VideoID, and follow the
-// entries through rows().
+// entries through the signals of rows().
 class ConversionEngine : public QObject
 {
     Q_OBJECT
@@ -32,9 +32,10 @@ public:
     ~ConversionEngine() override;
 
     EntryRows &rows() { return m_rows; }
+    const EntryRows &rows() const { return m_rows; }
     // What the slide view shows.
     VideoGridModel &grid() { return m_rows.model(); }
-    VideoList &videos() { return m_rows.videos(); }
+    const VideoList &videos() const { return m_rows.videos(); }
 
     // How many conversions may run at once: 1 to 4.
     void setMaxParallel(int count);
@@ -107,7 +108,6 @@ private:
     // Ends the conversions of entries that are leaving the list or being stopped:
     // those that wait first, so that no freed place starts one of them.
     void endJobsOf(const QStringList &videoIds);
-    void markOutput(const QString &videoId, const QString &path);
     struct Counters {
         int running;
         int toProcess;

@@ -3,17 +3,23 @@
 #include "engine/statewords.h"
 #include "i18n/translate.h"
 
+#include <algorithm>
+
 EntryRows::EntryRows(QObject *parent)
     : QObject(parent)
-    , m_model(m_videos)
+    , m_model(*this)
 {
 }
 
-Tconv_video &EntryRows::addEntry(const QString &sourcePath)
+const Tconv_video &EntryRows::addEntry(const QString &sourcePath)
 {
-    Tconv_video &entry = m_videos.createEntry(sourcePath);
-    m_model.appendRow(m_videos.GetListIndexbyVideoID(entry.VideoID));
-    announce(entry);
+    const Tconv_video &entry = m_videos.createEntry(sourcePath);
+    const int row = count();
+    m_rows.push_back(m_videos.size() - 1);
+    m_rowOfEntry.push_back(row);
+    m_summary.add(standingOf(entry));
+    emit added(entry.VideoID, row);
+    emit summaryChanged();
     return entry;
 }
 
@@ -86,30 +92,62 @@ void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &
     });
 }
 
+void EntryRows::markOutput(const QString &videoId, const QString &outputPath)
+{
+    change(videoId, [&](Tconv_video &entry) { entry.OutputPath = outputPath; });
+}
+
 void EntryRows::remove(const QString &videoId)
 {
     const int row = rowOf(videoId);
     if (row < 0)
         return;
-    m_model.removeRow(row);
-    forgetPictures(*m_videos.find(videoId));
+    Tconv_video &entry = listed(row);
+    m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
+    m_rows.erase(m_rows.begin() + row);
+    renumber(row, count() - 1);
+    m_summary.take(standingOf(entry));
+    forgetPictures(entry);
+    emit removed(videoId, row);
+    emit summaryChanged();
 }
 
 void EntryRows::clear()
 {
-    for (int row = 0; row < count(); ++row)
-        forgetPictures(*m_videos.find(videoIdAt(row)));
-    m_model.clear();
+    if (m_rows.empty())
+        return;
+    for (int row = 0; row < count(); ++row) {
+        forgetPictures(listed(row));
+        m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
+    }
+    m_rows.clear();
+    m_summary.reset();
+    emit cleared();
+    emit summaryChanged();
+}
+
+bool EntryRows::move(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
+        return false;
+    const auto first = m_rows.begin();
+    if (to < from)
+        std::rotate(first + to, first + from, first + from + 1);
+    else
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    renumber(std::min(from, to), std::max(from, to));
+    emit moved(videoIdAt(to), from, to);
+    return true;
 }
 
 const Tconv_video *EntryRows::entry(const QString &videoId) const
 {
-    return m_model.entryAt(rowOf(videoId));
+    return entryAt(rowOf(videoId));
 }
 
 RowState EntryRows::state(const QString &videoId) const
 {
-    return m_model.state(rowOf(videoId));
+    return stateAt(rowOf(videoId));
 }
 
 int EntryRows::percent(const QString &videoId) const
@@ -129,15 +167,32 @@ QString EntryRows::failureReason(const QString &videoId) const
     return listed && listed->State == RowState::Failed ? listed->FailureReason : QString();
 }
 
+int EntryRows::rowOf(const QString &videoId) const
+{
+    const int index = m_videos.GetListIndexbyVideoID(videoId);
+    return index < 0 ? -1 : m_rowOfEntry[size_t(index)];
+}
+
+const Tconv_video *EntryRows::entryAt(int row) const
+{
+    return row >= 0 && row < count() ? &m_videos.at(m_rows[size_t(row)]) : nullptr;
+}
+
 QString EntryRows::videoIdAt(int row) const
 {
-    const Tconv_video *listed = m_model.entryAt(row);
+    const Tconv_video *listed = entryAt(row);
     return listed ? listed->VideoID : QString();
+}
+
+RowState EntryRows::stateAt(int row) const
+{
+    const Tconv_video *listed = entryAt(row);
+    return listed ? listed->State : RowState::Probing;
 }
 
 int EntryRows::percentAt(int row) const
 {
-    const Tconv_video *listed = m_model.entryAt(row);
+    const Tconv_video *listed = entryAt(row);
     return listed ? listed->Percent : 0;
 }
 
@@ -160,17 +215,31 @@ void EntryRows::change(const QString &videoId, const std::function<void(Tconv_vi
     const int row = rowOf(videoId);
     if (row < 0)
         return;
-    Tconv_video &entry = *m_videos.find(videoId);
+    Tconv_video &entry = listed(row);
+    const EntrySummary::Standing before = standingOf(entry);
     write(entry);
     if (entry.State != RowState::Failed)
         entry.FailureReason.clear();
-    m_model.rowChanged(row);
-    announce(entry);
+    const EntrySummary::Standing after = standingOf(entry);
+    const bool summaryMoved = after != before;
+    if (summaryMoved) {
+        m_summary.take(before);
+        m_summary.add(after);
+    }
+    emit changed(videoId, before.state, after.state);
+    if (summaryMoved)
+        emit summaryChanged();
 }
 
-void EntryRows::announce(const Tconv_video &entry)
+void EntryRows::renumber(int first, int last)
 {
-    emit entryChanged(entry.VideoID, entry.State, entry.Percent, entry.RemainingSeconds);
+    for (int row = first; row <= last; ++row)
+        m_rowOfEntry[size_t(m_rows[size_t(row)])] = row;
+}
+
+EntrySummary::Standing EntryRows::standingOf(const Tconv_video &entry)
+{
+    return {entry.State, entry.Percent, entry.RemainingSeconds};
 }
 
 void EntryRows::forgetPictures(Tconv_video &entry)

@@ -1,22 +1,27 @@
 #include "engine/keepawakewhileconverting.h"
 
+#include "engine/entryrows.h"
 #include "i18n/translate.h"
 #include "shell/sleepinhibitor.h"
 
 #include <QTimer>
+#include <utility>
 
 const QString KeepAwakeWhileConverting::ReasonText = QStringLiteral("Converting files:");
 
 KeepAwakeWhileConverting::KeepAwakeWhileConverting(EntryRows &rows, SleepInhibitor &inhibitor, QObject *parent)
     : QObject(parent)
-    , m_activity(rows)
+    , m_rows(rows)
     , m_inhibitor(inhibitor)
 {
-    connect(&m_activity, &ConversionActivity::activeChanged, this, &KeepAwakeWhileConverting::activeChanged);
+    connect(&rows, &EntryRows::summaryChanged, this, &KeepAwakeWhileConverting::summaryChanged);
 }
 
-void KeepAwakeWhileConverting::activeChanged(bool active)
+void KeepAwakeWhileConverting::summaryChanged()
 {
+    const bool active = m_rows.summary().active() > 0;
+    if (active == std::exchange(m_active, active))
+        return;
     if (!active) {
         m_inhibitor.release();
         return;
@@ -24,7 +29,7 @@ void KeepAwakeWhileConverting::activeChanged(bool active)
     // "Convert Videos" queues its files one by one: ask once they all are, so the
     // reason counts them.
     QTimer::singleShot(0, this, [this] {
-        if (m_activity.isActive())
-            m_inhibitor.hold(Translate(ReasonText) + QLatin1Char(' ') + QString::number(m_activity.activeCount()));
+        if (const int active = m_rows.summary().active(); active > 0)
+            m_inhibitor.hold(Translate(ReasonText) + QLatin1Char(' ') + QString::number(active));
     });
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/conversionactivity.h"
-
 #include <QObject>
 
 class EntryRows;
@@ -19,11 +17,10 @@ public:
 
     KeepAwakeWhileConverting(EntryRows &rows, SleepInhibitor &inhibitor, QObject *parent = nullptr);
 
-    const ConversionActivity &activity() const { return m_activity; }
-
 private:
-    void activeChanged(bool active);
+    void summaryChanged();
 
-    ConversionActivity m_activity;
+    const EntryRows &m_rows;
     SleepInhibitor &m_inhibitor;
+    bool m_active = false;
 };

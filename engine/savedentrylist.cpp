@@ -105,7 +105,7 @@ void SavedEntryList::restoreState(EntryRows &rows, const QString &videoId, const
         const QFileInfo output(saved.output);
         if (saved.output.isEmpty() || !output.isFile() || output.size() == 0)
             break;
-        rows.videos().find(videoId)->OutputPath = saved.output;
+        rows.markOutput(videoId, saved.output);
         rows.markEnded(videoId, Ending::Done);
         break;
     }
@@ -126,25 +126,16 @@ void SavedEntryList::startSaving()
     if (m_saving)
         return;
     m_saving = true;
-    for (int row = 0; row < m_rows.count(); ++row)
-        m_states.insert(m_rows.videoIdAt(row), m_rows.stateAt(row));
-    const VideoGridModel &model = m_rows.model();
     const auto save = [this] { saveLater(); };
-    connect(&model, &QAbstractItemModel::rowsInserted, this, save);
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, save);
-    connect(&model, &QAbstractItemModel::rowsMoved, this, save);
-    connect(&model, &QAbstractItemModel::modelReset, this, save);
-    connect(&m_rows, &EntryRows::entryChanged, this,
-            [this](const QString &videoId, RowState state) { entryChanged(videoId, state); });
-    saveLater();
-}
-
-void SavedEntryList::entryChanged(const QString &videoId, RowState state)
-{
-    const auto seen = m_states.constFind(videoId);
-    if (seen != m_states.cend() && *seen == state)
-        return;
-    m_states.insert(videoId, state);
+    connect(&m_rows, &EntryRows::added, this, save);
+    connect(&m_rows, &EntryRows::removed, this, save);
+    connect(&m_rows, &EntryRows::moved, this, save);
+    connect(&m_rows, &EntryRows::cleared, this, save);
+    // Progress alone causes no save.
+    connect(&m_rows, &EntryRows::changed, this, [this](const QString &, RowState before, RowState after) {
+        if (before != after)
+            saveLater();
+    });
     saveLater();
 }
 

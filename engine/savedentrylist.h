@@ -2,7 +2,6 @@
 
 #include "engine/rowstate.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -47,13 +46,10 @@ public:
     QString path() const { return m_path; }
 
 private:
-    void entryChanged(const QString &videoId, RowState state);
     void saveLater();
 
     EntryRows &m_rows;
     const QString m_path;
     bool m_saving = false;
     bool m_savePending = false;
-    // The states last seen, so that progress alone causes no save.
-    QHash<QString, RowState> m_states;
 };

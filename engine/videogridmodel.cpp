@@ -92,15 +92,20 @@ QImage cellPicture(const Tconv_video &entry, int column)
 }
 }
 
-VideoGridModel::VideoGridModel(const VideoList &videos, QObject *parent)
+VideoGridModel::VideoGridModel(EntryRows &rows, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_videos(videos)
+    , m_rows(rows)
 {
+    connect(&rows, &EntryRows::added, this, [this](const QString &, int row) { added(row); });
+    connect(&rows, &EntryRows::changed, this, [this](const QString &videoId) { changed(videoId); });
+    connect(&rows, &EntryRows::removed, this, [this](const QString &, int row) { removed(row); });
+    connect(&rows, &EntryRows::cleared, this, &VideoGridModel::cleared);
+    connect(&rows, &EntryRows::moved, this, [this](const QString &, int from, int to) { moved(from, to); });
 }
 
 int VideoGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int VideoGridModel::columnCount(const QModelIndex &parent) const
@@ -137,68 +142,51 @@ QVariant VideoGridModel::data(const QModelIndex &index, int role) const
 bool VideoGridModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
                               const QModelIndex &destinationParent, int destinationChild)
 {
-    const int rows = rowCount();
-    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0 || sourceRow < 0
-        || sourceRow + count > rows || destinationChild < 0 || destinationChild > rows
-        || (destinationChild >= sourceRow && destinationChild <= sourceRow + count))
+    if (sourceParent.isValid() || destinationParent.isValid() || count != 1)
         return false;
-    if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
-        return false;
-    const auto first = m_rows.begin() + sourceRow;
-    const auto last = first + count;
-    if (destinationChild < sourceRow)
-        std::rotate(m_rows.begin() + destinationChild, first, last);
-    else
-        std::rotate(first, last, m_rows.begin() + destinationChild);
-    m_indexValid = false;
-    endMoveRows();
-    // The rows between carry new numbers.
-    const int top = std::min(sourceRow, destinationChild);
-    emit dataChanged(index(top, nx_count), index(rows - 1, nx_count), {Qt::DisplayRole});
-    return true;
+    return m_rows.move(sourceRow, destinationChild > sourceRow ? destinationChild - 1 : destinationChild);
 }
 
-bool VideoGridModel::removeRows(int row, int count, const QModelIndex &parent)
+void VideoGridModel::added(int row)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
-        return false;
-    beginRemoveRows({}, row, row + count - 1);
-    m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
-    m_indexValid = false;
-    endRemoveRows();
-    return true;
-}
-
-void VideoGridModel::appendRow(int listIndex)
-{
-    const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.push_back(listIndex);
-    if (m_indexValid && !m_rowByVideoId.contains(m_videos.at(listIndex).VideoID))
-        m_rowByVideoId.insert(m_videos.at(listIndex).VideoID, row);
+    ++m_shownRows;
     endInsertRows();
 }
 
-void VideoGridModel::clear()
+void VideoGridModel::changed(const QString &videoId)
 {
-    if (m_rows.empty())
-        return;
-    beginResetModel();
-    m_rows.clear();
-    m_rowByVideoId.clear();
-    m_indexValid = true;
-    endResetModel();
-}
-
-void VideoGridModel::rowChanged(int row)
-{
+    const int row = m_rows.rowOf(videoId);
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, GridColumnCount - 1));
 }
 
+void VideoGridModel::removed(int row)
+{
+    beginRemoveRows({}, row, row);
+    --m_shownRows;
+    endRemoveRows();
+}
+
+void VideoGridModel::cleared()
+{
+    beginResetModel();
+    m_shownRows = 0;
+    endResetModel();
+}
+
+void VideoGridModel::moved(int from, int to)
+{
+    // Qt counts the destination as the row before which the moved one lands, before the move.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    endMoveRows();
+    // The rows between carry new numbers.
+    emit dataChanged(index(std::min(from, to), nx_count), index(std::max(from, to), nx_count), {Qt::DisplayRole});
+}
+
 void VideoGridModel::allRowsChanged()
 {
-    if (!m_rows.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, GridColumnCount - 1));
 }
 
@@ -227,28 +215,22 @@ QString VideoGridModel::hint(int row, int column) const
 
 RowState VideoGridModel::state(int row) const
 {
-    const Tconv_video *entry = entryAt(row);
-    return entry ? entry->State : RowState::Probing;
+    return m_rows.stateAt(row);
 }
 
 const Tconv_video *VideoGridModel::entryAt(int row) const
 {
-    return row >= 0 && row < rowCount() ? &m_videos.at(m_rows[size_t(row)]) : nullptr;
+    return m_rows.entryAt(row);
 }
 
 int VideoGridModel::GetRowbyVideoID(const QString &videoId) const
 {
-    if (!m_indexValid) {
-        m_rowByVideoId.clear();
-        m_rowByVideoId.reserve(qsizetype(m_rows.size()));
-        for (int row = 0; row < rowCount(); ++row)
-            m_rowByVideoId.insert(m_videos.at(m_rows[size_t(row)]).VideoID, row);
-        m_indexValid = true;
-    }
-    return m_rowByVideoId.value(videoId, -1);
+    return m_rows.rowOf(videoId);
 }
 
 bool VideoGridModel::validCell(int row, int column) const
 {
-    return row >= 0 && row < rowCount() && column >= 0 && column < GridColumnCount;
+    // Between a change of the list and its announcement the two counts differ; a row
+    // is there only when both have it.
+    return row >= 0 && row < rowCount() && row < m_rows.count() && column >= 0 && column < GridColumnCount;
 }

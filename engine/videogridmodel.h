@@ -3,18 +3,16 @@
 #include "engine/rowstate.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QImage>
-#include <vector>
 
-class VideoList;
+class EntryRows;
 struct Tconv_video;
 
-// The grid: a view of the entries, one row each, in the order the user sees them.
-// It keeps only that order; the eleven cells of a row are made in data() from the
-// row's entry, so they always show its state, in the current language. Rows are
-// found by VideoID, never by position, since the user moves and removes them at
-// any moment. EntryRows adds and removes rows and says when an entry changed.
+// The grid: the slides of EntryRows, one row each, in its order. It holds nothing of
+// its own but the number of rows it has announced; it turns EntryRows' signals into
+// the model's, and makes the eleven cells of a row in data() from the row's entry, so
+// they always show its state, in the current language. A drag in the view comes in
+// as moveRows() and is handed to EntryRows, which makes the move and tells it back.
 class VideoGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -25,20 +23,16 @@ public:
         VideoIdRole,                  // QString
     };
 
-    explicit VideoGridModel(const VideoList &videos, QObject *parent = nullptr);
+    explicit VideoGridModel(EntryRows &rows, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Asks EntryRows to move one row; destinationChild is the row before which it
+    // lands, counted before the move.
     bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
                   const QModelIndex &destinationParent, int destinationChild) override;
-    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
 
-    // Appends the row of the entry at listIndex in the video list.
-    void appendRow(int listIndex);
-    void clear();
-    // The entry of row changed: every cell of it is drawn again.
-    void rowChanged(int row);
     // Texts of every row are drawn again, as after a change of language.
     void allRowsChanged();
 
@@ -56,12 +50,15 @@ public:
     int GetRowbyVideoID(const QString &videoId) const;
 
 private:
+    void added(int row);
+    void changed(const QString &videoId);
+    void removed(int row);
+    void cleared();
+    void moved(int from, int to);
     bool validCell(int row, int column) const;
 
-    const VideoList &m_videos;
-    // The list index of each row's entry.
-    std::vector<int> m_rows;
-    // VideoID -> row, rebuilt lazily after rows move or disappear.
-    mutable QHash<QString, int> m_rowByVideoId;
-    mutable bool m_indexValid = true;
+    EntryRows &m_rows;
+    // The rows announced so far. Each signal of EntryRows comes once the list has
+    // changed; until the model has told its views, they go on counting the old rows.
+    int m_shownRows = 0;
 };

@@ -7,11 +7,9 @@
 #include <deque>
 #include <optional>
 
-class TConverterProc;
-
 // One added file: everything about it, from what a conversion needs to what its
-// slide shows. Its state is written only through EntryRows, which tells the grid
-// and every listener when it changes.
+// slide shows. Only EntryRows writes it; everyone else gets it as const and hears of
+// each change from EntryRows' signals.
 struct Tconv_video
 {
     QString VideoID;
@@ -21,7 +19,6 @@ struct Tconv_video
     QString OutputPath;
     QString SourceExt;
     qint64 FileSize = 0;
-    TConverterProc *Converter = nullptr;
 
     RowState State = RowState::Probing;
     // The bar: 0 to 100.
@@ -39,7 +36,7 @@ struct Tconv_video
 
 // The entries of every file added during the run. Entries are appended and never
 // removed or reordered, so a VideoID always finds its entry, even after its slide
-// is gone; the order the user sees is the grid's.
+// is gone; the order the user sees is EntryRows'.
 class VideoList
 {
 public:

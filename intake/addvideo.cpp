@@ -13,14 +13,14 @@ QString NotValidFileMessage(const QString &path)
            + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }
 
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe)
+const Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe)
 {
     return AddVideo(
         path, rows, [&desktop](const QString &refused) { desktop.showMessage(NotValidFileMessage(refused)); },
         launchProbe);
 }
 
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &refuse, const LaunchProbe &launchProbe)
+const Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &refuse, const LaunchProbe &launchProbe)
 {
     // Opening a named pipe for reading would block until some writer appears, and a
     // folder or device is no media file either.
@@ -33,7 +33,7 @@ Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &re
         return nullptr;
     }
 
-    Tconv_video &entry = rows.addEntry(path);
+    const Tconv_video &entry = rows.addEntry(path);
     WriteLog(QStringLiteral("Video ") + entry.VideoID + QStringLiteral(" - File: ") + path);
     if (launchProbe)
         launchProbe(entry);

@@ -17,9 +17,9 @@ using RefuseFile = std::function<void(const QString &path)>;
 // file), tells refuse and adds nothing; otherwise makes the slide and the entry,
 // logs the file and hands the entry to launchProbe. Returns the new entry, or
 // nullptr when the file was rejected. The caller has made sure the encoder is there.
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &refuse, const LaunchProbe &launchProbe);
+const Tconv_video *AddVideo(const QString &path, EntryRows &rows, const RefuseFile &refuse, const LaunchProbe &launchProbe);
 // The same, showing a rejected file's message at once.
-Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe);
+const Tconv_video *AddVideo(const QString &path, EntryRows &rows, Desktop &desktop, const LaunchProbe &launchProbe);
 
 // The message shown for a rejected file.
 QString NotValidFileMessage(const QString &path);

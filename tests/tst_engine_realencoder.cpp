@@ -126,8 +126,9 @@ void TestEngineRealEncoder::convertsToPlayableOutput()
     // The highest percentage shown on the way: the parser must understand this encoder's lines.
     int highest = 0;
     QObject listening; // ends the connection with this function, also when a check fails
-    connect(&m_engine->rows(), &EntryRows::entryChanged, &listening,
-            [&highest](const QString &, RowState, int percent) { highest = std::max(highest, percent); });
+    connect(&m_engine->rows(), &EntryRows::changed, &listening, [this, &highest](const QString &videoId) {
+        highest = std::max(highest, m_engine->rows().percent(videoId));
+    });
 
     const int row = startConversion(m_clip);
     QCOMPARE(action(row), RowAction::Stop);

@@ -145,7 +145,7 @@ void TestMediaProbe::addVideo()
     const VideoList &list = rows.videos();
     RecordingDesktop desktop;
     QStringList launched;
-    Tconv_video *entry = AddVideo(path, rows, desktop, [&](const Tconv_video &e) {
+    const Tconv_video *entry = AddVideo(path, rows, desktop, [&](const Tconv_video &e) {
         launched << ProbeArguments(e.SourcePath, e.FileSize, ThumbnailPath(e.VideoID)).at(2);
     });
     QVERIFY(entry);
@@ -180,7 +180,7 @@ void TestMediaProbe::emptyFileIsRejected()
     QCOMPARE(launches, 0);
 
     // The next accepted file gets the VideoID the rejected one would have had.
-    Tconv_video *entry = AddVideo(good, rows, desktop, launch);
+    const Tconv_video *entry = AddVideo(good, rows, desktop, launch);
     QVERIFY(entry);
     QCOMPARE(entry->VideoID, QStringLiteral("1"));
     QCOMPARE(launches, 1);

@@ -351,7 +351,7 @@ void TestProbeParser::terminateFindsMovedRow()
     EntryRows rows;
     rows.addEntry(QStringLiteral("/nowhere/a.avi"));
     rows.addEntry(QStringLiteral("/nowhere/b.mkv"));
-    QVERIFY(rows.model().moveRows({}, 1, 1, {}, 0));
+    QVERIFY(rows.move(1, 0));
 
     ProbeDetails probe;
     probe.VideoID = QStringLiteral("1");

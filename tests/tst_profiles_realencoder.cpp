@@ -312,7 +312,8 @@ void TestProfilesRealEncoder::initTestCase()
         m_profilesToHandOut.pop_front();
         return m_handedOut;
     });
-    connect(&m_engine->rows(), &EntryRows::entryChanged, this, &TestProfilesRealEncoder::entryChanged);
+    connect(&m_engine->rows(), &EntryRows::changed, this,
+            [this](const QString &videoId, RowState, RowState state) { entryChanged(videoId, state); });
 
     // One source name per profile, so no output takes a numbered name.
     for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {

@@ -52,7 +52,7 @@ void TestSavedEntryList::listComesBackInItsOrder()
     rows.markReady(a);
     rows.markEnded(b, Ending::Failed, QStringLiteral("disk full"));
     rows.markRunning(c, 40, 12);
-    QVERIFY(rows.model().moveRows({}, 2, 1, {}, 0));
+    QVERIFY(rows.move(2, 0));
     rows.remove(a);
     // Saved once the changes are over, without a call.
     QTRY_VERIFY(QFile::exists(listPath()));

@@ -225,7 +225,7 @@ void TestMainWindow::cornerPanelsOverShortListsOnly()
     QVERIFY(version->isVisible() && social->isVisible());
     w.addRows(1);
     QVERIFY(!version->isVisible() && !social->isVisible());
-    w.model.removeRows(0, 1);
+    w.rows.remove(w.rows.videoIdAt(0));
     QVERIFY(version->isVisible() && social->isVisible());
     w.addRows(1);
     QVERIFY(!version->isVisible());

@@ -1,4 +1,5 @@
 #include "engine/entryrows.h"
+#include "tests/support/reachstate.h"
 #include "i18n/language.h"
 #include "shell/programfolder.h"
 #include "ui/flathint.h"
@@ -18,12 +19,6 @@ namespace {
 
 using Part = SlideDelegate::Part;
 
-// The entry of a slide, to be given whatever the slide is to show.
-Tconv_video &entryOf(EntryRows &rows, int row)
-{
-    return *rows.videos().find(rows.videoIdAt(row));
-}
-
 // A grid shown at a fixed size, with rows whose VideoIDs differ from their positions,
 // so that a mix-up of the two shows.
 struct GridFixture
@@ -32,14 +27,15 @@ struct GridFixture
     VideoGridModel &model = rows.model();
     SlideGridView view;
 
-    explicit GridFixture(int count, int firstId = 11)
+    // Rows start ready; probing ones can be given any state, since no mark leads back.
+    explicit GridFixture(int count, int firstId = 11, RowState initial = RowState::Ready)
     {
         // VideoIDs are handed out in turn: those of an emptied list stay used.
         for (int i = 1; i < firstId; ++i)
             rows.addEntry(QStringLiteral("/nowhere/gone.mp4"));
         rows.clear();
         for (int i = 0; i < count; ++i)
-            addRow(RowState::Ready);
+            addRow(initial);
         view.setGridModel(&model);
         view.resize(900, 400);
         view.show();
@@ -47,21 +43,15 @@ struct GridFixture
     }
 
     // The VideoID of the new row.
-    QString addRow(RowState state)
+    QString addRow(RowState state, const QString &path = QStringLiteral("/nowhere/clip.mp4"))
     {
-        const QString videoId = rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID;
+        const QString videoId = rows.addEntry(path).VideoID;
         setState(rows.rowOf(videoId), state);
         return videoId;
     }
 
-    Tconv_video &entryAt(int row) { return entryOf(rows, row); }
-
     // The view draws and acts by the entry's state alone.
-    void setState(int row, RowState state)
-    {
-        entryAt(row).State = state;
-        model.rowChanged(row);
-    }
+    void setState(int row, RowState state) { ReachState(rows, rows.videoIdAt(row), state); }
 
     QStringList idsTopDown() const
     {
@@ -209,16 +199,17 @@ void TestSlideGrid::removingRowsRenumbers()
 {
     GridFixture grid(5);
     QSignalSpy counted(&grid.view, &SlideGridView::rowCountChanged);
-    QVERIFY(grid.model.removeRows(1, 2));
+    grid.rows.remove(grid.rows.videoIdAt(1));
+    grid.rows.remove(grid.rows.videoIdAt(1));
     QCOMPARE(grid.idsTopDown(), (QStringList{"11", "14", "15"}));
     QCOMPARE(counted.last().at(0).toInt(), 3);
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     // Emptying from the top, one row at a time, and a move in between.
     grid.addRow(RowState::Ready);
     grid.addRow(RowState::Ready);
-    grid.model.removeRows(0, 1);
+    grid.rows.remove(grid.rows.videoIdAt(0));
     grid.view.moveRow(3, 0);
-    grid.model.removeRows(1, 1);
+    grid.rows.remove(grid.rows.videoIdAt(1));
     QCOMPARE(grid.idsTopDown(), (QStringList{"17", "15", "16"}));
     QTRY_COMPARE(grid.numbersTopDown(), sequence(1, 3));
     grid.rows.clear();
@@ -253,7 +244,7 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId()
     QFETCH(int, column);
     QFETCH(QString, expected);
 
-    GridFixture grid(3);
+    GridFixture grid(3, 11, RowState::Probing);
     grid.view.moveRow(2, 0);   // positions and VideoIDs no longer line up
     grid.setState(1, state);
     const QString id = grid.rows.videoIdAt(1);
@@ -351,7 +342,7 @@ void TestSlideGrid::hints()
     QFETCH(bool, selected);
     QFETCH(QString, hint);
 
-    GridFixture grid(3);
+    GridFixture grid(3, 11, RowState::Probing);
     grid.setState(1, state);
     grid.view.selectRow(selected ? 1 : 2);
     QCOMPARE(grid.view.hintFor(1, Part(column)), hint);
@@ -359,11 +350,10 @@ void TestSlideGrid::hints()
 
 void TestSlideGrid::hintOfTextCellsOnlyWhenCut()
 {
-    GridFixture grid(2);
+    GridFixture grid(0);
     const QString longName = QString(QStringLiteral("very long name ")).repeated(12) + QStringLiteral(".mp4");
-    grid.entryAt(0).FileName = longName;
-    grid.entryAt(1).FileName = QStringLiteral("short.mp4");
-    grid.setState(0, RowState::Waiting);
+    grid.addRow(RowState::Waiting, QStringLiteral("/nowhere/") + longName);
+    grid.addRow(RowState::Ready, QStringLiteral("/nowhere/short.mp4"));
     QCOMPARE(grid.view.hintFor(0, Part::Name), longName);
     QCOMPARE(grid.view.hintFor(1, Part::Name), QString());
     QCOMPARE(grid.view.hintFor(0, Part::Status), QString());
@@ -379,8 +369,7 @@ void TestSlideGrid::failedStatusHintGivesTheReason()
 {
     GridFixture grid(2);
     const QString reason = QStringLiteral("bitrate 448 is not allowed in mp2");
-    grid.entryAt(0).FailureReason = reason;
-    grid.setState(0, RowState::Failed);
+    grid.rows.markEnded(grid.rows.videoIdAt(0), Ending::Failed, reason);
     QCOMPARE(grid.view.hintFor(0, Part::Status), reason);
     QCOMPARE(grid.view.hintFor(1, Part::Status), QString());
     // Queued again, the row no longer shows the reason of its earlier failure.
@@ -442,7 +431,7 @@ void TestSlideGrid::statusLineUsesTheFreeRoom()
     const int row = selected ? 1 : 0;
     if (selected)
         grid.view.selectRow(row);
-    grid.entryAt(row).Details = details;
+    grid.rows.markProbed(grid.rows.videoIdAt(row), details, {});
     grid.setState(row, RowState::Done);
 
     const SlideDelegate &delegate = *grid.view.slideDelegate();
@@ -498,7 +487,7 @@ void TestSlideGrid::percentageReadsOnBothPartsOfTheBar()
 {
     QFETCH(int, percent);
     EntryRows rows;
-    rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).Percent = percent;
+    rows.markRunning(rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID, percent);
     const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled, nullptr);
 
     const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
@@ -657,7 +646,7 @@ void TestSlideGrid::progressBarHiddenAtZero()
     QFETCH(bool, rightDrawn);
 
     EntryRows rows;
-    rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).Percent = value.toInt();
+    rows.markRunning(rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID, value.toInt());
     const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled);
     const QRect bar = SlideDelegate::partRect(Part::Progress, image.rect());
     const QRect left(bar.left() + 4, bar.top() + 3, 30, bar.height() - 6);
@@ -717,13 +706,14 @@ void TestSlideGrid::thumbnailBoxShowsOnlyAPicture()
     QFETCH(QColor, centre);
 
     EntryRows rows;
-    Tconv_video &entry = rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
-    entry.State = state;
+    const QString videoId = rows.addEntry(QStringLiteral("/nowhere/clip.mp4")).VideoID;
+    QImage picture;
     if (withPicture) {
-        QImage picture(143, 90, QImage::Format_RGB32);
+        picture = QImage(143, 90, QImage::Format_RGB32);
         picture.fill(QColor(0, 128, 0));
-        entry.Thumbnail = picture;
     }
+    if (state != RowState::Probing)
+        rows.markProbed(videoId, {}, picture);
     const QImage image = paintSlide(rows.model(), 0, QStyle::State_Enabled);
     const QRect box = SlideDelegate::partRect(Part::Thumbnail, image.rect());
     QCOMPARE(image.pixelColor(box.center()), centre);

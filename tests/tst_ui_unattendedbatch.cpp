@@ -245,7 +245,7 @@ void TestUnattendedBatch::toolTipTellsHowFarTheListIs()
         }
     }
     QCOMPARE(icon.toolTip().isEmpty() ? QStringLiteral("Orvanta Free Video Converter") : icon.toolTip(), text);
-    QCOMPARE(TrayToolTip::text(rows), text);
+    QCOMPARE(TrayToolTip::text(rows.summary()), text);
     // Emptying the list brings the name back.
     rows.clear();
     if (!states.isEmpty())

@@ -56,22 +56,33 @@ void TestVideoGridModel::cleanup()
 
 void TestVideoGridModel::newEntryIsProbing()
 {
+    // Sparse files: the sizes cost no disk.
+    QTemporaryDir folder;
+    const auto fileOf = [&folder](const QString &name, qint64 size) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.resize(size) ? file.fileName() : QString();
+    };
+    const QString small = fileOf(QStringLiteral("clip.final.mkv"), 1234);
+    QVERIFY(!small.isEmpty());
     EntryRows rows;
-    Tconv_video &entry = rows.addEntry(QStringLiteral("/nowhere/clip.final.mkv"));
-    entry.FileSize = 1234;
+    rows.addEntry(small);
     const VideoGridModel &cells = rows.model();
     QCOMPARE(rows.state(Id), RowState::Probing);
     const QStringList expected{"0", "clip.final.mkv", "Getting file details...", "0", "", "-1", "0", "1", "0", "1234", "1"};
     QCOMPARE(cells.columnCount(), expected.size());
     for (int column = 0; column < expected.size(); ++column)
         QCOMPARE(cells.text(0, column), expected[column]);
-    // Only the low 32 bits of the size are kept, as a signed value.
-    entry.FileSize = 0x1'8000'0005LL;
-    QCOMPARE(cells.text(0, nx_video_size), QString::number(qint32(0x8000'0005u)));
     // A name whose bytes are no UTF-8 shows them as replacement characters.
     rows.addEntry(SystemFileName::fromBytes("/nowhere/bad\xff\xfe.mkv"));
     QCOMPARE(cells.text(1, nx_nume_video), QStringLiteral(u"bad\ufffd\ufffd.mkv"));
-    QVERIFY(cells.text(2, 0).isNull());
+    // Only the low 32 bits of the size are kept, as a signed value.
+    const QString large = fileOf(QStringLiteral("large.mkv"), 0x1'8000'0005LL);
+    if (large.isEmpty())
+        QSKIP("the file system cannot hold a sparse 6 GiB file");
+    rows.addEntry(large);
+    QCOMPARE(rows.entryAt(2)->FileSize, 0x1'8000'0005LL);
+    QCOMPARE(cells.text(2, nx_video_size), QString::number(qint32(0x8000'0005u)));
+    QVERIFY(cells.text(3, 0).isNull());
     QVERIFY(cells.text(-1, 0).isNull());
 }
 
@@ -139,21 +150,22 @@ void TestVideoGridModel::changesAreCompleteWhenAnnounced()
 
     // What a listener finds in the entry when told, next to what it is told.
     QStringList seen;
-    connect(&rows, &EntryRows::entryChanged, this,
-            [&](const QString &videoId, RowState state, int percent, qint64 remaining) {
-                seen << QStringLiteral("%1 %2/%3 %4 %5 %6")
-                            .arg(videoId)
-                            .arg(int(state))
-                            .arg(int(rows.state(videoId)))
-                            .arg(percent)
-                            .arg(remaining)
-                            .arg(rows.failureReason(videoId));
-            });
+    QObject listening; // ends the connection with this function, also when a check fails
+    connect(&rows, &EntryRows::changed, &listening, [&](const QString &videoId, RowState before, RowState after) {
+        seen << QStringLiteral("%1 %2>%3/%4 %5 %6 %7")
+                    .arg(videoId)
+                    .arg(int(before))
+                    .arg(int(after))
+                    .arg(int(rows.state(videoId)))
+                    .arg(rows.percent(videoId))
+                    .arg(rows.remainingSeconds(videoId))
+                    .arg(rows.failureReason(videoId));
+    });
     rows.markRunning(Id, 48, 29);
     rows.markRunning(Id, 50, std::nullopt);
     rows.markEnded(Id, Ending::Failed, QStringLiteral("disk full"));
-    const QString running = QStringLiteral("1 %1/%1").arg(int(RowState::Running));
-    const QString failed = QStringLiteral("1 %1/%1").arg(int(RowState::Failed));
+    const QString running = QStringLiteral("1 %1>%1/%1").arg(int(RowState::Running));
+    const QString failed = QStringLiteral("1 %1>%2/%2").arg(int(RowState::Running)).arg(int(RowState::Failed));
     QCOMPARE(seen, (QStringList{running + " 48 29 ",
                                 // the estimate stands until a new one comes
                                 running + " 50 29 ",
@@ -204,11 +216,15 @@ void TestVideoGridModel::marksOnARemovedEntryChangeNothing()
     EntryRows rows;
     rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
     rows.remove(Id);
-    QSignalSpy changed(&rows, &EntryRows::entryChanged);
+    QSignalSpy changed(&rows, &EntryRows::changed);
+    QSignalSpy summaryChanged(&rows, &EntryRows::summaryChanged);
     rows.markReady(Id);
     rows.markRunning(Id, 50, 5);
     rows.markEnded(Id, Ending::Failed, QStringLiteral("x"));
+    rows.markOutput(Id, QStringLiteral("/nowhere/out.mp4"));
     QCOMPARE(changed.size(), 0);
+    QCOMPARE(summaryChanged.size(), 0);
+    QVERIFY(rows.videos().find(Id)->OutputPath.isEmpty());
     QCOMPARE(rows.count(), 0);
     QVERIFY(!rows.contains(Id));
 }
@@ -225,7 +241,7 @@ void TestVideoGridModel::rowsAreNumberedFromOne()
         return list;
     };
     QCOMPARE(numbers(), (QStringList{"1:1", "2:2", "3:3", "4:4"}));
-    QVERIFY(rows.model().moveRows({}, 3, 1, {}, 0));
+    QVERIFY(rows.move(3, 0));
     QCOMPARE(numbers(), (QStringList{"4:1", "1:2", "2:3", "3:4"}));
     rows.remove(QStringLiteral("1"));
     QCOMPARE(numbers(), (QStringList{"4:1", "2:2", "3:3"}));

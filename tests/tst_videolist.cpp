@@ -85,8 +85,9 @@ void TestVideoList::lookupsFollowMovedRows()
         rows.addEntry(QString("/nowhere/") + name);
     QCOMPARE(grid.GetRowbyVideoID("4"), 3);
 
-    // The last row to the top, then the (new) second row below the third.
-    QVERIFY(grid.moveRows({}, 3, 1, {}, 0));
+    // The last row to the top, then the (new) second row below the third, as a drag
+    // in the view asks for it: before the row that was fourth.
+    QVERIFY(rows.move(3, 0));
     QVERIFY(grid.moveRows({}, 1, 1, {}, 3));
     QStringList order;
     for (int row = 0; row < rows.count(); ++row)
@@ -143,10 +144,17 @@ void TestVideoList::moveRowsRejectsBadRanges()
     VideoGridModel &grid = rows.model();
     rows.addEntry("/nowhere/a.avi");
     rows.addEntry("/nowhere/b.avi");
+    QVERIFY(!rows.move(0, 0)); // onto itself
+    QVERIFY(!rows.move(0, 2));
+    QVERIFY(!rows.move(-1, 0));
     QVERIFY(!grid.moveRows({}, 0, 1, {}, 1)); // onto itself
     QVERIFY(!grid.moveRows({}, 1, 2, {}, 0));
     QVERIFY(!grid.moveRows({}, 0, 1, {}, 3));
+    QCOMPARE(rows.videoIdAt(0), QStringLiteral("1"));
     QVERIFY(grid.moveRows({}, 0, 1, {}, 2));
+    QCOMPARE(rows.videoIdAt(0), QStringLiteral("2"));
+    QVERIFY(rows.move(1, 0));
+    QCOMPARE(rows.videoIdAt(0), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestVideoList)

@@ -4,7 +4,7 @@
 
 #include <QDBusMessage>
 #include <QVariantMap>
-#include <algorithm>
+#include <utility>
 
 const QString LauncherEntry::ObjectPath = QStringLiteral("/com/orvanta/FreeVideoConverter/LauncherEntry");
 const QString LauncherEntry::Interface = QStringLiteral("com.canonical.Unity.LauncherEntry");
@@ -13,71 +13,45 @@ const QString LauncherEntry::AppUri = QStringLiteral("application://com.orvanta.
 LauncherEntry::LauncherEntry(EntryRows &rows, QObject *parent)
     : QObject(parent)
     , m_rows(rows)
-    , m_activity(rows)
     , m_bus(QDBusConnection::sessionBus())
 {
-    connect(&rows, &EntryRows::entryChanged, this,
-            [this](const QString &videoId, RowState state, int percent) { entryChanged(videoId, state, percent); });
-    connect(&rows.model(), &QAbstractItemModel::rowsRemoved, this, &LauncherEntry::forgetRemoved);
-    connect(&rows.model(), &QAbstractItemModel::modelReset, this, &LauncherEntry::forgetRemoved);
-    connect(&m_activity, &ConversionActivity::activeChanged, this, &LauncherEntry::activeChanged);
+    connect(&rows, &EntryRows::changed, this, [this](const QString &videoId, RowState before, RowState after) {
+        const auto isActive = [](RowState state) { return state == RowState::Waiting || ActionOf(state) == RowAction::Stop; };
+        // Queued again, it counts at its bar once more.
+        if (isActive(after))
+            m_ended.remove(videoId);
+        else if (isActive(before) && (after == RowState::Done || after == RowState::Failed || after == RowState::Stopped))
+            m_ended.insert(videoId);
+    });
+    connect(&rows, &EntryRows::removed, this, [this](const QString &videoId) { m_ended.remove(videoId); });
+    connect(&rows, &EntryRows::cleared, this, [this] { m_ended.clear(); });
+    connect(&rows, &EntryRows::summaryChanged, this, &LauncherEntry::summaryChanged);
 }
 
-void LauncherEntry::entryChanged(const QString &videoId, RowState state, int percent)
+void LauncherEntry::summaryChanged()
 {
-    switch (state) {
-    case RowState::Waiting:
-    case RowState::Starting:
-        m_batch.insert(videoId, 0);
-        break;
-    case RowState::Running:
-        m_batch.insert(videoId, std::clamp(percent, 0, 100));
-        break;
-    case RowState::Done:
-    case RowState::Failed:
-    case RowState::Stopped:
-        if (m_batch.contains(videoId))
-            m_batch.insert(videoId, 100);
-        break;
-    case RowState::Probing:
-    case RowState::Ready:
-        m_batch.remove(videoId);
-        break;
-    }
-    // The activity has already had its say on this change: its end clears the entry.
-    if (m_activity.isActive())
-        update();
-}
-
-void LauncherEntry::forgetRemoved()
-{
-    m_batch.removeIf([this](const auto &entry) { return !m_rows.contains(entry.key()); });
-    if (m_activity.isActive())
-        update();
-}
-
-void LauncherEntry::activeChanged(bool active)
-{
-    if (active)
+    const bool active = m_rows.summary().active() > 0;
+    if (std::exchange(m_active, active) && !active) {
+        // The whole batch ended: show it full once, then take the entry away.
+        if (m_sentPermille >= 0 && m_sentPermille < 1000)
+            send(1.0, 0, true);
+        m_ended.clear();
+        send(0.0, 0, false);
+        m_sentPermille = -1;
+        m_sentCount = -1;
         return;
-    // The whole batch ended: show it full once, then take the entry away.
-    if (!m_batch.isEmpty() && m_sentPermille >= 0 && m_sentPermille < 1000)
-        send(1.0, 0, true);
-    m_batch.clear();
-    send(0.0, 0, false);
-    m_sentPermille = -1;
-    m_sentCount = -1;
+    }
+    if (active)
+        update();
 }
 
 void LauncherEntry::update()
 {
-    if (m_batch.isEmpty())
-        return;
-    qint64 sum = 0;
-    for (const int percent : std::as_const(m_batch))
-        sum += percent;
-    const int permille = int(sum * 10 / m_batch.size());
-    const int count = m_activity.activeCount();
+    const EntrySummary &summary = m_rows.summary();
+    const int count = summary.active();
+    const qint64 batch = count + m_ended.size();
+    const qint64 sum = summary.activePercentSum() + 100 * qint64(m_ended.size());
+    const int permille = int(sum * 10 / batch);
     if (permille == m_sentPermille && count == m_sentCount)
         return;
     m_sentPermille = permille;

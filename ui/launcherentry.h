@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/conversionactivity.h"
+#include "engine/rowstate.h"
 
 #include <QDBusConnection>
-#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class EntryRows;
@@ -12,7 +12,8 @@ class EntryRows;
 // Shows how far the list is on the program's taskbar button or dock icon, through
 // the launcher entry signal that docks and task managers listen to: the share of
 // the batch done and the files still to finish, cleared when nothing runs or
-// waits. The batch is every entry queued since the list was last idle.
+// waits. The batch is every entry queued since the list was last idle: those still
+// active, at their bars, and those ended since, in full.
 class LauncherEntry : public QObject
 {
     Q_OBJECT
@@ -28,18 +29,16 @@ public:
     void setBus(const QDBusConnection &bus) { m_bus = bus; }
 
 private:
-    void entryChanged(const QString &videoId, RowState state, int percent);
-    void forgetRemoved();
-    void activeChanged(bool active);
+    void summaryChanged();
     // Sends the batch's state when it shows something new.
     void update();
     void send(double progress, int count, bool visible);
 
-    EntryRows &m_rows;
-    ConversionActivity m_activity;
+    const EntryRows &m_rows;
     QDBusConnection m_bus;
-    // Percent of each entry of the batch; 100 once it ended.
-    QHash<QString, int> m_batch;
+    bool m_active = false;
+    // Entries of the batch whose conversion has ended; a removed slide leaves the batch.
+    QSet<QString> m_ended;
     int m_sentPermille = -1;
     int m_sentCount = -1;
 };

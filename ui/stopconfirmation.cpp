@@ -29,7 +29,7 @@ bool StopConfirmation::confirmStopAll(const QString &question)
 
 bool StopConfirmation::confirmQuit()
 {
-    const int active = m_engine.activeCount();
+    const int active = m_engine.rows().summary().active();
     return active == 0 || confirmStopAll(QuitQuestion(active));
 }
 
@@ -37,11 +37,8 @@ bool StopConfirmation::confirmEmptyList()
 {
     // Emptying is what the user asked for; only an encoder at work is worth a question.
     // Its count is that of quitting: the waiting ones stop too.
-    EntryRows &rows = m_engine.rows();
-    bool running = false;
-    for (int row = 0; row < rows.count() && !running; ++row)
-        running = ActionOf(rows.stateAt(row)) == RowAction::Stop;
-    return !running || confirmStopAll(EmptyListQuestion(m_engine.activeCount()));
+    const EntrySummary &summary = m_engine.rows().summary();
+    return summary.running() == 0 || confirmStopAll(EmptyListQuestion(summary.active()));
 }
 
 bool StopConfirmation::confirmRemove(const QString &videoId)

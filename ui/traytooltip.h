@@ -4,6 +4,7 @@
 #include <QString>
 
 class EntryRows;
+class EntrySummary;
 class QSystemTrayIcon;
 
 // Keeps the tray icon's tooltip telling how far the list is: the files done,
@@ -22,11 +23,11 @@ public:
 
     TrayToolTip(EntryRows &rows, QSystemTrayIcon *icon, QObject *parent = nullptr);
 
-    static QString text(const EntryRows &rows);
+    static QString text(const EntrySummary &summary);
     // Writes the tooltip anew, in the language of now.
     void update();
 
 private:
-    EntryRows &m_rows;
+    const EntryRows &m_rows;
     QSystemTrayIcon *m_icon;
 };
