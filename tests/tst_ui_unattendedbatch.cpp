@@ -348,7 +348,7 @@ void TestUnattendedBatch::textsHaveTranslations()
 {
     QFETCH(QString, text);
     const QDir shipped(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
-    for (const QString &language : {"English", "German", "Dutch", "French", "Spanish"}) {
+    for (const QString language : {"English", "German", "Dutch", "French", "Spanish"}) {
         const std::optional<IniText> file = IniText::load(shipped.filePath(language + QStringLiteral(".lng")));
         QVERIFY(file);
         const std::optional<QString> translation = file->value(QStringLiteral("Messages"), text);
