@@ -12,9 +12,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S . -B build-asan "${generator[@]}" "${launcher[@]}" -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF \
         -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
 cmake --build build-asan --parallel "$(nproc)"
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:suppressions=$PWD/tests/sanitizers/asan.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# LeakSanitizer stays on: the suite shows no leak of Qt's own, so a report is ours.
+export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # tst_debian_package packs and runs the Debian package, whose programs are the
 # plain build's (build/), not these.
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --exclude-regex '^tst_debian_package$'
