@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/compile_commands.json ] || scripts/build.sh
 # The moc's sources are made by the build, which a clean tree has not run yet.
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "${JOBS:-$(nproc)}"
 # fuzz/ is built only in the fuzz build, so build/ has no compile command for it.
 git ls-files -z '*.cpp' ':!fuzz/' |
-  xargs -0 -P "$(nproc)" -n 4 clang-tidy -p build --quiet
+  xargs -0 -P "${JOBS:-$(nproc)}" -n 4 clang-tidy -p build --quiet
