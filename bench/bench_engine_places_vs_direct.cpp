@@ -70,7 +70,7 @@ double runDirect(const std::vector<ConversionCommand> &commands, bool idle, Line
         else
             fill();
     };
-    const auto run = [&](const QString &program, const QStringList &arguments, std::function<void()> then) {
+    const auto run = [&](const QString &program, const QStringList &arguments, const std::function<void()> &then) {
         auto *process = new QProcess(&loop);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setProgram(program);

@@ -52,7 +52,7 @@ std::optional<QList<SavedEntryList::Entry>> parse(const QByteArray &bytes)
     if (!entries.isArray())
         return std::nullopt;
     QList<SavedEntryList::Entry> list;
-    for (const QJsonValue &value : entries.toArray()) {
+    for (const QJsonValue value : entries.toArray()) {
         const QJsonObject object = value.toObject();
         const std::optional<RowState> state = stateOf(object.value(QStringLiteral("state")).toString());
         const QString source = object.value(QStringLiteral("source")).toString();

@@ -7,5 +7,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 # A compiler cache makes rebuilds of unchanged sources free, when one is installed.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}" "${launcher[@]}"
+# ORVANTA_WERROR=ON (CI sets it) makes every warning an error.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build "${generator[@]}" "${launcher[@]}" \
+  -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
 cmake --build build --parallel "$(nproc)"

@@ -11,7 +11,8 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 [ -f build-fuzz/CMakeCache.txt ] ||
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" "${launcher[@]}" -DORVANTA_FUZZ=ON
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" "${launcher[@]}" -DORVANTA_FUZZ=ON \
+        -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
 cmake --build build-fuzz --parallel "$(nproc)"
 mkdir -p build-fuzz/findings
 for corpus in fuzz/corpus/*/; do

@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libfontconfig-dev
   ffmpeg fonts-crosextra-carlito
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy clang-format
   parallel
   xvfb xauth xdotool openbox libxcb1-dev x11-utils trayer
   desktop-file-utils appstream dbus-daemon

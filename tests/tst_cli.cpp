@@ -1004,9 +1004,9 @@ void TestCli::twoRunsIntoOneFolder()
     m_environment.insert("FAKE_SCRIPT", CopiesLate);
     QMap<QByteArray, int> sources;
     QList<std::shared_ptr<QProcess>> tools;
-    for (const QString &run : {"first", "second"}) {
+    for (const QString run : {"first", "second"}) {
         QStringList arguments{"--profile", "1", "--parallel", "2", "--output", "out", "--encoder", FAKE_ENCODER_PATH};
-        for (const QString &name : {"a.avi", "b.avi", "c.avi"}) {
+        for (const QString name : {"a.avi", "b.avi", "c.avi"}) {
             const QByteArray content = (run + " run's " + name).toUtf8();
             makeFile(run + '/' + name, content);
             sources[content] = 0;
@@ -1160,7 +1160,7 @@ void TestCli::realEncoderSameName()
                                  "cam1/MVI_0001.mp4", "cam2/MVI_0001.mp4"});
     QVERIFY2(run.exitCode == 0, run.out.constData());
     QStringList sizesFound;
-    for (const QString &name : {"MVI_0001.avi", "MVI_0001_1.avi"}) {
+    for (const QString name : {"MVI_0001.avi", "MVI_0001_1.avi"}) {
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(RealEncoder, {"-hide_banner", "-i", path("out/" + name)});

@@ -508,7 +508,7 @@ void TestLanguages::shippedFile_data()
     QTest::addColumn<QString>("name");
     const QDir folder(shippedLanguagesFolder());
     const QStringList files = folder.entryList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
-    for (const QString &expected : {"Dutch.lng", "English.lng", "French.lng", "German.lng", "Spanish.lng"})
+    for (const QString expected : {"Dutch.lng", "English.lng", "French.lng", "German.lng", "Spanish.lng"})
         QVERIFY2(files.contains(expected), qPrintable(expected + QStringLiteral(" is not shipped")));
     for (const QString &file : files)
         QTest::newRow(qPrintable(file)) << QFileInfo(file).completeBaseName();

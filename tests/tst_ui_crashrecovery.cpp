@@ -135,7 +135,7 @@ QStringList TestCrashRecovery::savedList() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList list;
-    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll())["entries"].toArray()) {
+    for (const QJsonValue entry : QJsonDocument::fromJson(file.readAll())["entries"].toArray()) {
         list << QFileInfo(entry["source"].toString()).fileName() + QLatin1Char(':') + entry["state"].toString();
     }
     return list;

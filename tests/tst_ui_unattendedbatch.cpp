@@ -348,7 +348,7 @@ void TestUnattendedBatch::textsHaveTranslations()
 {
     QFETCH(QString, text);
     const QDir shipped(QStringLiteral(TEST_DATA_DIR "/../../Languages"));
-    for (const QString &language : {"English", "German", "Dutch", "French", "Spanish"}) {
+    for (const QString language : {"English", "German", "Dutch", "French", "Spanish"}) {
         TLumatel_IniCtrl file;
         file.SetIniPrefix(ppFixed);
         file.SetTarget(itIniFile);

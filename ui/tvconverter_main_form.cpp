@@ -211,7 +211,7 @@ void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
         if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
             button->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
     }
-    for (const auto &[name, file] : {QPair{"AddVideo1", "add.svg"}, QPair{"AddFolder1", "folder.svg"}}) {
+    for (const auto &[name, file] : {std::pair{"AddVideo1", "add.svg"}, std::pair{"AddFolder1", "folder.svg"}}) {
         if (auto *action = findChild<QAction *>(QLatin1String(name)))
             action->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
         else if (auto *menu = findChild<QMenu *>(QLatin1String(name)))

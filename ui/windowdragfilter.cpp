@@ -16,8 +16,12 @@ bool WindowDragFilter::eventFilter(QObject *watched, QEvent *event)
     if (!area || !m_areas.contains(area))
         return QObject::eventFilter(watched, event);
 
+    // Only a mouse event may be seen as one: the area gets every other kind too.
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     const auto *mouse = static_cast<const QMouseEvent *>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         return startMove(area, *mouse);
     case QEvent::MouseMove:
