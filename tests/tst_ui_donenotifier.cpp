@@ -1,10 +1,10 @@
 #include "i18n/language.h"
 #include "i18n/translate.h"
+#include "integration/tray/donenotifier.h"
 #include "shell/programfolder.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
-#include "ui/donenotifier.h"
-#include "ui/filedroptarget.h"
+#include "ui/windows/filedroptarget.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
 #include "engine/entryrows.h"
 #include "i18n/language.h"
 #include "shell/programfolder.h"
-#include "ui/flathint.h"
-#include "ui/slidedelegate.h"
-#include "ui/slidegridview.h"
+#include "ui/slides/slidedelegate.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/widgets/flathint.h"
 
 #include <QApplication>
 #include <QHelpEvent>

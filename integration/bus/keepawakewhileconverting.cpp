@@ -1,7 +1,7 @@
-#include "engine/keepawakewhileconverting.h"
+#include "integration/bus/keepawakewhileconverting.h"
 
 #include "i18n/translate.h"
-#include "shell/sleepinhibitor.h"
+#include "integration/bus/sleepinhibitor.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "ui/launcherentry.h"
+#include "integration/bus/launcherentry.h"
 
 #include "engine/entryrows.h"
 

@@ -1,4 +1,4 @@
-#include "shell/sleepinhibitor.h"
+#include "integration/bus/sleepinhibitor.h"
 
 #include "shell/log.h"
 

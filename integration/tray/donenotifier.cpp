@@ -1,4 +1,4 @@
-#include "ui/donenotifier.h"
+#include "integration/tray/donenotifier.h"
 
 #include "i18n/translate.h"
 #include "shell/desktop.h"

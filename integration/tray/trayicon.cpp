@@ -1,6 +1,4 @@
-#include "ui/trayicon.h"
-
-#include "ui/uiresources.h"
+#include "integration/tray/trayicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,36 +17,31 @@ const QString TrayIcon::BalloonText = QStringLiteral(
 
 namespace {
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &icon = {})
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QIcon &icon)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
-    if (!icon.isEmpty())
-        action->setIcon(QIcon(icon));
+    action->setIcon(icon);
     return action;
 }
 
 } // namespace
 
-TrayIcon::TrayIcon(QWidget *mainWindow)
+TrayIcon::TrayIcon(QWidget *mainWindow, const Pictures &pictures)
     : QObject(mainWindow)
     , m_mainWindow(mainWindow)
     , m_icon(new QSystemTrayIcon(this))
     , m_menu(new QMenu(mainWindow))
 {
-    InitUiResources();
     setObjectName(QStringLiteral("CoolTrayIcon1"));
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
 
-    m_show = addItem(m_menu, "ShowSettings1", QStringLiteral("Show Orvanta Video Converter"),
-                     QStringLiteral(":/pictures/program_icon.svg"));
+    m_show = addItem(m_menu, "ShowSettings1", QStringLiteral("Show Orvanta Video Converter"), pictures.program);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N1"));
-    m_settings = addItem(m_menu, "Settings1", QStringLiteral("Settings"),
-                         QStringLiteral(":/pictures/settings.svg"));
-    m_about = addItem(m_menu, "About1", QStringLiteral("About..."),
-                      QStringLiteral(":/pictures/help.svg"));
+    m_settings = addItem(m_menu, "Settings1", QStringLiteral("Settings"), pictures.settings);
+    m_about = addItem(m_menu, "About1", QStringLiteral("About..."), pictures.about);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
-    m_exit = addItem(m_menu, "Exit1", QStringLiteral("Exit"), QStringLiteral(":/pictures/stop.svg"));
+    m_exit = addItem(m_menu, "Exit1", QStringLiteral("Exit"), pictures.exit);
 
     // The default item is drawn bold by the menu; the font makes sure of it
     // under style sheets too.
@@ -63,7 +56,7 @@ TrayIcon::TrayIcon(QWidget *mainWindow)
     connect(m_exit, &QAction::triggered, this, &TrayIcon::Exit1Click);
     connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::iconActivated);
 
-    m_icon->setIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
+    m_icon->setIcon(pictures.program);
     m_icon->setToolTip(QStringLiteral("Orvanta Free Video Converter"));
     m_icon->setContextMenu(m_menu);
     m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -21,9 +22,18 @@ public:
     static const QString BalloonTitle;
     static const QString BalloonText;
 
+    // The pictures belong to the window side: the icon itself and its menu's items.
+    struct Pictures
+    {
+        QIcon program;
+        QIcon settings;
+        QIcon about;
+        QIcon exit;
+    };
+
     // The icon, its menu and its actions become children of the main window,
     // so the language loader finds the items by their object names.
-    explicit TrayIcon(QWidget *mainWindow);
+    TrayIcon(QWidget *mainWindow, const Pictures &pictures);
 
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *PopupMenu1() const { return m_menu; }

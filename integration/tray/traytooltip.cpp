@@ -1,4 +1,4 @@
-#include "ui/traytooltip.h"
+#include "integration/tray/traytooltip.h"
 
 #include "engine/entryrows.h"
 #include "i18n/translate.h"

@@ -1,7 +1,7 @@
-#include "ui/unattendedbatch.h"
+#include "integration/tray/unattendedbatch.h"
 
 #include "engine/conversionengine.h"
-#include "ui/trayicon.h"
+#include "integration/tray/trayicon.h"
 
 #include <QAction>
 #include <QMenu>

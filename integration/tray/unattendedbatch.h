@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/keepawakewhileconverting.h"
-#include "shell/sleepinhibitor.h"
-#include "ui/launcherentry.h"
-#include "ui/traytooltip.h"
-#include "ui/whendoneaction.h"
+#include "integration/bus/keepawakewhileconverting.h"
+#include "integration/bus/launcherentry.h"
+#include "integration/bus/sleepinhibitor.h"
+#include "integration/tray/traytooltip.h"
+#include "integration/tray/whendoneaction.h"
 
 #include <QObject>
 

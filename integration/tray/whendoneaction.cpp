@@ -1,4 +1,4 @@
-#include "ui/whendoneaction.h"
+#include "integration/tray/whendoneaction.h"
 
 #include "i18n/translate.h"
 #include "shell/log.h"

@@ -1,4 +1,4 @@
-#include "ui/skinlibrary.h"
+#include "ui/skins/skinlibrary.h"
 
 #include "ui/uiresources.h"
 

@@ -1,9 +1,9 @@
-#include "ui/slidedelegate.h"
+#include "ui/slides/slidedelegate.h"
 
 #include "engine/gridcolumn.h"
 #include "engine/videogridmodel.h"
 #include "intake/thumbnailloader.h"
-#include "ui/svgpicture.h"
+#include "ui/widgets/svgpicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>

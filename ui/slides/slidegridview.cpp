@@ -1,8 +1,8 @@
-#include "ui/slidegridview.h"
+#include "ui/slides/slidegridview.h"
 
 #include "engine/videogridmodel.h"
-#include "ui/flathint.h"
-#include "ui/slidedelegate.h"
+#include "ui/slides/slidedelegate.h"
+#include "ui/widgets/flathint.h"
 
 #include <QApplication>
 #include <QHelpEvent>

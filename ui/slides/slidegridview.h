@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "engine/videogridmodel.h"
-#include "ui/slidedelegate.h"
+#include "ui/slides/slidedelegate.h"
 
 // Hints of the grid's cells, in the current interface language.
 struct SlideHintTexts

@@ -1,4 +1,4 @@
-#include "ui/anchorkeeper.h"
+#include "ui/widgets/anchorkeeper.h"
 
 #include <QEvent>
 #include <QWidget>

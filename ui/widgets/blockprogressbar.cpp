@@ -1,4 +1,4 @@
-#include "ui/blockprogressbar.h"
+#include "ui/widgets/blockprogressbar.h"
 
 #include <QPainter>
 #include <algorithm>

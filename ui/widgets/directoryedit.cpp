@@ -1,4 +1,4 @@
-#include "ui/directoryedit.h"
+#include "ui/widgets/directoryedit.h"
 
 #include "ui/uiresources.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dropdownlist.h"
+#include "ui/widgets/dropdownlist.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>

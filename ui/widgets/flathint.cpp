@@ -1,6 +1,6 @@
-#include "ui/flathint.h"
+#include "ui/widgets/flathint.h"
 
-#include "ui/hintwindow.h"
+#include "ui/widgets/hintwindow.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "ui/hintwindow.h"
+#include "ui/widgets/hintwindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

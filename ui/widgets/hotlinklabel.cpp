@@ -1,4 +1,4 @@
-#include "ui/hotlinklabel.h"
+#include "ui/widgets/hotlinklabel.h"
 
 #include <QMouseEvent>
 

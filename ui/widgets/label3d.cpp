@@ -1,4 +1,4 @@
-#include "ui/label3d.h"
+#include "ui/widgets/label3d.h"
 
 #include <QFontMetrics>
 #include <QPainter>

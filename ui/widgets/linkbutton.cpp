@@ -1,4 +1,4 @@
-#include "ui/linkbutton.h"
+#include "ui/widgets/linkbutton.h"
 
 #include <QCoreApplication>
 #include <QCursor>

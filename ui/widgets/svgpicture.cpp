@@ -1,4 +1,4 @@
-#include "ui/svgpicture.h"
+#include "ui/widgets/svgpicture.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/browseforfolderdialog.h"
+#include "ui/windows/browseforfolderdialog.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/filedroptarget.h"
+#include "ui/windows/filedroptarget.h"
 
 #include <QDropEvent>
 #include <QMimeData>

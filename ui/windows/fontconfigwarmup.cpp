@@ -1,4 +1,4 @@
-#include "ui/fontconfigwarmup.h"
+#include "ui/windows/fontconfigwarmup.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "ui/helplinks.h"
+#include "ui/windows/helplinks.h"
 
 #include "shell/buildsettings.h"
 #include "shell/desktop.h"

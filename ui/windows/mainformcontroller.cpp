@@ -1,4 +1,4 @@
-#include "ui/mainformcontroller.h"
+#include "ui/windows/mainformcontroller.h"
 
 #include "encoder/encoderlocation.h"
 #include "encoder/outputformats.h"
@@ -10,6 +10,9 @@
 #include "i18n/translate.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
+#include "integration/tray/donenotifier.h"
+#include "integration/tray/trayicon.h"
+#include "integration/tray/unattendedbatch.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/debugswitch.h"
@@ -19,18 +22,16 @@
 #include "shell/settingsfolder.h"
 #include "shell/systemfilename.h"
 #include "shell/winver.h"
-#include "ui/browseforfolderdialog.h"
-#include "ui/donenotifier.h"
-#include "ui/filedroptarget.h"
-#include "ui/helplinks.h"
-#include "ui/modalwindowkeeper.h"
-#include "ui/promobanner.h"
-#include "ui/skinlibrary.h"
-#include "ui/slidegridview.h"
-#include "ui/taboutbox.h"
-#include "ui/trayicon.h"
-#include "ui/tsettings_form.h"
-#include "ui/unattendedbatch.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/windows/browseforfolderdialog.h"
+#include "ui/windows/filedroptarget.h"
+#include "ui/windows/helplinks.h"
+#include "ui/windows/modalwindowkeeper.h"
+#include "ui/windows/promobanner.h"
+#include "ui/windows/taboutbox.h"
+#include "ui/windows/traypictures.h"
+#include "ui/windows/tsettings_form.h"
 
 #include <QAction>
 #include <QEvent>
@@ -66,7 +67,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_engine(desktop)
     , m_savedList(m_engine.rows(), SettingsFolder() + QStringLiteral("OrvantaConverter.list.json"))
     , m_probe(m_engine.rows())
-    , m_tray(new TrayIcon(&m_form))
+    , m_tray(new TrayIcon(&m_form, TrayPictures()))
     , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
     , m_notifier(new DoneNotifier(&m_form, m_tray->icon(), desktop, this))
     , m_unattended(new UnattendedBatch(m_engine, *m_tray, this))

@@ -6,9 +6,9 @@
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "shell/freedmemory.h"
-#include "ui/stopconfirmation.h"
-#include "ui/tvconverter_main_form.h"
-#include "ui/widgetcaptionaccess.h"
+#include "ui/windows/stopconfirmation.h"
+#include "ui/windows/tvconverter_main_form.h"
+#include "ui/windows/widgetcaptionaccess.h"
 
 #include <QObject>
 #include <functional>

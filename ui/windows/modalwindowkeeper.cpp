@@ -1,4 +1,4 @@
-#include "ui/modalwindowkeeper.h"
+#include "ui/windows/modalwindowkeeper.h"
 
 #include <QApplication>
 #include <QEvent>

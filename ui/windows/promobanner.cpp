@@ -1,4 +1,4 @@
-#include "ui/promobanner.h"
+#include "ui/windows/promobanner.h"
 
 #include "shell/buildsettings.h"
 #include "shell/desktop.h"

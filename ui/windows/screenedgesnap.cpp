@@ -1,4 +1,4 @@
-#include "ui/screenedgesnap.h"
+#include "ui/windows/screenedgesnap.h"
 
 #include <QEvent>
 #include <QRect>

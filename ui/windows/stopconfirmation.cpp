@@ -1,4 +1,4 @@
-#include "ui/stopconfirmation.h"
+#include "ui/windows/stopconfirmation.h"
 
 #include "engine/conversionengine.h"
 #include "i18n/translate.h"

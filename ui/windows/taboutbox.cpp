@@ -1,12 +1,12 @@
-#include "ui/taboutbox.h"
+#include "ui/windows/taboutbox.h"
 
 #include "shell/buildsettings.h"
 #include "shell/desktop.h"
-#include "ui/fixeddialogflags.h"
-#include "ui/helplinks.h"
-#include "ui/hotlinklabel.h"
-#include "ui/label3d.h"
 #include "ui/uiresources.h"
+#include "ui/widgets/hotlinklabel.h"
+#include "ui/widgets/label3d.h"
+#include "ui/windows/fixeddialogflags.h"
+#include "ui/windows/helplinks.h"
 
 #include <QFrame>
 #include <QGuiApplication>

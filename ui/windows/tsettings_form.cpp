@@ -1,9 +1,9 @@
-#include "ui/tsettings_form.h"
+#include "ui/windows/tsettings_form.h"
 
-#include "ui/dropdownlist.h"
-#include "ui/fixeddialogflags.h"
-#include "ui/skinlibrary.h"
+#include "ui/skins/skinlibrary.h"
 #include "ui/uiresources.h"
+#include "ui/widgets/dropdownlist.h"
+#include "ui/windows/fixeddialogflags.h"
 
 #include <QComboBox>
 #include <QDir>

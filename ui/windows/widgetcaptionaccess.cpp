@@ -1,4 +1,4 @@
-#include "ui/widgetcaptionaccess.h"
+#include "ui/windows/widgetcaptionaccess.h"
 
 #include <QAbstractButton>
 #include <QAction>

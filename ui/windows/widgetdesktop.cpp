@@ -1,4 +1,4 @@
-#include "ui/widgetdesktop.h"
+#include "ui/windows/widgetdesktop.h"
 
 #include "i18n/translate.h"
 #include "shell/systemfilename.h"

@@ -1,4 +1,4 @@
-#include "ui/windowdragfilter.h"
+#include "ui/windows/windowdragfilter.h"
 
 #include <QMouseEvent>
 #include <QWidget>
