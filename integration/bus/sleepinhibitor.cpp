@@ -1,5 +1,6 @@
 #include "integration/bus/sleepinhibitor.h"
 
+#include "integration/bus/logind.h"
 #include "shell/log.h"
 
 #include <QDBusConnection>
@@ -11,10 +12,6 @@
 #include <QVariantMap>
 
 namespace {
-const QString LogindService = QStringLiteral("org.freedesktop.login1");
-const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
-
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString PortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
@@ -114,7 +111,7 @@ void SleepInhibitor::askLogind()
         askPortal();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
+    QDBusMessage call = Logind::managerCall(Logind::Inhibit);
     call << QStringLiteral("sleep:idle") << m_programName << m_why << QStringLiteral("block");
     // A lock that arrives after it stopped being wanted is closed with its reply.
     whenAnswered(m_buses->system.asyncCall(call, ReplyTimeoutMs), [this](const QDBusPendingCall &answered) {

@@ -1,6 +1,7 @@
 #include "integration/tray/whendoneaction.h"
 
 #include "i18n/translate.h"
+#include "integration/bus/logind.h"
 #include "shell/log.h"
 
 #include <QAction>
@@ -25,9 +26,6 @@ const QString WhenDoneAction::ShutDownNoticeText = QStringLiteral("All files are
 const QString WhenDoneAction::CancelText = QStringLiteral("Cancel");
 
 namespace {
-const QString LogindService = QStringLiteral("org.freedesktop.login1");
-const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr int LogindTimeoutMs = 5000;
 } // namespace
 
@@ -152,9 +150,9 @@ void WhenDoneAction::countDown()
 
 void WhenDoneAction::callLogind()
 {
-    const QString method = m_pending == Choice::Suspend ? QStringLiteral("Suspend") : QStringLiteral("PowerOff");
+    const QString method = m_pending == Choice::Suspend ? Logind::Suspend : Logind::PowerOff;
     WriteLog(QStringLiteral("Inf - The list is done; asking the system to ") + method);
-    QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, method);
+    QDBusMessage call = Logind::managerCall(method);
     call << false; // not interactive: no password prompt at an empty desk
     auto *watcher = new QDBusPendingCallWatcher(m_systemBus.asyncCall(call, LogindTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [method](QDBusPendingCallWatcher *answered) {
