@@ -10,9 +10,6 @@
 #include "i18n/translate.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
-#include "integration/tray/donenotifier.h"
-#include "integration/tray/trayicon.h"
-#include "integration/tray/unattendedbatch.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/debugswitch.h"
@@ -27,8 +24,6 @@
 #include "ui/windows/browseforfolderdialog.h"
 #include "ui/windows/filedroptarget.h"
 #include "ui/windows/helplinks.h"
-#include "ui/windows/modalwindowkeeper.h"
-#include "ui/windows/promobanner.h"
 #include "ui/windows/taboutbox.h"
 #include "ui/windows/traypictures.h"
 #include "ui/windows/tsettings_form.h"
@@ -67,10 +62,11 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     , m_engine(desktop)
     , m_savedList(m_engine.rows(), SettingsFolder() + QStringLiteral("OrvantaConverter.list.json"))
     , m_probe(m_engine.rows())
-    , m_tray(new TrayIcon(&m_form, TrayPictures()))
-    , m_banner(new PromoBanner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop, this))
-    , m_notifier(new DoneNotifier(&m_form, m_tray->icon(), desktop, this))
-    , m_unattended(new UnattendedBatch(m_engine, *m_tray, this))
+    , m_tray(&m_form, TrayPictures())
+    , m_banner(m_form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop)
+    , m_notifier(&m_form, m_tray.icon(), desktop)
+    , m_unattended(m_engine, m_tray)
+    , m_modalKeeper(&m_form)
 {
     m_form.setGridModel(&m_engine.grid());
     m_chooseFile = [this] {
@@ -83,8 +79,7 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     wireWindow();
     wireGrid();
     m_form.installEventFilter(this);
-    auto *modalKeeper = new ModalWindowKeeper(&m_form, this);
-    connect(m_tray->icon(), &QSystemTrayIcon::activated, modalKeeper, &ModalWindowKeeper::restoreModalWindow);
+    connect(m_tray.icon(), &QSystemTrayIcon::activated, &m_modalKeeper, &ModalWindowKeeper::restoreModalWindow);
 }
 
 MainFormController::~MainFormController()
@@ -141,18 +136,18 @@ void MainFormController::wireWindow()
     connect(&m_form, &TVConverter_Main_Form::socialPageRequested, this, [this] { OpenSocialPage(m_desktop); });
     connect(&m_form, &TVConverter_Main_Form::helpPageRequested, this, [this] { OpenProductPage(m_desktop); });
     connect(&m_form, &TVConverter_Main_Form::pathsDropped, this, &MainFormController::pathsDropped);
-    connect(&m_engine, &ConversionEngine::listFinished, this, [this](int converted, int failed) {
-        m_notifier->listFinished(converted, failed, m_engine.outputFolderPath());
+    connect(&m_engine, &ConversionEngine::listFinished, &m_notifier, [this](int converted, int failed) {
+        m_notifier.listFinished(converted, failed, m_engine.outputFolderPath());
     });
     connect(&m_form, &TVConverter_Main_Form::logSwitchKeyPressed, this,
             [this] { SwitchOnDebugLog(m_inifile, m_desktop); });
 
-    connect(m_tray, &TrayIcon::settingsRequested, this, &MainFormController::AdvancedSettings1Click);
-    connect(m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
+    connect(&m_tray, &TrayIcon::settingsRequested, this, &MainFormController::AdvancedSettings1Click);
+    connect(&m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
     // The first-minimise balloon is not the list's: a click on it opens nothing.
-    connect(m_tray, &TrayIcon::balloonShown, m_notifier, &DoneNotifier::forgetBalloon);
-    m_tray->setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
-                           [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
+    connect(&m_tray, &TrayIcon::balloonShown, &m_notifier, &DoneNotifier::forgetBalloon);
+    m_tray.setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
+                          [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
 }
 
 void MainFormController::wireGrid()
@@ -176,7 +171,7 @@ void MainFormController::FormCreate()
     WriteLog(operatingSystemLine());
     // Newer systems minimise to the task bar; the tray icon also refuses to hide
     // the window where no tray exists to bring it back.
-    m_tray->setMinimizeToTray(!IsVistaOrLater());
+    m_tray.setMinimizeToTray(!IsVistaOrLater());
 
     // -1 is the plain platform look; a position past the last skin changes nothing.
     SkinLibrary::applyPosition(m_inifile.ReadInteger(ConfigKeys::UsedSkin));

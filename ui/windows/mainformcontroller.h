@@ -2,10 +2,15 @@
 
 #include "engine/conversionengine.h"
 #include "engine/savedentrylist.h"
+#include "integration/tray/donenotifier.h"
+#include "integration/tray/trayicon.h"
+#include "integration/tray/unattendedbatch.h"
 #include "intake/batchintake.h"
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "shell/freedmemory.h"
+#include "ui/windows/modalwindowkeeper.h"
+#include "ui/windows/promobanner.h"
 #include "ui/windows/stopconfirmation.h"
 #include "ui/windows/tvconverter_main_form.h"
 #include "ui/windows/widgetcaptionaccess.h"
@@ -15,11 +20,7 @@
 
 class ConfigStore;
 class Desktop;
-class DoneNotifier;
-class PromoBanner;
-class TrayIcon;
 class Tsettings_form;
-class UnattendedBatch;
 
 // Runs the main window: its start-up and show steps, and the wiring of every
 // control to the engine, the intake, the settings and the companions. The
@@ -36,9 +37,9 @@ public:
     ConversionEngine &engine() { return m_engine; }
     BatchIntake &intake() { return m_intake; }
     MediaProbe &probe() { return m_probe; }
-    TrayIcon &tray() { return *m_tray; }
-    PromoBanner &banner() { return *m_banner; }
-    UnattendedBatch &unattended() { return *m_unattended; }
+    TrayIcon &tray() { return m_tray; }
+    PromoBanner &banner() { return m_banner; }
+    UnattendedBatch &unattended() { return m_unattended; }
 
     // The start-up steps once the settings file has been read.
     void FormCreate();
@@ -94,6 +95,10 @@ private:
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
 
+    // Each part comes after what it points at, so it goes before it: the window's
+    // companions end while the window and the engine are still there. The order is
+    // also the order of the start-up: the tray's items must exist before the
+    // companions that hang on them.
     ConfigStore &m_inifile;
     Desktop &m_desktop;
     ConversionEngine m_engine;
@@ -103,10 +108,12 @@ private:
     TVConverter_Main_Form m_form;
     WidgetCaptionAccess m_captions;
     StopConfirmation m_stopConfirmation{m_engine, m_desktop};
-    TrayIcon *m_tray;
-    PromoBanner *m_banner;
-    DoneNotifier *m_notifier;
-    UnattendedBatch *m_unattended;
+    // A child of the window all the same, so that the language loader finds its items.
+    TrayIcon m_tray;
+    PromoBanner m_banner;
+    DoneNotifier m_notifier;
+    UnattendedBatch m_unattended;
+    ModalWindowKeeper m_modalKeeper;
     IntakeRefusals m_pendingRefusals;
     // What the open notice tells; a closed notice has been read.
     IntakeRefusals m_shownRefusals;
