@@ -14,7 +14,6 @@
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
 
-#include <QDBusConnection>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
