@@ -5,12 +5,12 @@
 #include "shell/interruptwatcher.h"
 #include "shell/log.h"
 #include "shell/singleinstanceguard.h"
-#include "ui/fontconfigwarmup.h"
-#include "ui/mainformcontroller.h"
-#include "ui/skinlibrary.h"
-#include "ui/taboutbox.h"
+#include "ui/skins/skinlibrary.h"
 #include "ui/uiresources.h"
-#include "ui/widgetdesktop.h"
+#include "ui/windows/fontconfigwarmup.h"
+#include "ui/windows/mainformcontroller.h"
+#include "ui/windows/taboutbox.h"
+#include "ui/windows/widgetdesktop.h"
 
 #include <QApplication>
 #include <QFileInfo>

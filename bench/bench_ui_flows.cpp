@@ -18,11 +18,11 @@
 #include "shell/programfolder.h"
 #include "tests/support/dummymedia.h"
 #include "tests/support/programfolderwithencoder.h"
-#include "ui/mainformcontroller.h"
-#include "ui/skinlibrary.h"
-#include "ui/slidegridview.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/slides/slidegridview.h"
 #include "ui/uiresources.h"
-#include "ui/widgetdesktop.h"
+#include "ui/windows/mainformcontroller.h"
+#include "ui/windows/widgetdesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

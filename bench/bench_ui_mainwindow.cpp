@@ -3,7 +3,7 @@
 // QMainWindow of the same size.
 #include "bench/widgetbenchmarkmain.h"
 #include "engine/entryrows.h"
-#include "ui/tvconverter_main_form.h"
+#include "ui/windows/tvconverter_main_form.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -6,13 +6,13 @@
 //
 // Usage: bench_ui_probes_vs_direct [files=1000] [rounds=1]
 #include "bench/median.h"
-#include "bench/testclip.h"
 #include "bench/shownmainwindow.h"
+#include "bench/testclip.h"
 #include "encoder/encoderlocation.h"
 #include "intake/probecommand.h"
 #include "shell/programfolder.h"
 #include "tests/support/programfolderwithencoder.h"
-#include "ui/mainformcontroller.h"
+#include "ui/windows/mainformcontroller.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "bench/widgetbenchmarkmain.h"
 #include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
-#include "ui/slidedelegate.h"
-#include "ui/slidegridview.h"
+#include "ui/slides/slidedelegate.h"
+#include "ui/slides/slidegridview.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/configstore.h"
-#include "ui/mainformcontroller.h"
-#include "ui/widgetdesktop.h"
+#include "ui/windows/mainformcontroller.h"
+#include "ui/windows/widgetdesktop.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -4,17 +4,17 @@
 #include "cli/consoledesktop.h"
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
-#include "shell/interruptwatcher.h"
 #include "cli/liveprogressprinter.h"
 #include "cli/plainprogressprinter.h"
 #include "cli/reportlines.h"
 #include "encoder/encoderlocation.h"
 #include "engine/conversionengine.h"
-#include "engine/keepawakewhileconverting.h"
 #include "engine/outputreservations.h"
+#include "integration/bus/keepawakewhileconverting.h"
+#include "integration/bus/sleepinhibitor.h"
 #include "shell/buildsettings.h"
+#include "shell/interruptwatcher.h"
 #include "shell/log.h"
-#include "shell/sleepinhibitor.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -19,9 +19,10 @@ struct TFFMPEG_Params_2;
 // the encoder run, the read-back of the output, the output's reservation and
 // partial file, the progress read so far and the encoder's last message.
 //
-//   Waiting --begin()--> Starting --ConvertFile--> Running --encoder ended well--> ReadingBack
-//      \                    \                        \                                 \
-//       `-------------------`-- stop(), failures ----`---------------------------------`--> Ended
+//   Waiting -> Starting -> Running -> ReadingBack -> Ended
+//   begin() gives it its place; ConvertFile launches the encoder; an encoder that
+//   ended well has its output read back. stop() and every failure go straight to
+//   Ended, from any step.
 //
 // ended() comes exactly once, with what became of the conversion; then the job
 // gives its queue place back. A stop is always reported as stopped, whatever the

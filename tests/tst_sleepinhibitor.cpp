@@ -1,38 +1,19 @@
 #include "engine/conversionengine.h"
-#include "engine/keepawakewhileconverting.h"
+#include "integration/bus/keepawakewhileconverting.h"
+#include "integration/bus/sleepinhibitor.h"
 #include "shell/log.h"
-#include "shell/sleepinhibitor.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakelogind.h"
+#include "support/fakescreensaver.h"
 #include "support/privatebus.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFile>
 #include <QtTest>
 
 #include <memory>
-
-// Stands in for the session's screensaver, the last of the fallbacks.
-class FakeScreenSaver : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
-public:
-    QStringList calls;
-
-public slots:
-    uint Inhibit(const QString &application, const QString &reason)
-    {
-        calls << QStringLiteral("Inhibit %1: %2").arg(application, reason);
-        return 17;
-    }
-    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
-};
 
 namespace {
 // Two files converted one after the other, each for a moment.
@@ -172,8 +153,8 @@ void TestSleepInhibitor::servicesAreAskedInTurn()
     if (logind)
         QVERIFY(m_logind->serveOn(m_bus->services));
     if (screenSaver) {
-        QVERIFY(m_bus->services.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        QVERIFY(m_bus->services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), m_screenSaver.get(),
+        QVERIFY(m_bus->services.registerService(FakeScreenSaver::Service));
+        QVERIFY(m_bus->services.registerObject(FakeScreenSaver::Path, m_screenSaver.get(),
                                                QDBusConnection::ExportAllSlots));
     }
     SleepInhibitor inhibitor(QStringLiteral("Orvanta"));

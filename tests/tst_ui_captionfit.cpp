@@ -2,13 +2,13 @@
 #include "i18n/loadlanguage.h"
 #include "shell/programfolder.h"
 #include "support/recordingdesktop.h"
-#include "ui/label3d.h"
-#include "ui/promobanner.h"
-#include "ui/skinlibrary.h"
-#include "ui/taboutbox.h"
-#include "ui/tsettings_form.h"
-#include "ui/tvconverter_main_form.h"
-#include "ui/widgetcaptionaccess.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/widgets/label3d.h"
+#include "ui/windows/promobanner.h"
+#include "ui/windows/taboutbox.h"
+#include "ui/windows/tsettings_form.h"
+#include "ui/windows/tvconverter_main_form.h"
+#include "ui/windows/widgetcaptionaccess.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

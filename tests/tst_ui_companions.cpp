@@ -1,12 +1,13 @@
+#include "integration/tray/trayicon.h"
 #include "shell/buildsettings.h"
 #include "support/recordingdesktop.h"
-#include "ui/helplinks.h"
-#include "ui/hotlinklabel.h"
-#include "ui/label3d.h"
-#include "ui/promobanner.h"
-#include "ui/taboutbox.h"
-#include "ui/trayicon.h"
-#include "ui/tsettings_form.h"
+#include "ui/widgets/hotlinklabel.h"
+#include "ui/widgets/label3d.h"
+#include "ui/windows/helplinks.h"
+#include "ui/windows/promobanner.h"
+#include "ui/windows/taboutbox.h"
+#include "ui/windows/traypictures.h"
+#include "ui/windows/tsettings_form.h"
 
 #include <QAction>
 #include <QDialog>
@@ -105,7 +106,7 @@ private slots:
 void TestCompanions::trayMenuItems()
 {
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     QMenu *menu = tray.PopupMenu1();
     QCOMPARE(menu->objectName(), QStringLiteral("PopupMenu1"));
     QStringList names, captions;
@@ -143,7 +144,7 @@ void TestCompanions::trayMenuActions()
     QFETCH(bool, about);
     QFETCH(bool, shows);
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     QSignalSpy settingsSpy(&tray, &TrayIcon::settingsRequested);
     QSignalSpy aboutSpy(&tray, &TrayIcon::aboutRequested);
     window.hide();
@@ -158,7 +159,7 @@ void TestCompanions::trayMenuActions()
 void TestCompanions::doubleClickShowsWindowInFront()
 {
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     window.show();
     window.setWindowState(Qt::WindowMinimized);
     window.hide();
@@ -173,7 +174,7 @@ void TestCompanions::doubleClickShowsWindowInFront()
 void TestCompanions::exitClosesHiddenWindow()
 {
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     window.show();
     window.hide();
     tray.Exit1()->trigger();
@@ -199,7 +200,7 @@ void TestCompanions::minimiseHidesOnlyWithTray()
     QFETCH(bool, modalOpen);
     QFETCH(bool, hidden);
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     tray.setTrayAvailableCheck([=] { return trayAvailable; });
     tray.setMinimizeToTray(minimizeToTray);
     QSignalSpy balloons(&tray, &TrayIcon::balloonShown);
@@ -222,7 +223,7 @@ void TestCompanions::minimiseHidesOnlyWithTray()
 void TestCompanions::balloonOnlyOnce()
 {
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     tray.setTrayAvailableCheck([] { return true; });
     bool stored = false;
     int writes = 0;
@@ -251,7 +252,7 @@ void TestCompanions::balloonFlagFromSettings()
 {
     // A flag stored by an earlier run: no balloon on the first minimise.
     MainWindowStub window;
-    TrayIcon tray(&window);
+    TrayIcon tray(&window, TrayPictures());
     tray.setMessageFlag([] { return true; }, [](bool) { QFAIL("written although set"); });
     QSignalSpy balloons(&tray, &TrayIcon::balloonShown);
     tray.CoolTrayIcon1MinimizeToTray();

@@ -1,52 +1,23 @@
 #include "i18n/language.h"
 #include "i18n/translate.h"
+#include "integration/tray/donenotifier.h"
 #include "shell/programfolder.h"
 #include "support/failonprocessleftrunning.h"
+#include "support/fakenotificationserver.h"
+#include "support/privatebus.h"
 #include "support/recordingdesktop.h"
-#include "ui/donenotifier.h"
-#include "ui/filedroptarget.h"
+#include "ui/windows/filedroptarget.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-// Stands in for the desktop's notification server on a bus of the test's own.
-class FakeNotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QStringList capabilities;
-    struct Notice
-    {
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-    QList<Notice> notices;
-
-public slots:
-    QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
-    {
-        notices.append({summary, body, actions});
-        return uint(40 + notices.size());
-    }
-};
-
 namespace {
-const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString Folder = QStringLiteral("/home/user/Videos/Converted <b>Videos</b> & more");
 }  // namespace
 
@@ -72,9 +43,7 @@ private slots:
 private:
     void sendActionInvoked(uint id, const QString &key);
 
-    QProcess m_bus;
-    std::unique_ptr<QDBusConnection> m_serverBus;
-    std::unique_ptr<QDBusConnection> m_clientBus;
+    std::unique_ptr<PrivateBusPeers> m_bus;
     FakeNotificationServer m_server;
     RecordingDesktop m_desktop;
     std::unique_ptr<QMainWindow> m_window;
@@ -85,27 +54,17 @@ private:
 void TestDoneNotifier::initTestCase()
 {
     FailOnProcessLeftRunning();
-    m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address=1")});
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed (package dbus-daemon)");
-    QTRY_VERIFY(m_bus.canReadLine());
-    const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    m_serverBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("server")));
-    m_clientBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("client")));
-    QVERIFY(m_serverBus->isConnected() && m_clientBus->isConnected());
-    QVERIFY(m_serverBus->registerService(Service));
-    QVERIFY(m_serverBus->registerObject(Path, &m_server, QDBusConnection::ExportAllSlots));
+    m_bus = std::make_unique<PrivateBusPeers>();
+    QVERIFY2(!m_bus->bus.address().isEmpty(), "dbus-daemon is needed (package dbus-daemon)");
+    QVERIFY(m_bus->services.isConnected() && m_bus->client.isConnected());
+    QVERIFY(m_bus->services.registerService(FakeNotificationServer::Service));
+    QVERIFY(m_bus->services.registerObject(FakeNotificationServer::Path, &m_server, QDBusConnection::ExportAllSlots));
 }
 
 void TestDoneNotifier::cleanupTestCase()
 {
     FailOnProcessLeftRunning();
-    m_serverBus.reset();
-    m_clientBus.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    m_bus.kill();
-    m_bus.waitForFinished();
+    m_bus.reset();
 }
 
 void TestDoneNotifier::init()
@@ -118,7 +77,7 @@ void TestDoneNotifier::init()
     m_tray = std::make_unique<QSystemTrayIcon>();
     m_notifier = std::make_unique<DoneNotifier>(m_window.get(), m_tray.get(), m_desktop);
     m_notifier->setTrayAvailableCheck([] { return false; });
-    m_notifier->setBus(*m_clientBus);
+    m_notifier->setBus(m_bus->client);
 }
 
 void TestDoneNotifier::cleanup()
@@ -133,9 +92,10 @@ void TestDoneNotifier::cleanup()
 
 void TestDoneNotifier::sendActionInvoked(uint id, const QString &key)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(Path, Service, QStringLiteral("ActionInvoked"));
+    QDBusMessage signal = QDBusMessage::createSignal(FakeNotificationServer::Path, FakeNotificationServer::Service,
+                                                     QStringLiteral("ActionInvoked"));
     signal << id << key;
-    QVERIFY(m_serverBus->send(signal));
+    QVERIFY(m_bus->services.send(signal));
 }
 
 void TestDoneNotifier::desktopNotificationCarriesTheCounts_data()

@@ -1,7 +1,7 @@
 #include "support/controllerfixture.h"
 #include "support/failonprocessleftrunning.h"
-#include "ui/filedroptarget.h"
-#include "ui/slidegridview.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/windows/filedroptarget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "engine/partialoutputname.h"
 #include "engine/conversionjob.h"
 #include "i18n/language.h"
+#include "integration/tray/trayicon.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
 #include "shell/programfolder.h"
@@ -11,11 +12,10 @@
 #include "support/fakeencoderruns.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
-#include "ui/mainformcontroller.h"
-#include "ui/skinlibrary.h"
-#include "ui/slidegridview.h"
-#include "ui/trayicon.h"
-#include "ui/tsettings_form.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/windows/mainformcontroller.h"
+#include "ui/windows/tsettings_form.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "shell/configkeys.h"
 #include "support/controllerfixture.h"
 #include "support/failonprocessleftrunning.h"
-#include "ui/slidegridview.h"
+#include "ui/slides/slidegridview.h"
 
 #include <QAction>
 #include <QMenu>

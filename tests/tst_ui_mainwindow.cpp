@@ -1,14 +1,14 @@
 #include "engine/entryrows.h"
 #include "engine/videogridmodel.h"
-#include "ui/blockprogressbar.h"
-#include "ui/directoryedit.h"
-#include "ui/flathint.h"
-#include "ui/slidegridview.h"
 #include "support/captionof.h"
 #include "support/recordingdesktop.h"
-#include "ui/promobanner.h"
-#include "ui/browseforfolderdialog.h"
-#include "ui/tvconverter_main_form.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/widgets/blockprogressbar.h"
+#include "ui/widgets/directoryedit.h"
+#include "ui/widgets/flathint.h"
+#include "ui/windows/browseforfolderdialog.h"
+#include "ui/windows/promobanner.h"
+#include "ui/windows/tvconverter_main_form.h"
 
 #include <QAbstractButton>
 #include <QAction>

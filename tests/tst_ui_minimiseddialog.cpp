@@ -1,8 +1,8 @@
 #include "support/recordingdesktop.h"
 #include "support/windowmanagerdisplay.h"
-#include "ui/modalwindowkeeper.h"
-#include "ui/taboutbox.h"
-#include "ui/tsettings_form.h"
+#include "ui/windows/modalwindowkeeper.h"
+#include "ui/windows/taboutbox.h"
+#include "ui/windows/tsettings_form.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,5 +1,5 @@
-#include "ui/skinlibrary.h"
-#include "ui/tsettings_form.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/windows/tsettings_form.h"
 
 #include <QComboBox>
 #include <QDir>

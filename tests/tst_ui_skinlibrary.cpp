@@ -1,6 +1,6 @@
-#include "ui/skinlibrary.h"
-#include "ui/tsettings_form.h"
-#include "ui/tvconverter_main_form.h"
+#include "ui/skins/skinlibrary.h"
+#include "ui/windows/tsettings_form.h"
+#include "ui/windows/tvconverter_main_form.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 #include "tests/support/reachstate.h"
 #include "i18n/language.h"
 #include "shell/programfolder.h"
-#include "ui/flathint.h"
-#include "ui/slidedelegate.h"
-#include "ui/slidegridview.h"
+#include "ui/slides/slidedelegate.h"
+#include "ui/slides/slidegridview.h"
+#include "ui/widgets/flathint.h"
 
 #include <QApplication>
 #include <QHelpEvent>

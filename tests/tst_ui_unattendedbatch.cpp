@@ -1,6 +1,11 @@
 #include "engine/conversionengine.h"
-#include "engine/keepawakewhileconverting.h"
 #include "i18n/tlumatel_inictrl.h"
+#include "integration/bus/keepawakewhileconverting.h"
+#include "integration/bus/launcherentry.h"
+#include "integration/tray/trayicon.h"
+#include "integration/tray/traytooltip.h"
+#include "integration/tray/unattendedbatch.h"
+#include "integration/tray/whendoneaction.h"
 #include "support/controllerfixture.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
@@ -8,13 +13,7 @@
 #include "support/privatebus.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
-#include "ui/launcherentry.h"
-#include "ui/trayicon.h"
-#include "ui/traytooltip.h"
-#include "ui/unattendedbatch.h"
-#include "ui/whendoneaction.h"
 
-#include <QDBusConnection>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "i18n/language.h"
 #include "i18n/loadlanguage.h"
 #include "shell/programfolder.h"
-#include "ui/widgetcaptionaccess.h"
+#include "ui/windows/widgetcaptionaccess.h"
 
 #include <QAction>
 #include <QCheckBox>

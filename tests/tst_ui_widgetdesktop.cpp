@@ -1,4 +1,4 @@
-#include "ui/widgetdesktop.h"
+#include "ui/windows/widgetdesktop.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "ui/screenedgesnap.h"
-#include "ui/windowdragfilter.h"
+#include "ui/windows/screenedgesnap.h"
+#include "ui/windows/windowdragfilter.h"
 
 #include <QMouseEvent>
 #include <QScreen>

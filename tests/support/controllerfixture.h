@@ -4,7 +4,7 @@
 #include "support/dummymedia.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
-#include "ui/mainformcontroller.h"
+#include "ui/windows/mainformcontroller.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTest>
 
 // A message bus of the test's own (dbus-daemon), standing in for the system and
 // the session bus: tests never touch the real ones. connect() gives named
-// connections, so a fake service and the code under test talk as two peers.
+// connections, so a fake service and the code under test talk as two peers. Tests
+// reach D-Bus through this header only (and the fakes beside it).
 class PrivateBus
 {
 public:

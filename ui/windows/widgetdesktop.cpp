@@ -1,0 +1,83 @@
+#include "ui/windows/widgetdesktop.h"
+
+#include "i18n/translate.h"
+#include "shell/systemfilename.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+QString WidgetDesktop::displayText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void WidgetDesktop::showMessage(const QString &text)
+{
+    // A plain box: the application's title, the text and OK, no icon.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text),
+                    QMessageBox::Ok, m_owner);
+    box.exec();
+}
+
+void WidgetDesktop::showNotice(const QString &text)
+{
+    // Not modal and no event loop of its own: the window stays usable, and what
+    // arrives meanwhile (another drop, a second copy's files) only updates it.
+    if (!noticeShown()) {
+        m_notice = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
+                                   QMessageBox::Ok, m_owner);
+        m_notice->setObjectName(QStringLiteral("intakeNotice"));
+        m_notice->setWindowModality(Qt::NonModal);
+        QObject::connect(m_notice, &QDialog::finished, m_notice, &QObject::deleteLater);
+    }
+    m_notice->setText(displayText(text));
+    m_notice->show();
+    m_notice->raise();
+}
+
+bool WidgetDesktop::noticeShown() const
+{
+    return m_notice && m_notice->isVisible();
+}
+
+bool WidgetDesktop::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_owner);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetDesktop::askYesNoDefaultNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString WidgetDesktop::CannotOpenMessage(const QString &target)
+{
+    return Translate(QStringLiteral("The following file, folder or address could not be opened:"))
+        + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(target) + QLatin1Char('"');
+}
+
+bool WidgetDesktop::open(const QString &target)
+{
+    // Web and mail addresses keep their scheme; everything else is a local path,
+    // so a file name that looks like an address is still opened as a file.
+    const QUrl address(target);
+    const bool isAddress = !target.startsWith(QLatin1Char('/')) && !address.scheme().isEmpty()
+        && address.scheme().size() > 1;
+    // Without an opener (none installed, none for this kind of file) the system
+    // does nothing at all; the user would not know why.
+    if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
+        return true;
+    showMessage(CannotOpenMessage(target));
+    return false;
+}
