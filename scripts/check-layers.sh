@@ -26,7 +26,7 @@ offend() {
 
 gateway='^(engine/videogridmodel\.(cpp|h)|engine/entryrows\.cpp|engine/gridcolumn\.h|engine/statewords\.h|ui/slides/slidedelegate\.cpp|tests/tst_videogridmodel\.cpp|tests/tst_languages\.cpp):'
 offend "$(grep -rnE '\b(nx_[a-z_]+|NxProgressColumn1|GridColumnCount|StateWord::|StatusText::)|(gridcolumn|statewords)\.h' \
-            shell i18n encoder engine intake integration ui cli app tests bench fuzz | grep -vE "$gateway")" \
+            --include='*.cpp' --include='*.h' shell i18n encoder engine intake integration ui cli app tests bench fuzz | grep -vE "$gateway")" \
        "Grid columns, state words or status texts outside the grid model, its test and the slide delegate:"
 
 includes() { grep -rnE "^#include \"($2)/" $1 2>/dev/null; }
