@@ -12,7 +12,7 @@ const QStringList StateNames{"probing", "ready", "waiting", "starting", "running
 void take(EntryRows &rows, const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
-    const QString what = words.at(0);
+    const QString &what = words.at(0);
     const QString id = words.value(1);
     if (what == "add")
         rows.addEntry(QStringLiteral("/nowhere/clip.mp4"));
