@@ -52,7 +52,10 @@ public:
     bool open(const QString &) override { return true; }
 };
 
-enum class Lines { EncoderOnly, WithReadBack };
+enum class Lines {
+    EncoderOnly,
+    WithReadBack
+};
 
 // The encoder lines, run Places at a time, each started as soon as a place is free.
 // With the read-back, each line's place is held until the encoder has read its output

@@ -70,9 +70,9 @@ struct CpuTimes
 #if defined(Q_OS_LINUX)
         const auto seconds = [](const rusage &usage) {
             return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                   + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         };
-        rusage usage {};
+        rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         times.self = seconds(usage);
         getrusage(RUSAGE_CHILDREN, &usage);
@@ -119,11 +119,11 @@ DirectRun runDirect(const ConversionCommand &command, bool idle)
 
 struct EngineRun
 {
-    double tickWait = 0;    // queued -> the tick that starts it
-    double startDelay = 0;  // that tick -> encoder launch
-    double seconds = 0;     // encoder launch -> end of the run
+    double tickWait = 0;   // queued -> the tick that starts it
+    double startDelay = 0; // that tick -> encoder launch
+    double seconds = 0;    // encoder launch -> end of the run
     bool played = false;
-    CpuTimes cpu;           // from the click to the end of the run
+    CpuTimes cpu; // from the click to the end of the run
 };
 
 // One conversion of the source through the engine with its real tick.

@@ -48,7 +48,7 @@ public:
 
 struct Shown
 {
-    double at;        // seconds since the launch
+    double at; // seconds since the launch
     int percent;
     qint64 remaining; // the estimate shown, seconds
 };
@@ -113,8 +113,7 @@ int main(int argc, char **argv)
     const QString source = dir.filePath("source.avi");
     if (!MakeTestClip(SystemEncoder, source,
                       // At the profile's own frame rate, so that the frames counted match the source's.
-                      {.seconds = sourceSeconds, .picture = QStringLiteral("testsrc2"), .size = QStringLiteral("1920x1080"),
-                       .rate = QStringLiteral("30000/1001"), .quality = 4}))
+                      {.seconds = sourceSeconds, .picture = QStringLiteral("testsrc2"), .size = QStringLiteral("1920x1080"), .rate = QStringLiteral("30000/1001"), .quality = 4}))
         return 1;
     LogEnabled = true;
     SetLogFilePath(dir.filePath("engine.log"));

@@ -46,7 +46,7 @@ public:
     {
         component->setProperty("caption", caption);
     }
-    void setHint(QObject *, const QString &) const override {}
+    void setHint(QObject *, const QString &) const override { }
 };
 
 // The shipped sections followed by about 10 MB of further entries.

@@ -145,7 +145,7 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        pollfd watched {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        pollfd watched{xcb_get_file_descriptor(m_connection), POLLIN, 0};
         for (;;) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
                 bool mapped = false;

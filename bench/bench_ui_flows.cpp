@@ -116,7 +116,8 @@ bool allProbed(const EntryRows &rows, int files)
 class FirstPaintWatch : public QObject
 {
 public:
-    explicit FirstPaintWatch(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit FirstPaintWatch(QWidget *window)
+        : m_window(window) { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -172,8 +173,8 @@ int runStartup(int argc, char **argv, bool baseline)
 
 struct StartFigures
 {
-    double toFirstPaint = 0;   // from the process start, as the parent sees it
-    double inProcess = 0;      // from main() to the first paint event
+    double toFirstPaint = 0; // from the process start, as the parent sees it
+    double inProcess = 0;    // from main() to the first paint event
 };
 
 StartFigures medianStart(const QString &mode, int runs)

@@ -35,10 +35,10 @@ const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
 double ownProcessorSeconds()
 {
 #if defined(Q_OS_LINUX)
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 #else
     return 0;
 #endif
@@ -48,7 +48,7 @@ struct WindowRun
 {
     double seconds = 0;
     double processor = 0;
-    QList<QStringList> commands;  // what the window gave the encoder, in order
+    QList<QStringList> commands; // what the window gave the encoder, in order
 };
 
 WindowRun runWindow(const QStringList &files)

@@ -13,7 +13,7 @@ inline void RunAtIdlePriority(QProcess &process)
 {
 #if defined(Q_OS_LINUX)
     process.setChildProcessModifier([] {
-        sched_param param {};
+        sched_param param{};
         sched_setscheduler(0, SCHED_IDLE, &param);
         setpriority(PRIO_PROCESS, 0, 19);
     });

@@ -25,7 +25,8 @@ inline bool MakeTestClip(const QString &encoder, const QString &path, const Test
                           "-f", "lavfi", "-i", "sine=duration=" + length, "-shortest", "-c:v", "mpeg4"};
     if (clip.quality > 0)
         arguments << "-q:v" << QString::number(clip.quality);
-    arguments << "-c:a" << "mp2" << path;
+    arguments << "-c:a"
+              << "mp2" << path;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(encoder, arguments);

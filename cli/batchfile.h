@@ -10,7 +10,10 @@ struct BatchFile
 {
     // What only a command-line run knows of a file: it was refused when added, or
     // the run was interrupted before its turn came.
-    enum class Left { NotStarted, Skipped };
+    enum class Left {
+        NotStarted,
+        Skipped
+    };
 
     QString sourcePath;
     // Empty for a skipped file, which has no entry.

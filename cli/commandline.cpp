@@ -87,13 +87,13 @@ bool CommandLine::parse(const QStringList &arguments)
 bool CommandLine::anyActionRequested() const
 {
     return helpRequested() || versionRequested() || listFormatsRequested()
-        || listProfilesRequested();
+           || listProfilesRequested();
 }
 
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
-                                            m_parallel,    m_encoder,      m_log,     m_dryRun, m_keepPartial};
+                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))

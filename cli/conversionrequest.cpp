@@ -115,9 +115,9 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
     const QFileInfo encoder(request.encoderPath);
     if (!encoder.isFile() || !encoder.isExecutable()) {
         *error = commandLine.encoderGiven()
-            ? QStringLiteral("No encoder program at '%1'.").arg(commandLine.encoder())
-            : QStringLiteral("No encoder at '%1'; install ffmpeg there or name one with --encoder PATH.")
-                  .arg(request.encoderPath);
+                     ? QStringLiteral("No encoder program at '%1'.").arg(commandLine.encoder())
+                     : QStringLiteral("No encoder at '%1'; install ffmpeg there or name one with --encoder PATH.")
+                           .arg(request.encoderPath);
         return std::nullopt;
     }
 

@@ -12,6 +12,7 @@ struct Range
 
 // The characters of East Asian Width W (wide) and F (fullwidth) in the Unicode
 // character database, in ascending order; terminals give each of them two columns.
+// clang-format off
 constexpr Range WideRanges[] = {
     {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
     {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
@@ -33,6 +34,7 @@ constexpr Range WideRanges[] = {
     {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAFF},
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
+// clang-format on
 
 bool isWide(char32_t character)
 {

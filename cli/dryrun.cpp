@@ -31,7 +31,7 @@ QByteArray shellWord(const QString &word)
     const QByteArray bytes = SystemFileName::toBytes(word);
     static const QByteArray plainBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_@%+:,./-");
     const bool plain = !bytes.isEmpty()
-        && std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return plainBytes.contains(byte); });
+                       && std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return plainBytes.contains(byte); });
     if (plain)
         return bytes;
     QByteArray quoted = bytes;

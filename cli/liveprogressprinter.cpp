@@ -15,7 +15,7 @@ constexpr int RedrawMs = 100;
 
 int terminalWidth()
 {
-    winsize size {};
+    winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;

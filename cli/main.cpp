@@ -11,7 +11,11 @@
 #include <QDir>
 
 namespace {
-enum ExitCode { Success = 0, WriteFailed = 1, UsageError = 2 };
+enum ExitCode {
+    Success = 0,
+    WriteFailed = 1,
+    UsageError = 2
+};
 
 int Fail(const QString &message)
 {

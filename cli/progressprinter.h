@@ -11,5 +11,5 @@ public:
     using QObject::QObject;
 
     // Takes away whatever is only there while the run goes on, before the summary.
-    virtual void clear() {}
+    virtual void clear() { }
 };

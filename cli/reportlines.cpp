@@ -118,7 +118,7 @@ QString SummaryText(const std::vector<BatchFile> &files, bool withLogHint)
 
     for (const BatchFile &file : files) {
         text += QStringLiteral("  ") + outcomeWord(file) + QStringLiteral(": ")
-              + PrintableText(file.sourcePath);
+                + PrintableText(file.sourcePath);
         if (file.ending == Ending::Done)
             text += QStringLiteral(" -> ") + PrintableText(file.outputPath);
         text += QLatin1Char('\n');

@@ -77,9 +77,9 @@ private:
     QString m_text;
     qsizetype m_decodedBytes = 0;
     QStringDecoder m_decoder{QStringDecoder::System};
-    bool m_changed = false;     // bytes written since the last delivery
-    bool m_rewritten = false;   // a carriage return since the last delivery
-    bool m_unlogged = false;    // bytes written since the last delivery worth logging
+    bool m_changed = false;   // bytes written since the last delivery
+    bool m_rewritten = false; // a carriage return since the last delivery
+    bool m_unlogged = false;  // bytes written since the last delivery worth logging
 
     QByteArray m_pending;
     qsizetype m_pendingStart = 0;

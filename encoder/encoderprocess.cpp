@@ -111,7 +111,7 @@ bool EncoderProcess::Launch()
                 _exit(127);
         }
         if (idle) {
-            sched_param param {};
+            sched_param param{};
             param.sched_priority = 0;
             sched_setscheduler(0, SCHED_IDLE, &param);
             setpriority(PRIO_PROCESS, 0, 19);

@@ -31,7 +31,10 @@ class EncoderProcess : public QObject
     Q_OBJECT
 
 public:
-    enum class Priority { Normal, Idle };
+    enum class Priority {
+        Normal,
+        Idle
+    };
 
     explicit EncoderProcess(QObject *parent = nullptr);
     ~EncoderProcess() override;

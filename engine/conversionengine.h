@@ -108,7 +108,8 @@ private:
     // Ends the conversions of entries that are leaving the list or being stopped:
     // those that wait first, so that no freed place starts one of them.
     void endJobsOf(const QStringList &videoIds);
-    struct Counters {
+    struct Counters
+    {
         int running;
         int toProcess;
         int overall;

@@ -185,8 +185,8 @@ void ConversionJob::finish(const Result &result)
     const Fate unfinished = m_settings.keepPartialOutputs ? Fate::KeepPartial : Fate::Discard;
     // An encoder that never ran wrote nothing worth keeping.
     m_outputs.release(m_outputPath, result.ending == Ending::Done ? Fate::Complete
-                                    : result.encoderStarted     ? unfinished
-                                                                : Fate::Discard);
+                                    : result.encoderStarted       ? unfinished
+                                                                  : Fate::Discard);
     moveTo(Step::Ended);
     emit ended(result);
     emit placeReleased();

@@ -32,7 +32,13 @@ class ConversionJob : public QueuedJob
     Q_OBJECT
 
 public:
-    enum class Step { Waiting, Starting, Running, ReadingBack, Ended };
+    enum class Step {
+        Waiting,
+        Starting,
+        Running,
+        ReadingBack,
+        Ended
+    };
 
     struct Result
     {

@@ -57,8 +57,8 @@ QString of(const QString &finalPath)
     static const QString tag = [] {
         const qint64 pid = QCoreApplication::applicationPid();
         return bootTag().isEmpty()
-            ? QStringLiteral("orvanta-%1").arg(pid)
-            : QStringLiteral("orvanta-%1-%2-%3").arg(bootTag(), QString::number(pid), startTimeOf(pid));
+                   ? QStringLiteral("orvanta-%1").arg(pid)
+                   : QStringLiteral("orvanta-%1-%2-%3").arg(bootTag(), QString::number(pid), startTimeOf(pid));
     }();
     const QString name = QLatin1Char('.') + info.fileName() + QLatin1Char('.') + tag
                          + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);

@@ -12,7 +12,10 @@ struct PreparedConversion
 {
     // Where the encoder writes: a conversion writes under the hidden partial name
     // until its output is whole; a dry run's line writes the output's own name.
-    enum class WriteTo { PartialName, OutputName };
+    enum class WriteTo {
+        PartialName,
+        OutputName
+    };
 
     // output.path is empty, and output.error says why, when no name could be reserved.
     OutputReservations::Reservation output;

@@ -164,7 +164,7 @@ ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 
     if (state.TotalFrames >= 0 && frames && fps && *fps != 0) {
         qint64 framesLeft = 0;
         const auto seconds = qSubOverflow(state.TotalFrames, *frames, &framesLeft) ? std::nullopt
-                                                                                    : secondsLeft(framesLeft, *fps);
+                                                                                   : secondsLeft(framesLeft, *fps);
         if (seconds)
             remaining = *seconds;
         else

@@ -33,12 +33,12 @@ QStringList ReadBackReport::arguments(const QString &outputPath)
 {
     // 0:V leaves out attached pictures: cover art alone is nothing to play.
     return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
-            QStringLiteral("-v"),       QStringLiteral("level+verbose"),
-            QStringLiteral("-i"),       outputPath,
-            QStringLiteral("-map"),     QStringLiteral("0:V?"),
-            QStringLiteral("-map"),     QStringLiteral("0:a?"),
-            QStringLiteral("-c"),       QStringLiteral("copy"),
-            QStringLiteral("-f"),       QStringLiteral("null"),
+            QStringLiteral("-v"), QStringLiteral("level+verbose"),
+            QStringLiteral("-i"), outputPath,
+            QStringLiteral("-map"), QStringLiteral("0:V?"),
+            QStringLiteral("-map"), QStringLiteral("0:a?"),
+            QStringLiteral("-c"), QStringLiteral("copy"),
+            QStringLiteral("-f"), QStringLiteral("null"),
             QStringLiteral("-")};
 }
 

@@ -16,11 +16,20 @@ enum class RowState {
 Q_DECLARE_METATYPE(RowState)
 
 // How a conversion attempt ended, for the window, the engine and the tool alike.
-enum class Ending { Done, Failed, Stopped };
+enum class Ending {
+    Done,
+    Failed,
+    Stopped
+};
 Q_DECLARE_METATYPE(Ending)
 
 // What the action icon of a slide offers in a state.
-enum class RowAction { None, Convert, Stop, Play };
+enum class RowAction {
+    None,
+    Convert,
+    Stop,
+    Play
+};
 
 constexpr RowAction ActionOf(RowState state)
 {

@@ -15,10 +15,14 @@ namespace {
 const QList<QPair<RowState, QString>> &stateWords()
 {
     static const QList<QPair<RowState, QString>> words{
-        {RowState::Probing, QStringLiteral("probing")}, {RowState::Ready, QStringLiteral("ready")},
-        {RowState::Waiting, QStringLiteral("waiting")}, {RowState::Starting, QStringLiteral("starting")},
-        {RowState::Running, QStringLiteral("running")}, {RowState::Done, QStringLiteral("done")},
-        {RowState::Failed, QStringLiteral("failed")},   {RowState::Stopped, QStringLiteral("stopped")},
+        {RowState::Probing, QStringLiteral("probing")},
+        {RowState::Ready, QStringLiteral("ready")},
+        {RowState::Waiting, QStringLiteral("waiting")},
+        {RowState::Starting, QStringLiteral("starting")},
+        {RowState::Running, QStringLiteral("running")},
+        {RowState::Done, QStringLiteral("done")},
+        {RowState::Failed, QStringLiteral("failed")},
+        {RowState::Stopped, QStringLiteral("stopped")},
     };
     return words;
 }
@@ -143,10 +147,12 @@ void SavedEntryList::saveLater()
 {
     if (std::exchange(m_savePending, true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_savePending)
-            saveNow();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (m_savePending)
+                saveNow();
+        },
+        Qt::QueuedConnection);
 }
 
 bool SavedEntryList::saveNow()

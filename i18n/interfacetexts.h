@@ -10,18 +10,18 @@ class QObject;
 // Each starts as its English design text (given in the comment).
 struct InterfaceTexts
 {
-    QString convertFile;           // "Convert file": hint of the convert icon
-    QString stopFileConversion;    // "Stop file conversion": hint of the stop icon
-    QString conversionFailed;      // "Conversion failed.": status after a failed conversion
-    QString playFile;              // "Play file!": hint of the play icon
-    QString doubleClickToPlay;     // "Doubleclick to play the original file": hint of the thumbnail
-    QString removeVideo;           // "Remove video from list": hint of the delete icon
-    QString fileReadyToPlay;       // "File ready to play": status after a conversion
-    QString readyIn;               // "Ready in:": remaining-time status
-    QString duration;              // "Duration:": details line
-    QString fileSize;              // "Filesize:": details line
-    QString format;                // "Format:": details line
-    QString gettingFileDetails;    // "Getting file details...": details line while probing
+    QString convertFile;        // "Convert file": hint of the convert icon
+    QString stopFileConversion; // "Stop file conversion": hint of the stop icon
+    QString conversionFailed;   // "Conversion failed.": status after a failed conversion
+    QString playFile;           // "Play file!": hint of the play icon
+    QString doubleClickToPlay;  // "Doubleclick to play the original file": hint of the thumbnail
+    QString removeVideo;        // "Remove video from list": hint of the delete icon
+    QString fileReadyToPlay;    // "File ready to play": status after a conversion
+    QString readyIn;            // "Ready in:": remaining-time status
+    QString duration;           // "Duration:": details line
+    QString fileSize;           // "Filesize:": details line
+    QString format;             // "Format:": details line
+    QString gettingFileDetails; // "Getting file details...": details line while probing
 
     // "Choose the path for saving converted videos:": the prompt of the output
     // folder chooser's browse dialog, read when the dialog opens.

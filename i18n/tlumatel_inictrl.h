@@ -13,12 +13,28 @@
 #include <optional>
 
 // Folder of the INI file.
-enum TPathPrefix { ppWindows, ppSystem, ppProgram, ppFixed };
+enum TPathPrefix {
+    ppWindows,
+    ppSystem,
+    ppProgram,
+    ppFixed
+};
 // Where values come from; itAuto means the registry.
-enum TLumatelIniTarget { itIniFile, itRegistry, itAuto };
+enum TLumatelIniTarget {
+    itIniFile,
+    itRegistry,
+    itAuto
+};
 // Registry root keys: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
 // HKEY_USERS, HKEY_CURRENT_CONFIG and HKEY_DYN_DATA.
-enum TLumatelRegRootKey { rpClassesRoot, rpCurrentUser, rpLocalMachine, rpUsers, rpCurrentConfig, rpDynData };
+enum TLumatelRegRootKey {
+    rpClassesRoot,
+    rpCurrentUser,
+    rpLocalMachine,
+    rpUsers,
+    rpCurrentConfig,
+    rpDynData
+};
 
 // Reads one text value by section and key from an INI file (or, on Windows builds
 // that have it, the registry), with shared or per-user sections and optionally

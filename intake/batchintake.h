@@ -78,7 +78,11 @@ private:
     };
 
     // What one step of a walk did.
-    enum class Progress { FileHandedOn, FolderEntered, WalkEnded };
+    enum class Progress {
+        FileHandedOn,
+        FolderEntered,
+        WalkEnded
+    };
 
     bool enqueue(const Walk &walk);
     void step();
@@ -104,9 +108,9 @@ private:
     // each mask had a walk of its own. Each folder entered is a step of its own.
     Walk m_walk;
     QList<QRegularExpression> m_matchers;
-    QList<QStringList> m_laterByMask;  // index 0 unused: the first mask's files go to m_files
+    QList<QStringList> m_laterByMask; // index 0 unused: the first mask's files go to m_files
     qsizetype m_nextLaterMask = 0;
-    QSet<QString> m_visited;           // folder identities, so that a link loop is entered once
-    QStringList m_folders;             // still to enter, the next one last
-    QStringList m_files;               // to hand on next, in order
+    QSet<QString> m_visited; // folder identities, so that a link loop is entered once
+    QStringList m_folders;   // still to enter, the next one last
+    QStringList m_files;     // to hand on next, in order
 };

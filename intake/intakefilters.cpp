@@ -80,7 +80,7 @@ int compareAsListed(const QString &a, const QString &b)
     }
     return int(a.size() - i) - int(b.size() - j);
 }
-}  // namespace
+} // namespace
 
 QStringList SortedAsListed(QStringList paths)
 {
@@ -93,7 +93,7 @@ QStringList VideoMasks()
 {
     return {QStringLiteral("*.avi"), QStringLiteral("*.flv"), QStringLiteral("*.mp4"),
             QStringLiteral("*.mkv"), QStringLiteral("*.mpg"), QStringLiteral("*.mpeg"),
-            QStringLiteral("*.ts"),  QStringLiteral("*.webm"), QStringLiteral("*.mts"),
+            QStringLiteral("*.ts"), QStringLiteral("*.webm"), QStringLiteral("*.mts"),
             QStringLiteral("*.wmv"), QStringLiteral("*.mov"), QStringLiteral("*.m2t")};
 }
 

@@ -8,7 +8,7 @@
 struct FileDialogFilter
 {
     QString name;
-    QString patterns;  // "*.avi; *.flv; ...;" as shown to the user
+    QString patterns; // "*.avi; *.flv; ...;" as shown to the user
 };
 
 // The file dialog's type list, in order.

@@ -31,8 +31,8 @@ public:
 
 private:
     QStringList m_notes;
-    QStringList m_files;  // the first ListedNames, as shown
+    QStringList m_files; // the first ListedNames, as shown
     int m_fileCount = 0;
-    QStringList m_folders;  // the first ListedNames, with their reasons, as shown
+    QStringList m_folders; // the first ListedNames, with their reasons, as shown
     int m_folderCount = 0;
 };

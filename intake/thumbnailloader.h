@@ -6,10 +6,10 @@
 
 // What became of the picture file a probe was asked to write.
 enum class ThumbnailOutcome {
-    NoFile,        // the encoder wrote nothing: the slide shows no picture
-    TooSmall,      // under 10 bytes: deleted, the default picture is shown
-    Decoded,       // decoded, shown and deleted
-    DecodeFailed,  // not a picture: nothing shown, the file is left where it is
+    NoFile,       // the encoder wrote nothing: the slide shows no picture
+    TooSmall,     // under 10 bytes: deleted, the default picture is shown
+    Decoded,      // decoded, shown and deleted
+    DecodeFailed, // not a picture: nothing shown, the file is left where it is
 };
 
 struct ThumbnailResult

@@ -45,4 +45,4 @@ inline constexpr BooleanKey Message{"Settings\\Message", false};
 inline constexpr IntegerKey OutputFormat{"Settings\\OutputFormat", 1};
 inline constexpr IntegerKey OutputProfile{"Settings\\OutputProfile", 1};
 
-}  // namespace ConfigKeys
+} // namespace ConfigKeys

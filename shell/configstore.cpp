@@ -94,14 +94,15 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString &reaso
     return syncedToDisk(file, reason);
 }
 
-}  // namespace
+} // namespace
 
 QString ConfigStore::defaultFilePath()
 {
     return SettingsFolder() + QStringLiteral("OrvantaConverter.xml");
 }
 
-ConfigStore::ConfigStore(const QString &filePath) : m_filePath(filePath), m_document(RootName) {}
+ConfigStore::ConfigStore(const QString &filePath)
+    : m_filePath(filePath), m_document(RootName) { }
 
 ConfigStore::~ConfigStore()
 {

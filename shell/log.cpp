@@ -29,7 +29,7 @@ bool markedReadOnly(const QString &path)
     const QFileInfo info(path);
     return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
-}  // namespace
+} // namespace
 
 void SetLogFilePath(const QString &path)
 {

@@ -35,7 +35,9 @@ int openRegular(const QString &path, int flags, QString *error)
         *error = systemError();
         return -1;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(handle, &info) != 0) {
         *error = systemError();
         ::close(handle);
@@ -51,7 +53,7 @@ int openRegular(const QString &path, int flags, QString *error)
     ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
 }
-}  // namespace
+} // namespace
 #endif
 
 std::optional<QByteArray> read(const QString &path, QString *error)
@@ -123,4 +125,4 @@ bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error)
 #endif
 }
 
-}  // namespace RegularFile
+} // namespace RegularFile

@@ -25,4 +25,4 @@ std::optional<QByteArray> read(const QString &path, QString *error);
 // otherwise.
 bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error);
 
-}  // namespace RegularFile
+} // namespace RegularFile

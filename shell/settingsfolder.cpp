@@ -12,7 +12,7 @@ QString userConfigFolder()
     return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                                     + QStringLiteral("/orvanta-converter/"));
 }
-}  // namespace
+} // namespace
 
 bool ProgramFolderIsPortable()
 {

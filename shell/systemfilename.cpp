@@ -107,7 +107,9 @@ Status status(const QString &path)
     Status result;
 #ifdef Q_OS_UNIX
     const QByteArray bytes = toBytes(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(bytes.constData(), &info) != 0)
         return result;
     result.isLink = S_ISLNK(info.st_mode);
@@ -135,7 +137,9 @@ std::optional<qint64> readableSize(const QString &path)
     const int handle = ::open(toBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool sized = ::fstat(handle, &info) == 0;
     ::close(handle);
     return sized ? std::optional<qint64>(info.st_size) : std::nullopt;
@@ -204,7 +208,9 @@ Listing list(const QString &folder)
         result.error = QString::fromLocal8Bit(::strerror(errno));
         return result;
     }
-    struct stat own {};
+    struct stat own
+    {
+    };
     if (::fstat(handle, &own) != 0) {
         result.error = QString::fromLocal8Bit(::strerror(errno));
         ::close(handle);
@@ -232,7 +238,9 @@ Listing list(const QString &folder)
         bool isDir = item->d_type == DT_DIR;
         // Links are followed, and some file systems do not tell the type in the listing.
         if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-            struct stat info {};
+            struct stat info
+            {
+            };
             const bool known = ::fstatat(::dirfd(listing), item->d_name, &info, 0) == 0;
             isFile = known && S_ISREG(info.st_mode);
             isDir = known && S_ISDIR(info.st_mode);
@@ -279,4 +287,4 @@ std::optional<QString> argumentFor(const QString &path)
 #endif
 }
 
-}  // namespace SystemFileName
+} // namespace SystemFileName

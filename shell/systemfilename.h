@@ -27,10 +27,10 @@ QString forDisplay(const QString &name);
 
 struct Status
 {
-    bool exists = false;   // something is there, links followed
-    bool isFile = false;   // a regular file, links followed
-    bool isDir = false;    // a folder, links followed
-    bool isLink = false;   // the name itself is a symbolic link (possibly dangling)
+    bool exists = false; // something is there, links followed
+    bool isFile = false; // a regular file, links followed
+    bool isDir = false;  // a folder, links followed
+    bool isLink = false; // the name itself is a symbolic link (possibly dangling)
     qint64 size = 0;
 };
 Status status(const QString &path);
@@ -60,12 +60,12 @@ QList<Entry> entries(const QString &folder);
 
 struct Listing
 {
-    QList<Entry> entries;  // as entries() gives them
+    QList<Entry> entries; // as entries() gives them
     // The same for every name under which one folder is reached (device and
     // inode here), so a walk can tell a folder it has seen without resolving
     // its path. Empty when the folder could not be opened.
     QString identity;
-    QString error;         // why the folder could not be read, else empty
+    QString error; // why the folder could not be read, else empty
 };
 // One reading of a folder: its entries, what it is, and why it failed.
 Listing list(const QString &folder);
@@ -77,4 +77,4 @@ Listing list(const QString &folder);
 // creates the file under its own name. Nothing when no link can be made.
 std::optional<QString> argumentFor(const QString &path);
 
-}  // namespace SystemFileName
+} // namespace SystemFileName

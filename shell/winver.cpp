@@ -46,7 +46,7 @@ bool IsVistaOrLaterVersion(const WindowsVersion &version)
     if (!version.ntFamily)
         return false;
     return (version.major == 6 && version.minor >= 0 && version.minor <= 4)
-        || (version.major == 10 && version.minor == 0);
+           || (version.major == 10 && version.minor == 0);
 }
 
 #ifdef Q_OS_WIN
@@ -61,7 +61,7 @@ WindowsVersion runningWindows()
     version.build = current.microVersion();
     return version;
 }
-}  // namespace
+} // namespace
 
 QString WinVer()
 {

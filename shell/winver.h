@@ -7,11 +7,11 @@
 // A Windows version as the system reports it.
 struct WindowsVersion
 {
-    bool ntFamily = true;  // false for the 95/98/ME family
+    bool ntFamily = true; // false for the 95/98/ME family
     int major = 0;
     int minor = 0;
     int build = 0;
-    QString servicePack;   // e.g. "Service Pack 1"; may be empty
+    QString servicePack; // e.g. "Service Pack 1"; may be empty
 };
 
 // "7 Service Pack 1 Build(7601)", "10  Build(19045)", "98 SE", "?" for an unknown 9x version.

@@ -19,8 +19,16 @@ bool isSpace(char c)
 bool isSkippedBeforeRoot(char c)
 {
     switch (static_cast<unsigned char>(c)) {
-    case 0: case 9: case 10: case 13: case 32:
-    case 239: case 187: case 191: case 254: case 255:
+    case 0:
+    case 9:
+    case 10:
+    case 13:
+    case 32:
+    case 239:
+    case 187:
+    case 191:
+    case 254:
+    case 255:
         return true;
     default:
         return false;
@@ -63,7 +71,8 @@ QByteArray markupOf(const XmlNode &node)
 class Parser
 {
 public:
-    explicit Parser(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit Parser(const QByteArray &bytes)
+        : m_bytes(bytes) { }
 
     bool parseDocument(std::optional<XmlDocument::Declaration> &declaration, std::vector<XmlNode> &beforeRoot,
                        XmlNode &root, std::vector<XmlNode> &afterRoot)
@@ -222,17 +231,20 @@ private:
         skipSpaces();
         if (m_pos >= size() || m_bytes[m_pos] != '=')
             return fail(QStringLiteral("\"=\" was expected after the attribute %1")
-                            .arg(QString::fromLocal8Bit(attribute.name)), m_pos);
+                            .arg(QString::fromLocal8Bit(attribute.name)),
+                        m_pos);
         ++m_pos;
         skipSpaces();
         if (m_pos >= size() || (m_bytes[m_pos] != '"' && m_bytes[m_pos] != '\''))
             return fail(QStringLiteral("the value of the attribute %1 must be in quotes")
-                            .arg(QString::fromLocal8Bit(attribute.name)), m_pos);
+                            .arg(QString::fromLocal8Bit(attribute.name)),
+                        m_pos);
         attribute.quote = m_bytes[m_pos];
         const qsizetype end = m_bytes.indexOf(attribute.quote, m_pos + 1);
         if (end < 0)
             return fail(QStringLiteral("the value of the attribute %1 is not closed")
-                            .arg(QString::fromLocal8Bit(attribute.name)), m_pos);
+                            .arg(QString::fromLocal8Bit(attribute.name)),
+                        m_pos);
         attribute.value = m_bytes.mid(m_pos + 1, end - m_pos - 1);
         m_pos = end + 1;
         return true;
@@ -270,7 +282,7 @@ private:
         const qsizetype start = m_pos;
         if (depth > MaxDepth)
             return fail(QStringLiteral("the elements are nested too deeply"), start);
-        ++m_pos;  // '<'
+        ++m_pos; // '<'
         node.kind = XmlNode::Kind::Element;
         if (!readName(node.name, ""))
             return fail(QStringLiteral("an element name was expected"), m_pos);
@@ -325,7 +337,8 @@ private:
                     return false;
             } else if (startsWith("<!")) {
                 return fail(QStringLiteral("unexpected markup inside the element <%1>")
-                                .arg(QString::fromLocal8Bit(node.name)), m_pos);
+                                .arg(QString::fromLocal8Bit(node.name)),
+                            m_pos);
             } else if (m_bytes[m_pos] == '<') {
                 if (!parseElement(child, depth + 1))
                     return false;
@@ -409,7 +422,7 @@ void writeNode(QByteArray &out, const XmlNode &node, int depth)
     }
 }
 
-}  // namespace
+} // namespace
 
 XmlNode XmlNode::element(const QByteArray &name)
 {
@@ -478,7 +491,8 @@ XmlNode &XmlNode::ensureChildElement(const QByteArray &childName)
     return children.back();
 }
 
-XmlDocument::XmlDocument(const QByteArray &rootName) : m_root(XmlNode::element(rootName)) {}
+XmlDocument::XmlDocument(const QByteArray &rootName)
+    : m_root(XmlNode::element(rootName)) { }
 
 std::optional<XmlParseError> XmlDocument::parse(const QByteArray &bytes)
 {

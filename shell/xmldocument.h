@@ -14,22 +14,22 @@ struct XmlNode
 {
     enum class Kind {
         Element,
-        Comment,  // text between <!-- and -->
-        Text,     // text beside child elements, or a piece of a value split by a comment
-        Markup,   // any other markup kept verbatim: <![CDATA[...]]>, <?...?>, <!DOCTYPE ...>
+        Comment, // text between <!-- and -->
+        Text,    // text beside child elements, or a piece of a value split by a comment
+        Markup,  // any other markup kept verbatim: <![CDATA[...]]>, <?...?>, <!DOCTYPE ...>
     };
 
     struct Attribute
     {
         QByteArray name;
-        QByteArray value;  // as written in the file, without its quotes
+        QByteArray value; // as written in the file, without its quotes
         char quote = '"';
     };
 
     Kind kind = Kind::Element;
-    QByteArray name;               // elements only
-    QList<Attribute> attributes;   // elements only
-    QByteArray text;               // an element's value, or the whole text of other kinds
+    QByteArray name;             // elements only
+    QList<Attribute> attributes; // elements only
+    QByteArray text;             // an element's value, or the whole text of other kinds
     // Child elements, comments and markup. An element without child elements that
     // holds comments or markup beside its text keeps that text here too, in pieces,
     // so the comment stays where it was.
@@ -53,9 +53,9 @@ struct XmlNode
 
 struct XmlParseError
 {
-    QString message;  // what went wrong, in English
-    int line = 0;     // 1-based
-    int column = 0;   // 1-based, in bytes
+    QString message; // what went wrong, in English
+    int line = 0;    // 1-based
+    int column = 0;  // 1-based, in bytes
 };
 
 // A small XML reader and writer for the settings file. It reads what earlier
@@ -87,7 +87,7 @@ public:
 
 private:
     std::optional<Declaration> m_declaration;
-    std::vector<XmlNode> m_beforeRoot;  // comments, document type, style sheet
+    std::vector<XmlNode> m_beforeRoot; // comments, document type, style sheet
     XmlNode m_root;
-    std::vector<XmlNode> m_afterRoot;   // comments and instructions after the root
+    std::vector<XmlNode> m_afterRoot; // comments and instructions after the root
 };

@@ -18,8 +18,7 @@ struct Escape
 
 std::optional<Escape> escapeAt(QStringView text, qsizetype position)
 {
-    static const std::array<std::pair<QLatin1StringView, char32_t>, 3> named{{
-        {QLatin1StringView("&lt;"), U'<'}, {QLatin1StringView("&gt;"), U'>'}, {QLatin1StringView("&amp;"), U'&'}}};
+    static const std::array<std::pair<QLatin1StringView, char32_t>, 3> named{{{QLatin1StringView("&lt;"), U'<'}, {QLatin1StringView("&gt;"), U'>'}, {QLatin1StringView("&amp;"), U'&'}}};
     const QStringView rest = text.mid(position);
     for (const auto &[name, character] : named) {
         if (rest.startsWith(name))
@@ -79,9 +78,10 @@ bool keepsAscii(const QByteArray &name)
     return !encoder.hasError() && bytes == sample.toLatin1();
 }
 
-}  // namespace
+} // namespace
 
-XmlTextCodec::XmlTextCodec(const QByteArray &encodingName) : m_name(encodingName)
+XmlTextCodec::XmlTextCodec(const QByteArray &encodingName)
+    : m_name(encodingName)
 {
     if (isUtf8Name(encodingName))
         m_kind = Kind::Utf8;

@@ -29,7 +29,11 @@ public:
     static QString unescape(const QString &stored);
 
 private:
-    enum class Kind { Latin1, Utf8, Named };
+    enum class Kind {
+        Latin1,
+        Utf8,
+        Named
+    };
 
     bool canHold(char32_t codePoint) const;
     QByteArray encodeCodePoint(char32_t codePoint) const;

@@ -260,7 +260,8 @@ void TestCli::exitStatus_data()
                                     << ProgressScript << 0 << 2 << "";
     QTest::newRow("one of two fails") << QStringList{"--profile", "1"} + fake + both << FailsOnB << 1 << 2 << "";
     QTest::newRow("encoder crashes") << QStringList{"--profile", "1"} + fake + QStringList{"a.avi"}
-                                     << "crash\n" << 1 << 1 << "";
+                                     << "crash\n"
+                                     << 1 << 1 << "";
 
     QTest::newRow("unknown profile") << QStringList{"--profile", "9999"} + fake + both << "" << 2 << 0 << "9999";
     QTest::newRow("profile is no number") << QStringList{"--profile", "mp4"} + fake + both << "" << 2 << 0 << "mp4";
@@ -387,7 +388,8 @@ sleep 100
 err frame= 1250 fps= SPEED q=28.0 size=     250kB time=00:00:50.00 bitrate= 409.6kbits/s\r
 sleep 100
 write converted
-)").replace("SPEED", speed));
+)")
+                                            .replace("SPEED", speed));
     makeFile("a.avi");
     const ToolRun run = runTool({"--profile", "1", "--encoder", FAKE_ENCODER_PATH, "a.avi"});
     QCOMPARE(run.exitCode, 0);
@@ -429,11 +431,13 @@ void TestCli::liveLinesFitTheTerminal_data()
     QTest::addColumn<QString>("shown");
 
     const QString wide = QString::fromUtf8("映画ファイル名前日本語長い名前のテスト動画");
-    const QString accented = QString::fromUtf8("e\xcc\x81"); // e and a combining acute accent
+    const QString accented = QString::fromUtf8("e\xcc\x81");       // e and a combining acute accent
     const QString clapper = QString::fromUtf8("\xf0\x9f\x8e\xac"); // an emoji beyond the first 65536
-    QTest::newRow("letters") << "abcdefghijklmnopqrstuvwxyz0123456789.avi" << "abcdefghijklmnopqrstuvwxyz0123456";
+    QTest::newRow("letters") << "abcdefghijklmnopqrstuvwxyz0123456789.avi"
+                             << "abcdefghijklmnopqrstuvwxyz0123456";
     QTest::newRow("wide character across the edge") << wide + ".avi" << wide.left(16);
-    QTest::newRow("wide characters up to the edge") << "a" + wide + ".avi" << "a" + wide.left(16);
+    QTest::newRow("wide characters up to the edge") << "a" + wide + ".avi"
+                                                    << "a" + wide.left(16);
     QTest::newRow("combining marks") << accented.repeated(40) + ".avi" << accented.repeated(33);
     QTest::newRow("emoji") << clapper.repeated(20) + ".avi" << clapper.repeated(16);
 }
@@ -631,7 +635,9 @@ void TestCli::nameThatIsNoUtf8OnTheCommandLine()
     QVERIFY(m_tool->waitForFinished(60000));
     QCOMPARE(m_tool->exitCode(), 0);
     QVERIFY(m_tool->readAllStandardOutput().contains("Summary: 1 done"));
-    struct stat output {};
+    struct stat output
+    {
+    };
     QVERIFY(::stat((folder + "/out/bad\xff\xfe.avi").constData(), &output) == 0);
     QVERIFY(output.st_size > 0);
     RemoveRawTree(folder + "/bad\xff\xfe.avi");
@@ -647,13 +653,21 @@ void TestCli::outputFolderAndTheWalk_data()
     QTest::addColumn<QStringList>("converted");
 
     QTest::newRow("output inside the walked folder")
-        << "" << "clips/out" << "clips" << QStringList{"clips/sub/x.mp4", "clips/y.mp3"};
+        << ""
+        << "clips/out"
+        << "clips" << QStringList{"clips/sub/x.mp4", "clips/y.mp3"};
     QTest::newRow("output is the walked folder")
-        << "" << "clips" << "clips" << QStringList{"clips/out/old.avi", "clips/sub/x.mp4", "clips/y.mp3"};
+        << ""
+        << "clips"
+        << "clips" << QStringList{"clips/out/old.avi", "clips/sub/x.mp4", "clips/y.mp3"};
     QTest::newRow("output above the walked folder")
-        << "clips" << "." << "sub" << QStringList{"clips/sub/x.mp4"};
+        << "clips"
+        << "."
+        << "sub" << QStringList{"clips/sub/x.mp4"};
     QTest::newRow("walk inside the output folder")
-        << "" << "clips" << "clips/sub" << QStringList{"clips/sub/x.mp4"};
+        << ""
+        << "clips"
+        << "clips/sub" << QStringList{"clips/sub/x.mp4"};
 }
 
 void TestCli::outputFolderAndTheWalk()
@@ -705,9 +719,9 @@ void TestCli::dryRunDoesWhatARunDoes()
         QSKIP("the runner is not installed");
 
     // Names a shell or a runner could take for something else, and two that want one output name.
-    const QStringList names{"in/plain.avi",      "in/two words.mkv", "in/it's.mp4",  "in/$(touch pwned).avi",
-                            "in/back`tick`.mov", "in/quote\"d.wmv",  "in/{}.flv",    "in/-dash.avi",
-                            "in/same.avi",       "in/same.mkv",      "in/star*.mpg", "in/sub/über 日本.mp3"};
+    const QStringList names{"in/plain.avi", "in/two words.mkv", "in/it's.mp4", "in/$(touch pwned).avi",
+                            "in/back`tick`.mov", "in/quote\"d.wmv", "in/{}.flv", "in/-dash.avi",
+                            "in/same.avi", "in/same.mkv", "in/star*.mpg", "in/sub/über 日本.mp3"};
     for (const QString &name : names)
         makeFile(name);
     // A name already taken in either output folder is not chosen.
@@ -901,10 +915,12 @@ void TestCli::formatChoosesItsDefaultProfile_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("argument");
 
-    QTest::newRow("format alone") << QStringList{"--format", "8"} << "out/a.mp4" << "copy";
+    QTest::newRow("format alone") << QStringList{"--format", "8"} << "out/a.mp4"
+                                  << "copy";
     QTest::newRow("profile of that format") << QStringList{"--format", "12", "--profile", "115"} << "out/a.mp3"
                                             << "64k";
-    QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv" << "wmv2";
+    QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv"
+                                   << "wmv2";
 }
 
 void TestCli::formatChoosesItsDefaultProfile()
@@ -952,8 +968,10 @@ void TestCli::realEncoder_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("output");
-    QTest::newRow("AVI video") << "1" << "out/clip.avi";
-    QTest::newRow("MP3 audio") << "111" << "out/clip.mp3";
+    QTest::newRow("AVI video") << "1"
+                               << "out/clip.avi";
+    QTest::newRow("MP3 audio") << "111"
+                               << "out/clip.mp3";
 }
 
 void TestCli::realEncoder()
@@ -1040,9 +1058,11 @@ void TestCli::failureReasonFollowsFailedLine_data()
         << "err [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2\\n\n"
            "err Conversion failed!\\n\nexit 1\n"
         << QString() << "bitrate 448 is not allowed in mp2";
-    QTest::newRow("exit 0 without an output") << "exit 0\n" << QString() << "the encoder wrote no output file";
+    QTest::newRow("exit 0 without an output") << "exit 0\n"
+                                              << QString() << "the encoder wrote no output file";
     QTest::newRow("an output without a packet")
-        << "write header\n" << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
+        << "write header\n"
+        << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
         << "the output holds no audio or video";
 }
 

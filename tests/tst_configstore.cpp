@@ -50,7 +50,7 @@ const QByteArray DefaultDeclaration = "<?xml version=\"1.0\" encoding=\"iso-8859
 QByteArray settingsFile(const QByteArray &settingsLines)
 {
     return DefaultDeclaration + "<Configuration>\r\n  <Settings>\r\n" + settingsLines
-        + "  </Settings>\r\n</Configuration>\r\n";
+           + "  </Settings>\r\n</Configuration>\r\n";
 }
 
 // Permission bits do not stop root from writing.
@@ -76,11 +76,13 @@ std::optional<QString> readByXmlStreamReader(const QByteArray &file, const QStri
 
 qint64 inodeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_ino) : -1;
 }
 
-}  // namespace
+} // namespace
 
 class TestConfigStore : public QObject
 {
@@ -160,71 +162,88 @@ void TestConfigStore::cleanup()
 // and a fresh store reading it must get the value back.
 void TestConfigStore::writeLaysOutFile_data()
 {
-    QTest::addColumn<QByteArray>("before");  // empty: no file
+    QTest::addColumn<QByteArray>("before"); // empty: no file
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("after");
 
     const QByteArray example = dataFile(QStringLiteral("example.xml"));
     QTest::newRow("example file rewritten unchanged")
-        << example << "Settings\\LogFile" << "TRUE" << example;
+        << example << "Settings\\LogFile"
+        << "TRUE" << example;
     QTest::newRow("no file: default declaration, root and key")
-        << QByteArray() << "Settings\\OutputFolder" << "/home/ann/Converted Videos"
+        << QByteArray() << "Settings\\OutputFolder"
+        << "/home/ann/Converted Videos"
         << settingsFile("    <OutputFolder>/home/ann/Converted Videos</OutputFolder>\r\n");
     QTest::newRow("new key after its siblings")
-        << example << "Settings\\Language" << "Deutsch"
+        << example << "Settings\\Language"
+        << "Deutsch"
         << QByteArray(example).replace("    <LogFile>TRUE</LogFile>\r\n",
                                        "    <LogFile>TRUE</LogFile>\r\n    <Language>Deutsch</Language>\r\n");
     QTest::newRow("existing element found in other letter case keeps its name")
-        << settingsFile("    <usedskin>2</usedskin>\r\n") << "SETTINGS\\UsedSkin" << "5"
+        << settingsFile("    <usedskin>2</usedskin>\r\n") << "SETTINGS\\UsedSkin"
+        << "5"
         << settingsFile("    <usedskin>5</usedskin>\r\n");
     QTest::newRow("new group after the existing one")
-        << example << "Window\\Left" << "10"
+        << example << "Window\\Left"
+        << "10"
         << QByteArray(example).replace("</Configuration>", "  <Window>\r\n    <Left>10</Left>\r\n  </Window>\r\n</Configuration>");
     QTest::newRow("comments, attributes, foreign elements survive")
-        << dataFile(QStringLiteral("handedited.xml")) << "Settings\\ConvertCount" << "1"
+        << dataFile(QStringLiteral("handedited.xml")) << "Settings\\ConvertCount"
+        << "1"
         << dataFile(QStringLiteral("handedited-saved.xml"));
     QTest::newRow("declaration with standalone kept")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?><Configuration/>")
-        << "Settings\\UsedSkin" << "1"
+        << "Settings\\UsedSkin"
+        << "1"
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
                       "<Configuration>\r\n  <Settings>\r\n    <UsedSkin>1</UsedSkin>\r\n  </Settings>\r\n</Configuration>\r\n");
     QTest::newRow("declaration in single quotes written in double quotes")
         << QByteArray("<?xml version='1.0' encoding='utf-8'?>\n<Configuration/>\n")
-        << "Settings\\UsedSkin" << "1"
+        << "Settings\\UsedSkin"
+        << "1"
         << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                       "<Configuration>\r\n  <Settings>\r\n    <UsedSkin>1</UsedSkin>\r\n  </Settings>\r\n</Configuration>\r\n");
     QTest::newRow("file without declaration gets the default one")
         << QByteArray("<Configuration><Settings><UsedSkin>2</UsedSkin></Settings></Configuration>")
-        << "Settings\\UsedSkin" << "3" << settingsFile("    <UsedSkin>3</UsedSkin>\r\n");
+        << "Settings\\UsedSkin"
+        << "3" << settingsFile("    <UsedSkin>3</UsedSkin>\r\n");
     QTest::newRow("byte-order mark and blanks before the root")
-        << QByteArray("\xEF\xBB\xBF\r\n \t") + example << "Settings\\UsedSkin" << "2" << example;
+        << QByteArray("\xEF\xBB\xBF\r\n \t") + example << "Settings\\UsedSkin"
+        << "2" << example;
     QTest::newRow("end tag in other letter case")
         << QByteArray("<Configuration><SETTINGS><UsedSkin>2</usedSKIN></settings></CONFIGURATION>")
-        << "Settings\\UsedSkin" << "2"
+        << "Settings\\UsedSkin"
+        << "2"
         << DefaultDeclaration + "<Configuration>\r\n  <SETTINGS>\r\n    <UsedSkin>2</UsedSkin>\r\n  </SETTINGS>\r\n"
                                 "</Configuration>\r\n";
     QTest::newRow("empty value written as an empty-element tag")
-        << settingsFile("    <Language>English</Language>\r\n") << "Settings\\Language" << ""
+        << settingsFile("    <Language>English</Language>\r\n") << "Settings\\Language"
+        << ""
         << settingsFile("    <Language/>\r\n");
     QTest::newRow("blanks are a value, not layout")
-        << QByteArray() << "Settings\\Language" << "  "
+        << QByteArray() << "Settings\\Language"
+        << "  "
         << settingsFile("    <Language>  </Language>\r\n");
     QTest::newRow("foreign root gets a Configuration inside it")
         << QByteArray("<configuration><Settings><UsedSkin>2</UsedSkin></Settings></configuration>")
-        << "Settings\\UsedSkin" << "6"
+        << "Settings\\UsedSkin"
+        << "6"
         << DefaultDeclaration
-            + "<configuration>\r\n  <Settings>\r\n    <UsedSkin>2</UsedSkin>\r\n  </Settings>\r\n"
-              "  <Configuration>\r\n    <Settings>\r\n      <UsedSkin>6</UsedSkin>\r\n    </Settings>\r\n"
-              "  </Configuration>\r\n</configuration>\r\n";
+               + "<configuration>\r\n  <Settings>\r\n    <UsedSkin>2</UsedSkin>\r\n  </Settings>\r\n"
+                 "  <Configuration>\r\n    <Settings>\r\n      <UsedSkin>6</UsedSkin>\r\n    </Settings>\r\n"
+                 "  </Configuration>\r\n</configuration>\r\n";
     QTest::newRow("ampersand path written bare")
-        << example << "Settings\\OutputFolder" << "C:\\Tom & Jerry"
+        << example << "Settings\\OutputFolder"
+        << "C:\\Tom & Jerry"
         << QByteArray(example).replace("C:\\Tools\\Converter\\Converted Videos", "C:\\Tom & Jerry");
     QTest::newRow("angle brackets escaped")
-        << QByteArray() << "Settings\\OutputFolder" << "/srv/<new>/a&b"
+        << QByteArray() << "Settings\\OutputFolder"
+        << "/srv/<new>/a&b"
         << settingsFile("    <OutputFolder>/srv/&lt;new&gt;/a&b</OutputFolder>\r\n");
     QTest::newRow("quotes and line breaks kept")
-        << QByteArray() << "Settings\\OutputFolder" << "/tmp/\"x\"/'y'\r\nz"
+        << QByteArray() << "Settings\\OutputFolder"
+        << "/tmp/\"x\"/'y'\r\nz"
         << settingsFile("    <OutputFolder>/tmp/\"x\"/'y'\r\nz</OutputFolder>\r\n");
     QTest::newRow("non-ASCII path")
         << QByteArray() << "Settings\\OutputFolder" << QStringLiteral(u"/home/józef/Vidéos")
@@ -394,14 +413,22 @@ void TestConfigStore::valueEscaping_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("plain") << "C:\\Videos" << "C:\\Videos";
-    QTest::newRow("bare ampersand") << "Tom & Jerry" << "Tom & Jerry";
-    QTest::newRow("ampersand at the end") << "R&" << "R&";
-    QTest::newRow("angle brackets") << "<a>" << "&lt;a&gt;";
-    QTest::newRow("text that looks escaped") << "&lt;&gt;&amp;" << "&amp;lt;&amp;gt;&amp;amp;";
-    QTest::newRow("ampersand before a bracket") << "&<" << "&&lt;";
-    QTest::newRow("text that looks like character references") << "&#38;&#x41;" << "&amp;#38;&amp;#x41;";
-    QTest::newRow("named entity other than the three left alone") << "&quot;" << "&quot;";
+    QTest::newRow("plain") << "C:\\Videos"
+                           << "C:\\Videos";
+    QTest::newRow("bare ampersand") << "Tom & Jerry"
+                                    << "Tom & Jerry";
+    QTest::newRow("ampersand at the end") << "R&"
+                                          << "R&";
+    QTest::newRow("angle brackets") << "<a>"
+                                    << "&lt;a&gt;";
+    QTest::newRow("text that looks escaped") << "&lt;&gt;&amp;"
+                                             << "&amp;lt;&amp;gt;&amp;amp;";
+    QTest::newRow("ampersand before a bracket") << "&<"
+                                                << "&&lt;";
+    QTest::newRow("text that looks like character references") << "&#38;&#x41;"
+                                                               << "&amp;#38;&amp;#x41;";
+    QTest::newRow("named entity other than the three left alone") << "&quot;"
+                                                                  << "&quot;";
     QTest::newRow("not a character reference") << "&#;&#x;&#12a;&#0;&#55296;&#99999999;"
                                                << "&#;&#x;&#12a;&#0;&#55296;&#99999999;";
 }
@@ -454,7 +481,8 @@ void TestConfigStore::valueEncoding()
 void TestConfigStore::earlierFileSurvivesStarts()
 {
     const QByteArray earlier = settingsFile("    <OutputFolder>/media/Vid\xe9os/Caf\xe9 &amp; Bar</OutputFolder>\r\n"
-                                            "    <Language>Fran\xe7" "ais</Language>\r\n");
+                                            "    <Language>Fran\xe7"
+                                            "ais</Language>\r\n");
     writeBytes(path(), earlier);
     for (int start = 0; start < 3; ++start) {
         ConfigStore store(path());
@@ -470,7 +498,7 @@ void TestConfigStore::earlierFileSurvivesStarts()
 
 void TestConfigStore::valuesReadTheSameByAnotherReader_data()
 {
-    QTest::addColumn<QByteArray>("before");  // empty: no file
+    QTest::addColumn<QByteArray>("before"); // empty: no file
     QTest::addColumn<QString>("value");
 
     const QString wide = QStringLiteral(u"/home/u/Vidéos/日本/\U0001F600 <1> \"q\" 'a' ÿ");
@@ -593,8 +621,8 @@ void TestConfigStore::saveWhereTheFolderIsReadOnly()
 
 void TestConfigStore::fullFileSystemKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("tmpfs");     // else the file size limit
-    QTest::addColumn<bool>("inPlace");   // the folder cannot be written, the file can
+    QTest::addColumn<bool>("tmpfs");   // else the file size limit
+    QTest::addColumn<bool>("inPlace"); // the folder cannot be written, the file can
     QTest::newRow("full tmpfs, new file renamed") << true << false;
     QTest::newRow("full tmpfs, rewritten in place") << true << true;
     QTest::newRow("file size limit, new file renamed") << false << false;

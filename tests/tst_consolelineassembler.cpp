@@ -47,51 +47,51 @@ void TestConsoleLineAssembler::chunks_data()
     const QString eightSpaces(8, u' ');
 
     QTest::newRow("carriage return rewrites, line feed ends, empty delivery at chunk end")
-        << QByteArrayList {"abc\rxy\n"} << false << QStringList {"+xyc", "+"};
+        << QByteArrayList{"abc\rxy\n"} << false << QStringList{"+xyc", "+"};
     QTest::newRow("rewrite across chunks keeps the old tail")
-        << QByteArrayList {"12345\r", "ab"} << false << QStringList {"+12345", "~ab345"};
+        << QByteArrayList{"12345\r", "ab"} << false << QStringList{"+12345", "~ab345"};
     QTest::newRow("backspace moves left without erasing")
-        << QByteArrayList {"ab\bc"} << false << QStringList {"+ac"};
+        << QByteArrayList{"ab\bc"} << false << QStringList{"+ac"};
     QTest::newRow("backspace leaves the tail standing")
-        << QByteArrayList {"abcd\b\b\bX"} << false << QStringList {"+aXcd"};
+        << QByteArrayList{"abcd\b\b\bX"} << false << QStringList{"+aXcd"};
     QTest::newRow("backspace stops at column 0")
-        << QByteArrayList {"\b\bx"} << false << QStringList {"+x"};
+        << QByteArrayList{"\b\bx"} << false << QStringList{"+x"};
     QTest::newRow("backspace across chunks")
-        << QByteArrayList {"ab", "\bc"} << false << QStringList {"+ab", "~ac"};
+        << QByteArrayList{"ab", "\bc"} << false << QStringList{"+ab", "~ac"};
     QTest::newRow("tab is eight spaces")
-        << QByteArrayList {"a\tb"} << false << QStringList {"+a" + eightSpaces + "b"};
+        << QByteArrayList{"a\tb"} << false << QStringList{"+a" + eightSpaces + "b"};
     QTest::newRow("tab is eight spaces, not up to a tab stop")
-        << QByteArrayList {"abc\t|"} << false << QStringList {"+abc" + eightSpaces + "|"};
+        << QByteArrayList{"abc\t|"} << false << QStringList{"+abc" + eightSpaces + "|"};
     QTest::newRow("tab overwrites after carriage return")
-        << QByteArrayList {"abcdefghij\r\tX"} << false << QStringList {"+" + eightSpaces + "Xj"};
+        << QByteArrayList{"abcdefghij\r\tX"} << false << QStringList{"+" + eightSpaces + "Xj"};
     QTest::newRow("NUL and BEL show as spaces")
-        << QByteArrayList {QByteArray("a\0b\ac", 5)} << false << QStringList {"+a b c"};
+        << QByteArrayList{QByteArray("a\0b\ac", 5)} << false << QStringList{"+a b c"};
     QTest::newRow("line split over two chunks arrives cut, then whole")
-        << QByteArrayList {"Duration: 00:0", "1:23.45, start: 0.000000\n"} << false
-        << QStringList {"+Duration: 00:0", "~Duration: 00:01:23.45, start: 0.000000", "+"};
+        << QByteArrayList{"Duration: 00:0", "1:23.45, start: 0.000000\n"} << false
+        << QStringList{"+Duration: 00:0", "~Duration: 00:01:23.45, start: 0.000000", "+"};
     QTest::newRow("several lines in one chunk")
-        << QByteArrayList {"one\ntwo\nthr"} << false << QStringList {"+one", "+two", "+thr"};
+        << QByteArrayList{"one\ntwo\nthr"} << false << QStringList{"+one", "+two", "+thr"};
     QTest::newRow("line ending cleans the line and the cursor")
-        << QByteArrayList {"abcdef\nxy"} << false << QStringList {"+abcdef", "+xy"};
+        << QByteArrayList{"abcdef\nxy"} << false << QStringList{"+abcdef", "+xy"};
     QTest::newRow("carriage return and line feed")
-        << QByteArrayList {"abc\r\n"} << false << QStringList {"+abc", "+"};
+        << QByteArrayList{"abc\r\n"} << false << QStringList{"+abc", "+"};
     QTest::newRow("empty line between two line feeds")
-        << QByteArrayList {"a\n\nb"} << false << QStringList {"+a", "+", "+b"};
+        << QByteArrayList{"a\n\nb"} << false << QStringList{"+a", "+", "+b"};
     QTest::newRow("chunk ending in a line feed: the empty delivery is the one that starts the line")
-        << QByteArrayList {"a\n", "b"} << false << QStringList {"+a", "+", "~b"};
+        << QByteArrayList{"a\n", "b"} << false << QStringList{"+a", "+", "~b"};
     QTest::newRow("progress rewrites, one delivery per chunk with the latest text")
-        << QByteArrayList {"frame=   10 time=00:00:01.00\rframe=   20 time=00:00:02.00\r",
-                           "frame=   30 time=00:00:03.00\r"}
+        << QByteArrayList{"frame=   10 time=00:00:01.00\rframe=   20 time=00:00:02.00\r",
+                          "frame=   30 time=00:00:03.00\r"}
         << false
-        << QStringList {"+frame=   20 time=00:00:02.00", "~frame=   30 time=00:00:03.00"};
+        << QStringList{"+frame=   20 time=00:00:02.00", "~frame=   30 time=00:00:03.00"};
     QTest::newRow("end of output delivers an unfinished line again")
-        << QByteArrayList {"abc"} << true << QStringList {"+abc", "~abc"};
+        << QByteArrayList{"abc"} << true << QStringList{"+abc", "~abc"};
     QTest::newRow("end of output after a carriage return delivers the line again")
-        << QByteArrayList {"size=1kB\r"} << true << QStringList {"+size=1kB", "~size=1kB"};
+        << QByteArrayList{"size=1kB\r"} << true << QStringList{"+size=1kB", "~size=1kB"};
     QTest::newRow("end of output after a line feed adds nothing")
-        << QByteArrayList {"abc\n"} << true << QStringList {"+abc", "+"};
+        << QByteArrayList{"abc\n"} << true << QStringList{"+abc", "+"};
     QTest::newRow("end of empty output delivers nothing")
-        << QByteArrayList {} << true << QStringList {};
+        << QByteArrayList{} << true << QStringList{};
 }
 
 void TestConsoleLineAssembler::chunks()
@@ -117,7 +117,7 @@ void TestConsoleLineAssembler::readsAreCutIntoChunks()
     const QByteArray line(2000, 'x');
     const QStringList deliveries = written(assembler.feed(line + '\n'));
     QCOMPARE(deliveries,
-             (QStringList {"+" + QString(1024, u'x'), "~" + QString(2000, u'x'), "+"}));
+             (QStringList{"+" + QString(1024, u'x'), "~" + QString(2000, u'x'), "+"}));
 }
 
 void TestConsoleLineAssembler::boundedBuffer_data()
@@ -127,13 +127,13 @@ void TestConsoleLineAssembler::boundedBuffer_data()
     QTest::addColumn<int>("kept");
 
     QTest::newRow("up to the bound nothing is lost")
-        << QList<int> {1000, 50000, 80072} << false << 131072;
+        << QList<int>{1000, 50000, 80072} << false << 131072;
     QTest::newRow("one byte past the bound drops what was unread")
-        << QList<int> {131072, 1} << false << 1;
+        << QList<int>{131072, 1} << false << 1;
     QTest::newRow("far past the bound keeps only what came after the drop")
-        << QList<int> {140000} << false << 140000 - 131072;
+        << QList<int>{140000} << false << 140000 - 131072;
     QTest::newRow("output taken in time is never dropped")
-        << QList<int> {100000, 100000} << true << 200000;
+        << QList<int>{100000, 100000} << true << 200000;
 }
 
 void TestConsoleLineAssembler::boundedBuffer()
@@ -170,7 +170,7 @@ void TestConsoleLineAssembler::resetStartsANewRun()
     assembler.append("never taken");
     assembler.reset();
     QVERIFY(!assembler.hasPending());
-    QCOMPARE(written(assembler.assembleChunk("ab\n")), (QStringList {"+ab", "+"}));
+    QCOMPARE(written(assembler.assembleChunk("ab\n")), (QStringList{"+ab", "+"}));
 }
 
 // Which deliveries the log takes: each line once, when it ends or is rewritten.

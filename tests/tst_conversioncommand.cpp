@@ -50,10 +50,14 @@ void TestConversionCommand::withExtension_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("replaced") << "clip.avi" << "clip.mp4";
-    QTest::newRow("appended") << "clip" << "clip.mp4";
-    QTest::newRow("only the last dot") << "clip.final.mkv" << "clip.final.mp4";
-    QTest::newRow("leading dot only") << ".clip" << ".mp4";
+    QTest::newRow("replaced") << "clip.avi"
+                              << "clip.mp4";
+    QTest::newRow("appended") << "clip"
+                              << "clip.mp4";
+    QTest::newRow("only the last dot") << "clip.final.mkv"
+                                       << "clip.final.mp4";
+    QTest::newRow("leading dot only") << ".clip"
+                                      << ".mp4";
 }
 
 void TestConversionCommand::withExtension()
@@ -65,20 +69,23 @@ void TestConversionCommand::withExtension()
 
 void TestConversionCommand::freePath_data()
 {
-    QTest::addColumn<QString>("folder");        // relative to the temporary folder
-    QTest::addColumn<QStringList>("existing");  // files (or folders, ending in /) already there
+    QTest::addColumn<QString>("folder");       // relative to the temporary folder
+    QTest::addColumn<QStringList>("existing"); // files (or folders, ending in /) already there
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("renamed");
 
-    QTest::newRow("free") << "out" << QStringList{} << "/in/clip.avi" << "out/clip.mp4" << false;
+    QTest::newRow("free") << "out" << QStringList{} << "/in/clip.avi"
+                          << "out/clip.mp4" << false;
     QTest::newRow("two taken") << "out" << QStringList{"out/clip.mp4", "out/clip_1.mp4"} << "/in/clip.avi"
                                << "out/clip_2.mp4" << true;
     QTest::newRow("a folder does not count") << "out" << QStringList{"out/clip.mp4/"} << "/in/clip.avi"
                                              << "out/clip.mp4" << false;
     QTest::newRow("extension in the folder name") << "a.mp4/out" << QStringList{"a.mp4/out/clip.mp4"}
-                                                  << "/in/clip.avi" << "a.mp4/out/clip_1.mp4" << true;
-    QTest::newRow("hidden name") << "out" << QStringList{"out/.mp4"} << "/in/.clip" << "out/_1.mp4" << true;
+                                                  << "/in/clip.avi"
+                                                  << "a.mp4/out/clip_1.mp4" << true;
+    QTest::newRow("hidden name") << "out" << QStringList{"out/.mp4"} << "/in/.clip"
+                                 << "out/_1.mp4" << true;
     QTest::newRow("a dangling link counts as taken") << "out" << QStringList{"out/clip.mp4@"} << "/in/clip.avi"
                                                      << "out/clip_1.mp4" << true;
 }

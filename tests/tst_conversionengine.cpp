@@ -553,7 +553,7 @@ void TestConversionEngine::emptyListDuringConversionsEndsThem()
 
 void TestConversionEngine::overallBar_data()
 {
-    QTest::addColumn<QStringList>("states");   // each row's state, with the percentage it reached
+    QTest::addColumn<QStringList>("states"); // each row's state, with the percentage it reached
     QTest::addColumn<int>("expected");
     QTest::newRow("done, converting at 40, waiting") << QStringList{"done", "running:40", "waiting"} << 46;
     QTest::newRow("every row idle") << QStringList{"ready", "ready"} << 0;
@@ -662,7 +662,8 @@ void TestConversionEngine::failureShowsItsReason_data()
 
     QTest::newRow("the encoder's cause, not its closing lines")
         << RefusedBitrateScript << "bitrate 448 is not allowed in mp2";
-    QTest::newRow("no message at all") << "exit 1\n" << "the encoder ended with exit code 1";
+    QTest::newRow("no message at all") << "exit 1\n"
+                                       << "the encoder ended with exit code 1";
     QTest::newRow("crash after the report of the input")
         << "err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\\n\ncrash\n"
         << "the encoder ended with exit code 139";
@@ -788,11 +789,14 @@ void TestConversionEngine::outputReadBackDecidesDone_data()
 
     QTest::newRow("healthy") << ProgressScript << QString() << QString();
     QTest::newRow("not a packet")
-        << ProgressScript << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n" << nothing;
+        << ProgressScript << "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
+        << nothing;
     QTest::newRow("the source lasted, the output does not") << ProgressScript << stillWithoutDuration << nothing;
-    QTest::newRow("a still from a source without a duration") << "write still\n" << stillWithoutDuration << QString();
+    QTest::newRow("a still from a source without a duration") << "write still\n"
+                                                              << stillWithoutDuration << QString();
     QTest::newRow("what the read-back said")
-        << ProgressScript << "err [error] out.mkv: End of file\\n\nexit 1\n" << "out.mkv: End of file";
+        << ProgressScript << "err [error] out.mkv: End of file\\n\nexit 1\n"
+        << "out.mkv: End of file";
 }
 
 void TestConversionEngine::outputReadBackDecidesDone()

@@ -29,7 +29,13 @@ exit 1
 const QString NoPacketReadBack = "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n";
 const QString SlowReadBack = "sleep 60000\n";
 
-enum class Trigger { None, StopWhileStarting, StopWhileRunning, StopWhileReadingBack, Remove };
+enum class Trigger {
+    None,
+    StopWhileStarting,
+    StopWhileRunning,
+    StopWhileReadingBack,
+    Remove
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Trigger)
@@ -206,7 +212,7 @@ void TestConversionJob::endsOnceWithItsResult()
     QVERIFY(!m_engine->job(videoId));
 
     // The slide shows the same end; a removed one has none to show.
-    const RowState shown = ending == Ending::Done ? RowState::Done
+    const RowState shown = ending == Ending::Done     ? RowState::Done
                            : ending == Ending::Failed ? RowState::Failed
                                                       : RowState::Stopped;
     if (trigger == Trigger::Remove)
@@ -215,7 +221,7 @@ void TestConversionJob::endsOnceWithItsResult()
         QCOMPARE(m_engine->rows().state(videoId), shown);
     // Only a done conversion leaves anything in the output folder.
     const QStringList left = QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(left, ending == Ending::Done ? QStringList {"clip.avi"} : QStringList {});
+    QCOMPARE(left, ending == Ending::Done ? QStringList{"clip.avi"} : QStringList{});
 }
 
 void TestConversionJob::nothingOutlivesAWrappedEncoder_data()

@@ -124,8 +124,8 @@ void TestEncoderLocation::offerDownload_data()
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("opened");
 
-    QTest::newRow("yes opens the download page") << true << QStringList {EncoderDownloadAddress};
-    QTest::newRow("no does nothing more") << false << QStringList {};
+    QTest::newRow("yes opens the download page") << true << QStringList{EncoderDownloadAddress};
+    QTest::newRow("no does nothing more") << false << QStringList{};
 }
 
 void TestEncoderLocation::offerDownload()
@@ -137,8 +137,8 @@ void TestEncoderLocation::offerDownload()
     desktop.answer = answer;
     OfferEncoderDownload(desktop);
     QCOMPARE(desktop.questions,
-             QStringList {"In order to convert the video files you need to install FFMPEG. "
-                          "Do you want to download now the FFMPEG installer ?"});
+             QStringList{"In order to convert the video files you need to install FFMPEG. "
+                         "Do you want to download now the FFMPEG installer ?"});
     QCOMPARE(desktop.opened, opened);
     QVERIFY(desktop.messages.isEmpty());
     const QUrl address(EncoderDownloadAddress);

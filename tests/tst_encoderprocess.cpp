@@ -181,23 +181,26 @@ void TestEncoderProcess::delivery_data()
     QTest::addColumn<int>("exitCode");
 
     QTest::newRow("lines")
-        << "out first line\\nsecond line\\n" << QStringList {"first line", "second line", ""} << 0;
+        << "out first line\\nsecond line\\n"
+        << QStringList{"first line", "second line", ""} << 0;
     QTest::newRow("standard error joins standard output")
         << "err Duration: 00:00:05.00, start: 0.000000\\n\nout Stream #0:0: Video: h264\\n"
-        << QStringList {"Duration: 00:00:05.00, start: 0.000000", "Stream #0:0: Video: h264", ""} << 0;
+        << QStringList{"Duration: 00:00:05.00, start: 0.000000", "Stream #0:0: Video: h264", ""} << 0;
     QTest::newRow("progress rewritten in place, shorter text keeps the tail")
         << "err frame=  100 q=2.0\\r\nsleep 30\nerr frame=   99\\r\nsleep 30\nerr \\n"
-        << QStringList {"frame=   99 q=2.0", ""} << 0;
+        << QStringList{"frame=   99 q=2.0", ""} << 0;
     QTest::newRow("console controls")
-        << "out a\\tb\\0c\\ad\\bD\\n" << QStringList {"a        b c D", ""} << 0;
+        << "out a\\tb\\0c\\ad\\bD\\n"
+        << QStringList{"a        b c D", ""} << 0;
     QTest::newRow("long line")
-        << "repeat 5000 x\nout \\n" << QStringList {QString(5000, u'x'), ""} << 0;
-    QTest::newRow("no output") << "" << QStringList {} << 0;
+        << "repeat 5000 x\nout \\n"
+        << QStringList{QString(5000, u'x'), ""} << 0;
+    QTest::newRow("no output") << "" << QStringList{} << 0;
     QTest::newRow("exit code of a failed run")
-        << "err Conversion failed!\\n\nexit 1" << QStringList {"Conversion failed!", ""} << 1;
-    QTest::newRow("exit code passed through") << "exit 255" << QStringList {} << 255;
+        << "err Conversion failed!\\n\nexit 1" << QStringList{"Conversion failed!", ""} << 1;
+    QTest::newRow("exit code passed through") << "exit 255" << QStringList{} << 255;
     // A crash must never read as success: 128 + SIGSEGV, as a shell reports it.
-    QTest::newRow("crash") << "out frame=1\\r\ncrash" << QStringList {"frame=1"} << 128 + 11;
+    QTest::newRow("crash") << "out frame=1\\r\ncrash" << QStringList{"frame=1"} << 128 + 11;
 }
 
 void TestEncoderProcess::delivery()
@@ -278,7 +281,7 @@ void TestEncoderProcess::killEndsRunAsKilled()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(recorder.events.constLast(), QStringLiteral("K"));
-    QCOMPARE(recorder.screen(), QStringList {"frame=    1"});
+    QCOMPARE(recorder.screen(), QStringList{"frame=    1"});
     QVERIFY(!runner->isRunning());
 }
 
@@ -297,10 +300,14 @@ void TestEncoderProcess::failedLaunch_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("missing program") << "files/ffmpeg" << "missing";
-    QTest::newRow("file without execute permission") << "plain-file" << "file";
-    QTest::newRow("folder instead of a program") << "folder" << "folder";
-    QTest::newRow("no program") << "" << "missing";
+    QTest::newRow("missing program") << "files/ffmpeg"
+                                     << "missing";
+    QTest::newRow("file without execute permission") << "plain-file"
+                                                     << "file";
+    QTest::newRow("folder instead of a program") << "folder"
+                                                 << "folder";
+    QTest::newRow("no program") << ""
+                                << "missing";
 }
 
 void TestEncoderProcess::failedLaunch()
@@ -327,7 +334,7 @@ void TestEncoderProcess::failedLaunch()
     waitForEnd(recorder, &runner);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(recorder.events, QStringList {"N"});
+    QCOMPARE(recorder.events, QStringList{"N"});
     QVERIFY(!runner.errorString().isEmpty());
     QVERIFY(!runner.isRunning());
     recorder.events.clear();
@@ -339,7 +346,7 @@ void TestEncoderProcess::failedLaunch()
     waitForEnd(recorder, &runner);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(recorder.screen(), (QStringList {"ok", ""}));
+    QCOMPARE(recorder.screen(), (QStringList{"ok", ""}));
     QCOMPARE(recorder.events.constLast(), QStringLiteral("T0"));
 }
 
@@ -353,7 +360,7 @@ void TestEncoderProcess::launchWhileRunningIsRefused()
     waitForEnd(recorder, runner);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(recorder.screen(), (QStringList {"done", ""}));
+    QCOMPARE(recorder.screen(), (QStringList{"done", ""}));
     QCOMPARE(ReadFakeEncoderRuns(argsFile()).size(), 1);
 }
 
@@ -371,7 +378,7 @@ void TestEncoderProcess::relaunchStartsWithFreshLineState()
     waitForEnd(recorder, runner);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(recorder.deliveries(), (QStringList {"+xy", "+"}));
+    QCOMPARE(recorder.deliveries(), (QStringList{"+xy", "+"}));
 }
 
 void TestEncoderProcess::argumentsArriveIntact_data()
@@ -399,7 +406,7 @@ void TestEncoderProcess::argumentsArriveIntact()
     QFETCH(QString, argument);
     argument.replace(QStringLiteral("GUARD"), m_dir->filePath(QStringLiteral("guard")));
 
-    const QStringList arguments {"-y", "-i", argument, "-vcodec", "mjpeg", argument};
+    const QStringList arguments{"-y", "-i", argument, "-vcodec", "mjpeg", argument};
     FakeEncoderRun run;
     runToEnd(newRunner("", arguments), run);
     if (QTest::currentTestFailed())
@@ -499,12 +506,12 @@ void TestEncoderProcess::displayLine_data()
 
     QTest::newRow("conversion")
         << "/opt/orvanta/files/ffmpeg"
-        << QStringList {"-y", "-i", "/home/me/my clip.avi", "-vcodec", "mpeg4", "/out/my clip.mp4"}
-        << QList<qsizetype> {2, 5}
+        << QStringList{"-y", "-i", "/home/me/my clip.avi", "-vcodec", "mpeg4", "/out/my clip.mp4"}
+        << QList<qsizetype>{2, 5}
         << "\"/opt/orvanta/files/ffmpeg\" -y -i \"/home/me/my clip.avi\" -vcodec mpeg4 \"/out/my clip.mp4\"";
-    QTest::newRow("no arguments") << "ffmpeg" << QStringList {} << QList<qsizetype> {} << "\"ffmpeg\"";
+    QTest::newRow("no arguments") << "ffmpeg" << QStringList{} << QList<qsizetype>{} << "\"ffmpeg\"";
     QTest::newRow("path index out of range ignored")
-        << "ffmpeg" << QStringList {"-y"} << QList<qsizetype> {4} << "\"ffmpeg\" -y";
+        << "ffmpeg" << QStringList{"-y"} << QList<qsizetype>{4} << "\"ffmpeg\" -y";
 }
 
 void TestEncoderProcess::displayLine()
@@ -529,13 +536,13 @@ void TestEncoderProcess::realEncoder_data()
 
     const QString output = QStringLiteral("OUTPUT");
     QTest::newRow("conversion")
-        << QStringList {"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", output}
+        << QStringList{"-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", output}
         << false << 0;
     QTest::newRow("stopped conversion")
-        << QStringList {"-y", "-re", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=30", output}
+        << QStringList{"-y", "-re", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=30", output}
         << true << 0;
     QTest::newRow("missing source")
-        << QStringList {"-y", "-i", "no such source.avi", output} << false << -1;
+        << QStringList{"-y", "-i", "no such source.avi", output} << false << -1;
 }
 
 void TestEncoderProcess::realEncoder()

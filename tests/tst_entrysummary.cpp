@@ -131,7 +131,7 @@ void TestEntrySummary::summaryFollowsTheList_data()
         << QStringList{"add", "add", "add", "done 1", "start 2", "run 2 40 90", "ready 3", "wait 3"}
         << "waiting 1, running 1, done 1" << 2 << 1 << 46 << qint64(90);
     QTest::newRow("the division truncates") << QStringList{"add", "add", "add", "run 1 33", "run 2 33", "done 3"}
-                                             << "running 2, done 1" << 2 << 2 << 55 << qint64(-1);
+                                            << "running 2, done 1" << 2 << 2 << 55 << qint64(-1);
     QTest::newRow("a failed bar counts, the failed slide does not divide")
         << QStringList{"add", "add", "run 1 50", "fail 1", "run 2 10"} << "running 1, failed 1" << 1 << 1 << 60
         << qint64(-1);
@@ -197,9 +197,9 @@ void TestEntrySummary::changesTellTheStateBeforeAndAfter_data()
         << QStringList{"done 1", "probed 1"} << QStringList{"probing>done", "summary", "done>done"};
     QTest::newRow("a whole conversion")
         << QStringList{"ready 1", "wait 1", "start 1", "run 1", "run 1 40 5", "output 1", "done 1"}
-        << QStringList{"probing>ready", "summary", "ready>waiting",   "summary",       "waiting>starting",
-                       "summary",       "starting>running", "summary", "running>running", "summary",
-                       "running>running", "running>done",   "summary"};
+        << QStringList{"probing>ready", "summary", "ready>waiting", "summary", "waiting>starting",
+                       "summary", "starting>running", "summary", "running>running", "summary",
+                       "running>running", "running>done", "summary"};
     QTest::newRow("the same progress again moves no summary")
         << QStringList{"run 1 40 5", "run 1 40 5", "run 1 40"}
         << QStringList{"probing>running", "summary", "running>running", "running>running"};

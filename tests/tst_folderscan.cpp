@@ -263,7 +263,7 @@ void TestFolderScan::namedPipeIsNotAdded()
 
 void TestFolderScan::folderChosenDuringAWalk_data()
 {
-    QTest::addColumn<QStringList>("actions");  // what the user does after the first file of folder a
+    QTest::addColumn<QStringList>("actions"); // what the user does after the first file of folder a
     QTest::addColumn<QString>("chosenAfterTheWalk");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("addingAfterActions");

@@ -27,7 +27,7 @@ QStringList files(int count)
 void TestIntakeRefusals::message_data()
 {
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("folders");  // "path|reason"
+    QTest::addColumn<QStringList>("folders"); // "path|reason"
     QTest::addColumn<QStringList>("notes");
     QTest::addColumn<QString>("expected");
 
@@ -82,7 +82,7 @@ void TestIntakeRefusals::appendKeepsTheCountsAndTheFirstNames()
     QCOMPARE(shown.fileCount(), 4008);
     const QString message = shown.message();
     QVERIFY(message.contains(QStringLiteral("\"/clips/empty8.mp4\"\r\"/flood.mp4\"\r\"/flood.mp4\"\r... and 3998 more.")));
-    QCOMPARE(message.count('\r'), 11);  // the heading, ten names and the count
+    QCOMPARE(message.count('\r'), 11); // the heading, ten names and the count
 
     shown.clear();
     QVERIFY(shown.isEmpty());

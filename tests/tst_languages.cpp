@@ -199,14 +199,28 @@ void TestLanguages::translate_data()
 
     const QString emptyList = QStringLiteral(
         "There is no video to convert. Please add a video by pressing the \"Add Video\" button.");
-    QTest::newRow("translated") << "German" << "Converting file..." << "Datei wird umgewandelt...";
-    QTest::newRow("key in other letter case") << "German" << "converting FILE..." << "Datei wird umgewandelt...";
+    QTest::newRow("translated") << "German"
+                                << "Converting file..."
+                                << "Datei wird umgewandelt...";
+    QTest::newRow("key in other letter case") << "German"
+                                              << "converting FILE..."
+                                              << "Datei wird umgewandelt...";
     QTest::newRow("key with quotation marks") << "German" << emptyList << QStringLiteral(u"Bitte „Video hinzufügen“.");
-    QTest::newRow("present but empty") << "German" << "Conversion stopped." << "";
-    QTest::newRow("missing key") << "German" << "Convert file" << "Convert file";
-    QTest::newRow("caption section not used") << "German" << "Label4" << "Label4";
-    QTest::newRow("no such language") << "Klingon" << "Converting file..." << "Converting file...";
-    QTest::newRow("empty language name") << "" << "Converting file..." << "Converting file...";
+    QTest::newRow("present but empty") << "German"
+                                       << "Conversion stopped."
+                                       << "";
+    QTest::newRow("missing key") << "German"
+                                 << "Convert file"
+                                 << "Convert file";
+    QTest::newRow("caption section not used") << "German"
+                                              << "Label4"
+                                              << "Label4";
+    QTest::newRow("no such language") << "Klingon"
+                                      << "Converting file..."
+                                      << "Converting file...";
+    QTest::newRow("empty language name") << ""
+                                         << "Converting file..."
+                                         << "Converting file...";
 }
 
 void TestLanguages::translate()
@@ -426,9 +440,9 @@ void TestLanguages::languageChangeShowsItsTextsAtOnce()
 
 void TestLanguages::editedFileShowsOnlyAfterReload_data()
 {
-    QTest::addColumn<QByteArray>("before");          // empty: no file
-    QTest::addColumn<QByteArray>("after");           // empty: the file is removed
-    QTest::addColumn<QStringList>("textsBefore");    // converting, stopped, Label4
+    QTest::addColumn<QByteArray>("before");       // empty: no file
+    QTest::addColumn<QByteArray>("after");        // empty: the file is removed
+    QTest::addColumn<QStringList>("textsBefore"); // converting, stopped, Label4
     QTest::addColumn<QStringList>("textsAfter");
 
     const QByteArray first = "[MainWindow]\nLabel4=Umwandeln in:\n[Messages]\n"

@@ -34,7 +34,7 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
-}  // namespace
+} // namespace
 
 class TestLog : public QObject
 {
@@ -124,7 +124,8 @@ void TestLog::controlCharactersInAMessage_data()
         << "Video 3 - File: /tmp/a\nb.mp4" << QByteArray("9:05:03.007: Video 3 - File: /tmp/a?b.mp4\r\n");
     QTest::newRow("carriage return and line feed")
         << "Inf - a\r\nb" << QByteArray("9:05:03.007: Inf - a??b\r\n");
-    QTest::newRow("line break at the end") << "Inf - a\n" << QByteArray("9:05:03.007: Inf - a?\r\n");
+    QTest::newRow("line break at the end") << "Inf - a\n"
+                                           << QByteArray("9:05:03.007: Inf - a?\r\n");
     QTest::newRow("other control characters")
         << QStringLiteral(u"Inf - \u0001\t\u001b[0m") << QByteArray("9:05:03.007: Inf - ???[0m\r\n");
     QTest::newRow("printable text unchanged")
@@ -153,7 +154,7 @@ void TestLog::firstLineOfARunEmptiesTheFile()
     QCOMPARE(readBytes(logPath()), QByteArray("9:05:03.007: --- Checking System ... ---\r\n"
                                               "9:05:03.007: Inf - Done.\r\n"));
 
-    LogFreshStart = true;  // the next run
+    LogFreshStart = true; // the next run
     WriteLog(QStringLiteral("Inf - Done."));
     QCOMPARE(readBytes(logPath()), QByteArray("9:05:03.007: Inf - Done.\r\n"));
 }
@@ -237,22 +238,36 @@ void TestLog::windowsVersionText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("vistaOrLater");
 
-    QTest::newRow("7 SP1") << true << 6 << 1 << 7601 << "Service Pack 1" << "7 Service Pack 1 Build(7601)" << true;
-    QTest::newRow("10 without service pack") << true << 10 << 0 << 19045 << "" << "10  Build(19045)" << true;
-    QTest::newRow("8.1") << true << 6 << 3 << 9600 << "" << "8.1  Build(9600)" << true;
-    QTest::newRow("10 preview as 6.4") << true << 6 << 4 << 9841 << "" << "10  Build(9841)" << true;
-    QTest::newRow("Vista SP2") << true << 6 << 0 << 6002 << "Service Pack 2" << "Vista Service Pack 2 Build(6002)" << true;
-    QTest::newRow("XP SP3") << true << 5 << 1 << 2600 << "Service Pack 3" << "XP Service Pack 3 Build(2600)" << false;
-    QTest::newRow("5.2 counts as 2000") << true << 5 << 2 << 3790 << "Service Pack 2" << "2000 Service Pack 2 Build(3790)" << false;
-    QTest::newRow("NT 4") << true << 4 << 0 << 1381 << "Service Pack 6" << "NT 4 Service Pack 6 Build(1381)" << false;
-    QTest::newRow("unknown NT version") << true << 6 << 5 << 1 << "" << "? Build(1)" << false;
+    QTest::newRow("7 SP1") << true << 6 << 1 << 7601 << "Service Pack 1"
+                           << "7 Service Pack 1 Build(7601)" << true;
+    QTest::newRow("10 without service pack") << true << 10 << 0 << 19045 << ""
+                                             << "10  Build(19045)" << true;
+    QTest::newRow("8.1") << true << 6 << 3 << 9600 << ""
+                         << "8.1  Build(9600)" << true;
+    QTest::newRow("10 preview as 6.4") << true << 6 << 4 << 9841 << ""
+                                       << "10  Build(9841)" << true;
+    QTest::newRow("Vista SP2") << true << 6 << 0 << 6002 << "Service Pack 2"
+                               << "Vista Service Pack 2 Build(6002)" << true;
+    QTest::newRow("XP SP3") << true << 5 << 1 << 2600 << "Service Pack 3"
+                            << "XP Service Pack 3 Build(2600)" << false;
+    QTest::newRow("5.2 counts as 2000") << true << 5 << 2 << 3790 << "Service Pack 2"
+                                        << "2000 Service Pack 2 Build(3790)" << false;
+    QTest::newRow("NT 4") << true << 4 << 0 << 1381 << "Service Pack 6"
+                          << "NT 4 Service Pack 6 Build(1381)" << false;
+    QTest::newRow("unknown NT version") << true << 6 << 5 << 1 << ""
+                                        << "? Build(1)" << false;
     QTest::newRow("service pack cut at NUL") << true << 6 << 1 << 7601 << QStringLiteral(u"SP1\u0000junk")
                                              << "7 SP1 Build(7601)" << true;
-    QTest::newRow("95") << false << 4 << 0 << 950 << "" << "95" << false;
-    QTest::newRow("95 OSR 2") << false << 4 << 0 << 1111 << " B " << "95 OSR 2" << false;
-    QTest::newRow("98 SE") << false << 4 << 10 << 2222 << "A" << "98 SE" << false;
-    QTest::newRow("ME") << false << 4 << 90 << 3000 << "" << "ME" << false;
-    QTest::newRow("unknown 9x version") << false << 4 << 20 << 0 << "" << "?" << false;
+    QTest::newRow("95") << false << 4 << 0 << 950 << ""
+                        << "95" << false;
+    QTest::newRow("95 OSR 2") << false << 4 << 0 << 1111 << " B "
+                              << "95 OSR 2" << false;
+    QTest::newRow("98 SE") << false << 4 << 10 << 2222 << "A"
+                           << "98 SE" << false;
+    QTest::newRow("ME") << false << 4 << 90 << 3000 << ""
+                        << "ME" << false;
+    QTest::newRow("unknown 9x version") << false << 4 << 20 << 0 << ""
+                                        << "?" << false;
 }
 
 void TestLog::windowsVersionText()
@@ -278,7 +293,7 @@ void TestLog::runningSystemText()
     QVERIFY2(text.contains(QSysInfo::kernelVersion()), qPrintable(text));
     QVERIFY(IsVistaOrLater());
 #endif
-    QVERIFY(!QFile::exists(logPath()));  // no "Err - WinVer failed." line
+    QVERIFY(!QFile::exists(logPath())); // no "Err - WinVer failed." line
 }
 
 void TestLog::debugSwitch()
@@ -310,7 +325,7 @@ void TestLog::debugSwitchWhenSaveFails()
     inifile.setDesktop(&desktop);
     QVERIFY(inifile.load());
     {
-        QFile blocker(m_dir->filePath(QStringLiteral("program")));  // a file where the folder should be
+        QFile blocker(m_dir->filePath(QStringLiteral("program"))); // a file where the folder should be
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     SwitchOnDebugLog(inifile, desktop);

@@ -86,54 +86,104 @@ void TestLumatelIniCtrl::readValue_data()
     QTest::addColumn<QString>("expected");
 
     const QString dflt = QStringLiteral("<default>");
-    QTest::newRow("plain") << QByteArray("[Messages]\nDuration:=Dauer:\n") << "Messages" << "Duration:" << "Dauer:";
+    QTest::newRow("plain") << QByteArray("[Messages]\nDuration:=Dauer:\n") << "Messages"
+                           << "Duration:"
+                           << "Dauer:";
     QTest::newRow("double quotes removed") << QByteArray("[Messages]\nReady in:=\"Ready in:\"\n")
-                                           << "Messages" << "Ready in:" << "Ready in:";
-    QTest::newRow("single quotes removed") << QByteArray("[s]\nk='a b'\n") << "s" << "k" << "a b";
-    QTest::newRow("quotes inside kept") << QByteArray("[s]\nk=press \"Add Video\" now\n") << "s" << "k"
+                                           << "Messages"
+                                           << "Ready in:"
+                                           << "Ready in:";
+    QTest::newRow("single quotes removed") << QByteArray("[s]\nk='a b'\n") << "s"
+                                           << "k"
+                                           << "a b";
+    QTest::newRow("quotes inside kept") << QByteArray("[s]\nk=press \"Add Video\" now\n") << "s"
+                                        << "k"
                                         << "press \"Add Video\" now";
-    QTest::newRow("unmatched quotes kept") << QByteArray("[s]\nk=\"abc'\n") << "s" << "k" << "\"abc'";
-    QTest::newRow("lone quote kept") << QByteArray("[s]\nk=\"\n") << "s" << "k" << "\"";
-    QTest::newRow("quotes keep inner spaces") << QByteArray("[s]\nk=\"  padded  \"\n") << "s" << "k" << "  padded  ";
+    QTest::newRow("unmatched quotes kept") << QByteArray("[s]\nk=\"abc'\n") << "s"
+                                           << "k"
+                                           << "\"abc'";
+    QTest::newRow("lone quote kept") << QByteArray("[s]\nk=\"\n") << "s"
+                                     << "k"
+                                     << "\"";
+    QTest::newRow("quotes keep inner spaces") << QByteArray("[s]\nk=\"  padded  \"\n") << "s"
+                                              << "k"
+                                              << "  padded  ";
     QTest::newRow("spaces around key and value") << QByteArray("  [s]\n   Label4   =   Convert to:   \n")
-                                                 << "s" << "Label4" << "Convert to:";
-    QTest::newRow("tabs and CRLF") << QByteArray("[s]\r\n\tk\t=\tv\t\r\n") << "s" << "k" << "v";
+                                                 << "s"
+                                                 << "Label4"
+                                                 << "Convert to:";
+    QTest::newRow("tabs and CRLF") << QByteArray("[s]\r\n\tk\t=\tv\t\r\n") << "s"
+                                   << "k"
+                                   << "v";
     QTest::newRow("letter case of names") << QByteArray("[mainwindow]\nBUTTON6=Leeren\n") << "MainWindow"
-                                          << "button6" << "Leeren";
+                                          << "button6"
+                                          << "Leeren";
     QTest::newRow("key with quotes") << QByteArray(
         "[Messages]\nPlease press the \"Add Video\" button.=Bitte \"Video\" klicken.\n")
-                                     << "Messages" << "Please press the \"Add Video\" button."
+                                     << "Messages"
+                                     << "Please press the \"Add Video\" button."
                                      << "Bitte \"Video\" klicken.";
-    QTest::newRow("equals sign in value") << QByteArray("[s]\na = b=c =d\n") << "s" << "a" << "b=c =d";
-    QTest::newRow("key ends at first equals") << QByteArray("[s]\na=b=c\n") << "s" << "a=b" << dflt;
-    QTest::newRow("missing section") << QByteArray("[Other]\nk=v\n") << "Messages" << "k" << dflt;
-    QTest::newRow("key of another section") << QByteArray("[a]\nx=1\n[b]\ny=2\n") << "a" << "y" << dflt;
-    QTest::newRow("missing key") << QByteArray("[s]\nk=v\n") << "s" << "other" << dflt;
-    QTest::newRow("empty value is not missing") << QByteArray("[s]\nk=\n") << "s" << "k" << "";
-    QTest::newRow("empty quoted value") << QByteArray("[s]\nk=\"\"\n") << "s" << "k" << "";
-    QTest::newRow("key before any section") << QByteArray("k=v\n[s]\n") << "s" << "k" << dflt;
-    QTest::newRow("first of two keys") << QByteArray("[s]\nk=1\nK=2\n") << "s" << "k" << "1";
-    QTest::newRow("first of two sections") << QByteArray("[s]\na=1\n[S]\nb=2\n") << "s" << "b" << dflt;
-    QTest::newRow("comment line") << QByteArray("[s]\n;k=comment\nk=v\n") << "s" << "k" << "v";
-    QTest::newRow("line without equals") << QByteArray("[s]\njust words\nk=v\n") << "s" << "k" << "v";
-    QTest::newRow("spaces in section header") << QByteArray("[ Messages ]\nk=v\n") << "Messages" << "k" << "v";
-    QTest::newRow("value of 3000 characters") << ("[s]\nk=" + QByteArray(3000, 'x') + "\n") << "s" << "k"
+    QTest::newRow("equals sign in value") << QByteArray("[s]\na = b=c =d\n") << "s"
+                                          << "a"
+                                          << "b=c =d";
+    QTest::newRow("key ends at first equals") << QByteArray("[s]\na=b=c\n") << "s"
+                                              << "a=b" << dflt;
+    QTest::newRow("missing section") << QByteArray("[Other]\nk=v\n") << "Messages"
+                                     << "k" << dflt;
+    QTest::newRow("key of another section") << QByteArray("[a]\nx=1\n[b]\ny=2\n") << "a"
+                                            << "y" << dflt;
+    QTest::newRow("missing key") << QByteArray("[s]\nk=v\n") << "s"
+                                 << "other" << dflt;
+    QTest::newRow("empty value is not missing") << QByteArray("[s]\nk=\n") << "s"
+                                                << "k"
+                                                << "";
+    QTest::newRow("empty quoted value") << QByteArray("[s]\nk=\"\"\n") << "s"
+                                        << "k"
+                                        << "";
+    QTest::newRow("key before any section") << QByteArray("k=v\n[s]\n") << "s"
+                                            << "k" << dflt;
+    QTest::newRow("first of two keys") << QByteArray("[s]\nk=1\nK=2\n") << "s"
+                                       << "k"
+                                       << "1";
+    QTest::newRow("first of two sections") << QByteArray("[s]\na=1\n[S]\nb=2\n") << "s"
+                                           << "b" << dflt;
+    QTest::newRow("comment line") << QByteArray("[s]\n;k=comment\nk=v\n") << "s"
+                                  << "k"
+                                  << "v";
+    QTest::newRow("line without equals") << QByteArray("[s]\njust words\nk=v\n") << "s"
+                                         << "k"
+                                         << "v";
+    QTest::newRow("spaces in section header") << QByteArray("[ Messages ]\nk=v\n") << "Messages"
+                                              << "k"
+                                              << "v";
+    QTest::newRow("value of 3000 characters") << ("[s]\nk=" + QByteArray(3000, 'x') + "\n") << "s"
+                                              << "k"
                                               << QString(TLumatel_IniCtrl::MaxValueLength, QLatin1Char('x'));
-    QTest::newRow("UTF-8 text") << QByteArray("[SettingsWindow]\nOKBut=Schlie\xc3\x9f" "en \xe2\x80\x9e\xc3\xa9\xe2\x80\x9c\n")
-                                << "SettingsWindow" << "OKBut" << QStringLiteral(u"Schließen „é“");
-    QTest::newRow("UTF-8 key in any letter case") << QByteArray("[s]\n\xc3\x9c" "ber=x\n") << "s"
+    QTest::newRow("UTF-8 text") << QByteArray("[SettingsWindow]\nOKBut=Schlie\xc3\x9f"
+                                              "en \xe2\x80\x9e\xc3\xa9\xe2\x80\x9c\n")
+                                << "SettingsWindow"
+                                << "OKBut" << QStringLiteral(u"Schließen „é“");
+    QTest::newRow("UTF-8 key in any letter case") << QByteArray("[s]\n\xc3\x9c"
+                                                                "ber=x\n")
+                                                  << "s"
                                                   << QStringLiteral(u"über") << "x";
-    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xef\xbb\xbf[s]\nk=\xc3\xa4\n") << "s" << "k"
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xef\xbb\xbf[s]\nk=\xc3\xa4\n") << "s"
+                                           << "k"
                                            << QStringLiteral(u"ä");
     QTest::newRow("UTF-8 value cut at 2047 characters")
-        << ("[s]\nk=" + QString(3000, QChar(0x00e9)).toUtf8() + "\n") << "s" << "k"
+        << ("[s]\nk=" + QString(3000, QChar(0x00e9)).toUtf8() + "\n") << "s"
+        << "k"
         << QString(TLumatel_IniCtrl::MaxValueLength, QChar(0x00e9));
 #ifndef Q_OS_WIN
     // Not valid UTF-8, so the file is 8-bit text of the Western code page.
-    QTest::newRow("8-bit text") << QByteArray("[s]\nk=Gr\xf6\xdf" "e \x84zu\x93 \x80\n") << "s" << "k"
+    QTest::newRow("8-bit text") << QByteArray("[s]\nk=Gr\xf6\xdf"
+                                              "e \x84zu\x93 \x80\n")
+                                << "s"
+                                << "k"
                                 << QStringLiteral(u"Größe „zu“ €");
     QTest::newRow("8-bit key") << QByteArray("[s]\n\xc0 propos=ok\n") << "s" << QStringLiteral(u"à propos") << "ok";
-    QTest::newRow("one bad byte makes all 8-bit") << QByteArray("[s]\na=\xc3\xa4\nb=\xe4\n") << "s" << "a"
+    QTest::newRow("one bad byte makes all 8-bit") << QByteArray("[s]\na=\xc3\xa4\nb=\xe4\n") << "s"
+                                                  << "a"
                                                   << QStringLiteral(u"Ã¤");
 #endif
 }
@@ -171,12 +221,18 @@ void TestLumatelIniCtrl::changedFileIsReadAgainUnlessHeld_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rewritten longer") << "longer" << "three";
-    QTest::newRow("rewritten at the same size, a second later") << "same size" << "two";
-    QTest::newRow("removed") << "removed" << "<default>";
-    QTest::newRow("pointed at another file") << "other file" << "other";
-    QTest::newRow("replaced by a folder") << "folder" << "error";
-    QTest::newRow("unchanged") << "none" << "one";
+    QTest::newRow("rewritten longer") << "longer"
+                                      << "three";
+    QTest::newRow("rewritten at the same size, a second later") << "same size"
+                                                                << "two";
+    QTest::newRow("removed") << "removed"
+                             << "<default>";
+    QTest::newRow("pointed at another file") << "other file"
+                                             << "other";
+    QTest::newRow("replaced by a folder") << "folder"
+                                          << "error";
+    QTest::newRow("unchanged") << "none"
+                               << "one";
 }
 
 // The parsed file is kept between reads, but never past a change of the file,
@@ -353,13 +409,20 @@ void TestLumatelIniCtrl::iniFileSetter_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("no extension") << "settings" << "settings.INI";
-    QTest::newRow("empty extension") << "settings." << "settings.INI";
-    QTest::newRow("extension of spaces") << "settings.  " << "settings.INI";
-    QTest::newRow("extension kept") << "/x/German.lng" << "/x/German.lng";
-    QTest::newRow("dot only in folder") << "/x.d/German" << "/x.d/German.INI";
-    QTest::newRow("extension only") << ".INI" << ".INI";
-    QTest::newRow("name with two dots") << "/x/Pt.BR.lng" << "/x/Pt.BR.lng";
+    QTest::newRow("no extension") << "settings"
+                                  << "settings.INI";
+    QTest::newRow("empty extension") << "settings."
+                                     << "settings.INI";
+    QTest::newRow("extension of spaces") << "settings.  "
+                                         << "settings.INI";
+    QTest::newRow("extension kept") << "/x/German.lng"
+                                    << "/x/German.lng";
+    QTest::newRow("dot only in folder") << "/x.d/German"
+                                        << "/x.d/German.INI";
+    QTest::newRow("extension only") << ".INI"
+                                    << ".INI";
+    QTest::newRow("name with two dots") << "/x/Pt.BR.lng"
+                                        << "/x/Pt.BR.lng";
 }
 
 void TestLumatelIniCtrl::iniFileSetter()
@@ -378,12 +441,16 @@ void TestLumatelIniCtrl::iniFilePath_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("fileName");
 
-    QTest::newRow("fixed") << int(ppFixed) << "/a/b/x.lng" << "/a/b/" << "x.lng";
+    QTest::newRow("fixed") << int(ppFixed) << "/a/b/x.lng"
+                           << "/a/b/"
+                           << "x.lng";
     QTest::newRow("program folder drops the folder part") << int(ppProgram) << "/a/b/x.lng"
                                                           << QDir::toNativeSeparators(QDir::tempPath()) + "/"
                                                           << "x.lng";
 #ifndef Q_OS_WIN
-    QTest::newRow("system folder") << int(ppSystem) << "x.lng" << "/etc/" << "x.lng";
+    QTest::newRow("system folder") << int(ppSystem) << "x.lng"
+                                   << "/etc/"
+                                   << "x.lng";
 #endif
 }
 

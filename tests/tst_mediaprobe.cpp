@@ -71,21 +71,29 @@ void TestMediaProbe::arguments_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("seek");
-    QTest::addColumn<QString>("input");  // the argument after "-i"
+    QTest::addColumn<QString>("input"); // the argument after "-i"
 
-    QTest::newRow("small file: start") << "/v/a.mp4" << qint64(1000) << "00:00:00" << "/v/a.mp4";
-    QTest::newRow("size unknown: start") << "/v/a.mp4" << qint64(0) << "00:00:00" << "/v/a.mp4";
-    QTest::newRow("exactly 10 MiB: start") << "/v/a.mp4" << qint64(10'485'760) << "00:00:00" << "/v/a.mp4";
-    QTest::newRow("one byte over 10 MiB: 12 s in") << "/v/a.mp4" << qint64(10'485'761) << "00:00:12" << "/v/a.mp4";
-    QTest::newRow("10,000,001 bytes is not over 10 MiB") << "/v/a.mp4" << qint64(10'000'001) << "00:00:00" << "/v/a.mp4";
+    QTest::newRow("small file: start") << "/v/a.mp4" << qint64(1000) << "00:00:00"
+                                       << "/v/a.mp4";
+    QTest::newRow("size unknown: start") << "/v/a.mp4" << qint64(0) << "00:00:00"
+                                         << "/v/a.mp4";
+    QTest::newRow("exactly 10 MiB: start") << "/v/a.mp4" << qint64(10'485'760) << "00:00:00"
+                                           << "/v/a.mp4";
+    QTest::newRow("one byte over 10 MiB: 12 s in") << "/v/a.mp4" << qint64(10'485'761) << "00:00:12"
+                                                   << "/v/a.mp4";
+    QTest::newRow("10,000,001 bytes is not over 10 MiB") << "/v/a.mp4" << qint64(10'000'001) << "00:00:00"
+                                                         << "/v/a.mp4";
     QTest::newRow("spaces, quotes, shell signs, non-ASCII stay one argument")
         << QStringLiteral(u"/v/my \"best\" $(rm -rf ~); \u00e9t\u00e9 \u65e5.mkv") << qint64(5) << "00:00:00"
         << QStringLiteral(u"/v/my \"best\" $(rm -rf ~); \u00e9t\u00e9 \u65e5.mkv");
-    QTest::newRow("leading dash in a folder name") << "/-y/-i.mp4" << qint64(5) << "00:00:00" << "/-y/-i.mp4";
+    QTest::newRow("leading dash in a folder name") << "/-y/-i.mp4" << qint64(5) << "00:00:00"
+                                                   << "/-y/-i.mp4";
     QTest::newRow("relative name that reads as an option is pinned to a file")
-        << "-clip.mp4" << qint64(5) << "00:00:00" << "file:-clip.mp4";
+        << "-clip.mp4" << qint64(5) << "00:00:00"
+        << "file:-clip.mp4";
     QTest::newRow("relative name that reads as a protocol is pinned to a file")
-        << "concat:a.mp4|b.mp4" << qint64(5) << "00:00:00" << "file:concat:a.mp4|b.mp4";
+        << "concat:a.mp4|b.mp4" << qint64(5) << "00:00:00"
+        << "file:concat:a.mp4|b.mp4";
 }
 
 void TestMediaProbe::arguments()
@@ -109,7 +117,7 @@ void TestMediaProbe::displayLine()
                             "-vf scale=143:90 -vcodec mjpeg -f mjpeg \"/prog/snap12.jpg\""));
     // A line break in a file name must not break the log line.
     const QString broken = ProbeDisplayLine(Encoder, ProbeArguments(QStringLiteral("/v/a\nb.mp4"), 1,
-                                                                     QStringLiteral("/p/snap1.jpg")));
+                                                                    QStringLiteral("/p/snap1.jpg")));
     QVERIFY(!broken.contains(QLatin1Char('\n')));
     QVERIFY(broken.contains(QLatin1String("\"/v/a?b.mp4\"")));
 }
@@ -122,7 +130,7 @@ void TestMediaProbe::thumbnailPath()
 
 void TestMediaProbe::addVideo_data()
 {
-    QTest::addColumn<qint64>("size");  // -1: no such file
+    QTest::addColumn<qint64>("size"); // -1: no such file
     QTest::addColumn<qint64>("entrySize");
     QTest::addColumn<QString>("seek");
     QTest::newRow("one byte") << qint64(1) << qint64(1) << "00:00:00";
@@ -215,7 +223,7 @@ void TestMediaProbe::logLine()
 void TestMediaProbe::realProbe_data()
 {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QStringList>("makeArgs");  // empty: a text file is written instead
+    QTest::addColumn<QStringList>("makeArgs"); // empty: a text file is written instead
     QTest::addColumn<QString>("detailsPattern");
     QTest::addColumn<int>("thumbnail");
     QTest::addColumn<QSize>("pictureSize");

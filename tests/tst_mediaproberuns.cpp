@@ -42,7 +42,8 @@ void TestMediaProbeRuns::init()
     qputenv("FAKE_EXIT_CODE", "1"); // the probe has no output file and the encoder says so
     qputenv("FAKE_SCRIPT", QByteArray("err   Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s\\n\n"
                                       "err     Stream #0:0(und): Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr\\n\n"
-                                      "copy ") + m_dir->filePath("picture.jpg").toLocal8Bit() + "\n");
+                                      "copy ")
+                               + m_dir->filePath("picture.jpg").toLocal8Bit() + "\n");
 }
 
 void TestMediaProbeRuns::cleanup()

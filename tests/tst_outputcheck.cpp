@@ -143,9 +143,12 @@ void TestOutputCheck::verdict_data()
            "err [info]                     : [error] fine\\n\n"
            "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
         << false << nothing;
-    QTest::newRow("ends well without a report") << "exit 0\n" << false << nothing;
-    QTest::newRow("crash") << "crash\n" << false << "reading the output back ended with exit code 139";
-    QTest::newRow("error without its words") << "exit 1\n" << false << "reading the output back ended with exit code 1";
+    QTest::newRow("ends well without a report") << "exit 0\n"
+                                                << false << nothing;
+    QTest::newRow("crash") << "crash\n"
+                           << false << "reading the output back ended with exit code 139";
+    QTest::newRow("error without its words") << "exit 1\n"
+                                             << false << "reading the output back ended with exit code 1";
 }
 
 void TestOutputCheck::verdict()

@@ -129,10 +129,13 @@ void TestOutputReservations::unusableFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("no folder") << "" << "the output folder is empty";
-    QTest::newRow("below a file") << "file/out" << "cannot create the output folder";
+    QTest::newRow("no folder") << ""
+                               << "the output folder is empty";
+    QTest::newRow("below a file") << "file/out"
+                                  << "cannot create the output folder";
     // Not even the superuser may create files there.
-    QTest::newRow("not writable") << "/proc" << "cannot write into the output folder /proc";
+    QTest::newRow("not writable") << "/proc"
+                                  << "cannot write into the output folder /proc";
 }
 
 void TestOutputReservations::unusableFolder()

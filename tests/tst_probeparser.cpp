@@ -46,72 +46,118 @@ void TestProbeParser::readLines_data()
     const QString h264 = QStringLiteral(
         "    Stream #0:0(und): Video: h264 (High), yuv420p, 1280x720 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr");
     QTest::newRow("codec with profile, size in item 2")
-        << QStringList{h264} << "h264" << "1280x720" << "" << true;
+        << QStringList{h264} << "h264"
+        << "1280x720"
+        << "" << true;
     QTest::newRow("codec alone, PAR")
         << QStringList{"    Stream #0:0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25 tbr"}
-        << "mpeg4" << "640x480" << "" << true;
+        << "mpeg4"
+        << "640x480"
+        << "" << true;
     QTest::newRow("pixel format with comma pushes size to item 3")
         << QStringList{"    Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p(tv, bt709), 640x480 [SAR 1:1 DAR 4:3]"}
-        << "mpeg4" << "640x480" << "" << true;
+        << "mpeg4"
+        << "640x480"
+        << "" << true;
     QTest::newRow("current encoder stream line")
         << QStringList{"  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), "
                        "320x240 [SAR 1:1 DAR 4:3], 58 kb/s, 25 fps, 25 tbr, 12800 tbn (default)"}
-        << "h264" << "320x240" << "" << true;
+        << "h264"
+        << "320x240"
+        << "" << true;
     QTest::newRow("size without aspect")
-        << QStringList{"Stream #0:1: Video: vp9, yuv420p, 1920x1080, 30 fps"} << "vp9" << "1920x1080" << "" << true;
+        << QStringList{"Stream #0:1: Video: vp9, yuv420p, 1920x1080, 30 fps"} << "vp9"
+        << "1920x1080"
+        << "" << true;
     QTest::newRow("fewer than three items")
-        << QStringList{"Stream #0:0: Video: rawvideo"} << "rawvideo" << "" << "" << true;
+        << QStringList{"Stream #0:0: Video: rawvideo"} << "rawvideo"
+        << ""
+        << "" << true;
     QTest::newRow("no x in items 2 and 3")
-        << QStringList{"Stream #0:0: Video: h264, yuv420p, unknown"} << "h264" << "" << "" << true;
+        << QStringList{"Stream #0:0: Video: h264, yuv420p, unknown"} << "h264"
+        << ""
+        << "" << true;
     QTest::newRow("the picture written later does not replace the input's stream")
         << QStringList{h264,
                        "  Stream #0:0(und): Video: mjpeg, yuvj420p(pc, progressive), 143x90 [SAR 120:143 DAR 4:3], q=2-31"}
-        << "h264" << "1280x720" << "" << true;
+        << "h264"
+        << "1280x720"
+        << "" << true;
     QTest::newRow("a line delivered in part, then in full: the part is used")
-        << QStringList{"  Stream #0:0(und): Video: h26", h264} << "h26" << "" << "" << true;
+        << QStringList{"  Stream #0:0(und): Video: h26", h264} << "h26"
+        << ""
+        << "" << true;
     QTest::newRow("audio stream only")
-        << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s"} << "" << "" << "" << false;
+        << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s"} << ""
+        << ""
+        << "" << false;
     QTest::newRow("stream mapping is not a stream description")
-        << QStringList{"  Stream #0:0 -> #0:0 (h264 (native) -> mjpeg (native))"} << "" << "" << "" << false;
+        << QStringList{"  Stream #0:0 -> #0:0 (h264 (native) -> mjpeg (native))"} << ""
+        << ""
+        << "" << false;
     QTest::newRow("Video: without Stream")
-        << QStringList{"[mjpeg @ 0x1] Video: not a stream, a, 1x1"} << "" << "" << "" << false;
+        << QStringList{"[mjpeg @ 0x1] Video: not a stream, a, 1x1"} << ""
+        << ""
+        << "" << false;
     QTest::newRow("duration cut at the first dot")
-        << QStringList{"  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"} << "" << "" << "00:01:23" << false;
+        << QStringList{"  Duration: 00:01:23.45, start: 0.000000, bitrate: 1205 kb/s"} << ""
+        << ""
+        << "00:01:23" << false;
     QTest::newRow("duration N/A")
-        << QStringList{"  Duration: N/A, start: 0.000000, bitrate: N/A"} << "" << "" << "Unknown" << false;
+        << QStringList{"  Duration: N/A, start: 0.000000, bitrate: N/A"} << ""
+        << ""
+        << "Unknown" << false;
     QTest::newRow("the last duration wins")
         << QStringList{"  Duration: 00:00:05.00, start: 0.0", "  Duration: 00:10:00.00, start: 0.0"}
-        << "" << "" << "00:10:00" << false;
+        << ""
+        << ""
+        << "00:10:00" << false;
     QTest::newRow("tests are case-sensitive")
         << QStringList{"      DURATION        : 00:00:01.000000000", "  stream #0:0: video: h264, yuv420p, 2x2"}
-        << "" << "" << "" << false;
+        << ""
+        << ""
+        << "" << false;
     // Stream lines of ffmpeg 5.1, whose colour details hold commas of their own.
     QTest::newRow("phone video")
         << QStringList{"  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, bt709, progressive), "
                        "1920x1080 [SAR 1:1 DAR 16:9], 257 kb/s, 30 fps, 30 tbr, 15360 tbn (default)"}
-        << "h264" << "1920x1080" << "" << true;
+        << "h264"
+        << "1920x1080"
+        << "" << true;
     QTest::newRow("broadcast interlaced")
         << QStringList{"  Stream #0:0[0x100]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), yuv420p(tv, bt470bg, top first), "
                        "720x576 [SAR 1:1 DAR 5:4], 25 fps, 25 tbr, 90k tbn"}
-        << "mpeg2video" << "720x576" << "" << true;
+        << "mpeg2video"
+        << "720x576"
+        << "" << true;
     QTest::newRow("three colour names")
         << QStringList{"  Stream #0:0[0x100]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), "
                        "yuv420p(tv, bt470bg/bt470bg/bt709, top first), 720x576 [SAR 1:1 DAR 5:4], 25 fps, 25 tbr, 90k tbn"}
-        << "mpeg2video" << "720x576" << "" << true;
+        << "mpeg2video"
+        << "720x576"
+        << "" << true;
     QTest::newRow("plain test pattern")
         << QStringList{"  Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR 4:3], "
                        "25 fps, 25 tbr, 25 tbn"}
-        << "mpeg4" << "320x240" << "" << true;
+        << "mpeg4"
+        << "320x240"
+        << "" << true;
     QTest::newRow("audio file with cover art")
         << QStringList{"  Duration: 00:00:01.04, start: 0.025056, bitrate: 200 kb/s",
                        "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s",
                        "  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 300x300 [SAR 1:1 DAR 1:1], "
                        "90k tbr, 90k tbn (attached pic)"}
-        << "mjpeg" << "300x300" << "00:00:01" << true;
+        << "mjpeg"
+        << "300x300"
+        << "00:00:01" << true;
     QTest::newRow("elementary stream: duration unknown")
-        << QStringList{"  Duration: N/A, bitrate: N/A"} << "" << "" << "Unknown" << false;
+        << QStringList{"  Duration: N/A, bitrate: N/A"} << ""
+        << ""
+        << "Unknown" << false;
     QTest::newRow("a cut duration line is no time")
-        << QStringList{"  Duration: 00:0"} << "" << "" << "Unknown" << false;
+        << QStringList{"  Duration: 00:0"} << ""
+        << ""
+        << "Unknown" << false;
     // Tag values are printed as they stand; they must never pass for the report.
     QTest::newRow("tags are neither duration nor stream")
         << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':", "  Metadata:",
@@ -119,15 +165,21 @@ void TestProbeParser::readLines_data()
                        "                    : Duration: 11:11:11.00,",
                        "  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s", h264, "    Metadata:",
                        "      handler_name    : Duration: 22:22:22.00,"}
-        << "h264" << "1280x720" << "00:00:01" << true;
+        << "h264"
+        << "1280x720"
+        << "00:00:01" << true;
     QTest::newRow("a stream title is no stream")
         << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s", "    Metadata:",
                        "      title           : Stream Video: evil, x, 6x6", h264}
-        << "h264" << "1280x720" << "" << true;
+        << "h264"
+        << "1280x720"
+        << "" << true;
     QTest::newRow("duration and stream together")
         << QStringList{"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':",
                        "  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s", h264}
-        << "h264" << "1280x720" << "00:00:01" << true;
+        << "h264"
+        << "1280x720"
+        << "00:00:01" << true;
 }
 
 void TestProbeParser::readLines()
@@ -197,17 +249,34 @@ void TestProbeParser::detailsLine_data()
     QTest::addColumn<QString>("duration");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("video") << "mp4" << "h264" << "1280x720" << "00:01:23" << qint64(12'939'428)
+    QTest::newRow("video") << "mp4"
+                           << "h264"
+                           << "1280x720"
+                           << "00:01:23" << qint64(12'939'428)
                            << "Format: MP4 H264 - 1280x720   Duration: 00:01:23   Filesize: 12.34 MB";
-    QTest::newRow("audio: no resolution part") << "Mp3" << "" << "" << "00:03:10" << qint64(3'145'728)
+    QTest::newRow("audio: no resolution part") << "Mp3"
+                                               << ""
+                                               << ""
+                                               << "00:03:10" << qint64(3'145'728)
                                                << "Format: MP3   Duration: 00:03:10   Filesize: 3.00 MB";
     QTest::newRow("not media: extension alone, empty duration")
-        << "txt" << "" << "" << "" << qint64(1024) << "Format: TXT   Duration:    Filesize: 0.00 MB";
-    QTest::newRow("no extension: codec alone") << "" << "mpeg4" << "640x480" << "Unknown" << qint64(0)
+        << "txt"
+        << ""
+        << ""
+        << "" << qint64(1024) << "Format: TXT   Duration:    Filesize: 0.00 MB";
+    QTest::newRow("no extension: codec alone") << ""
+                                               << "mpeg4"
+                                               << "640x480"
+                                               << "Unknown" << qint64(0)
                                                << "Format: MPEG4 - 640x480   Duration: Unknown   Filesize: 0.00 MB";
-    QTest::newRow("nothing known") << "" << "" << "" << "" << qint64(0)
+    QTest::newRow("nothing known") << ""
+                                   << ""
+                                   << ""
+                                   << "" << qint64(0)
                                    << "Format:    Duration:    Filesize: 0.00 MB";
-    QTest::newRow("only a to z are upper-cased") << QStringLiteral(u"m\u00e9dia") << "h264" << "2x2" << "" << qint64(0)
+    QTest::newRow("only a to z are upper-cased") << QStringLiteral(u"m\u00e9dia") << "h264"
+                                                 << "2x2"
+                                                 << "" << qint64(0)
                                                  << QStringLiteral(u"Format: M\u00e9DIA H264 - 2x2   Duration:    Filesize: 0.00 MB");
 }
 
@@ -236,9 +305,9 @@ QImage TestProbeParser::tinyJpeg()
 
 void TestProbeParser::thumbnail_data()
 {
-    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QSize>("pictureSize");   // invalid: no picture
+    QTest::addColumn<QSize>("pictureSize"); // invalid: no picture
     QTest::addColumn<bool>("fileKept");
 
     QByteArray jpeg;

@@ -93,7 +93,8 @@ void TestProfileCatalogue::tableShape()
         QVERIFY2(!ids.contains(profile.ProfileID), where + " is listed twice");
         ids.insert(profile.ProfileID);
         QVERIFY2((profile.ProfileID >= 1 && profile.ProfileID <= 169)
-                     || (profile.ProfileID >= 880 && profile.ProfileID <= 883), where);
+                     || (profile.ProfileID >= 880 && profile.ProfileID <= 883),
+                 where);
         QVERIFY2(OutputFormatIndexByID(profile.FormatID) >= 0, where + " has an unknown format");
         QVERIFY2(IsPlainAscii(profile.Name) && *profile.Name, where);
         QVERIFY2(IsPlainAscii(profile.paramsText().toUtf8()) && *profile.Params, where);
@@ -211,64 +212,69 @@ void TestProfileCatalogue::profileRecords_data()
     QTest::addColumn<QString>("extension");
 
     QTest::newRow("frame-size family member") << 3 << 1
-        << "AVI Standard-Screen 576x384 [AVI H.264, 576x384, MP3]"
-        << "-vcodec libx264 -r 29.97 -s 576x384 -b 1500000 -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 -f avi"
-        << ".avi";
+                                              << "AVI Standard-Screen 576x384 [AVI H.264, 576x384, MP3]"
+                                              << "-vcodec libx264 -r 29.97 -s 576x384 -b 1500000 -acodec libmp3lame -ab 128000 -ar 48000 -ac 2 -f avi"
+                                              << ".avi";
     QTest::newRow("audio book") << 61 << 7 << "Apple Audio Book [M4B, 256 kbps, MP3]"
-        << "-strict experimental -ss 0.00 -vn -acodec libmp3lame -ab 256000 -ar 48000 -ac 2 -f mp4"
-        << ".m4b";
+                                << "-strict experimental -ss 0.00 -vn -acodec libmp3lame -ab 256000 -ar 48000 -ac 2 -f mp4"
+                                << ".m4b";
     QTest::newRow("Apple Audio as mp3") << 67 << 7 << "Apple Audio Low Quality [MP3, 96 kbps]"
-        << "-strict experimental -ss 0.00 -vn -acodec libmp3lame -ab 96000 -ar 22050 -ac 2 -f mp3"
-        << ".mp3";
+                                        << "-strict experimental -ss 0.00 -vn -acodec libmp3lame -ab 96000 -ar 22050 -ac 2 -f mp3"
+                                        << ".mp3";
     QTest::newRow("MP4 copy") << 880 << 8 << "MP4 H.264 Video [Same Quality and frame size]"
-        << "-strict experimental -vcodec copy -c:a aac -aq 200 -ac 2 -f mp4" << ".mp4";
+                              << "-strict experimental -vcodec copy -c:a aac -aq 200 -ac 2 -f mp4"
+                              << ".mp4";
     QTest::newRow("MP4 long arguments") << 881 << 8
-        << "MP4 H.264 Video [High Quality, same frame size]"
-        << "-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k "
-           "-coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 "
-           "-me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 "
-           "-i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 "
-           "-direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 "
-           "-fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0"
-        << ".mp4";
+                                        << "MP4 H.264 Video [High Quality, same frame size]"
+                                        << "-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k "
+                                           "-coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 "
+                                           "-me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 "
+                                           "-i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 "
+                                           "-direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 "
+                                           "-fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0"
+                                        << ".mp4";
     QTest::newRow("MP4 MPEG4 names its encoder") << 71 << 8 << "MP4 MPEG4 [Same Quality and frame size]"
-        << "-vcodec mpeg4 -qscale 0 -ac 2 -f mp4" << ".mp4";
+                                                 << "-vcodec mpeg4 -qscale 0 -ac 2 -f mp4"
+                                                 << ".mp4";
     QTest::newRow("MP3 quality for audio") << 111 << 12 << "MP3 audio file [Same Quality]"
-        << "-q:a 0 -vn -f mp3" << ".mp3";
+                                           << "-q:a 0 -vn -f mp3"
+                                           << ".mp3";
     QTest::newRow("Main profile for Apple TV") << 23 << 3 << "Apple TV [MP4 H.264, 720x480, AAC]"
-        << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
-        << ".mp4";
+                                               << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
+                                               << ".mp4";
     QTest::newRow("Baseline profile for iPhone") << 43 << 5 << "Apple iPhone [MP4 H.264, 480x320, AAC]"
-        << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4"
-        << ".mp4";
+                                                 << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4"
+                                                 << ".mp4";
     QTest::newRow("PS3 DivX without a tag") << 154 << 16 << "Sony PlayStation 3 [MP4 DIVX, 1280x720, MP3]"
-        << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp"
-        << ".mp4";
+                                            << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp"
+                                            << ".mp4";
     QTest::newRow("MP4 MPEG typo kept") << 79 << 8 << "MP4 512x288 [MP4 MPEG, 512x288, AAC]"
-        << "-strict experimental -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
-        << ".mp4";
+                                        << "-strict experimental -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
+                                        << ".mp4";
     QTest::newRow("genpts") << 81 << 9 << "MKV Video [Same Quality and frame size]"
-        << "-fflags genpts -vcodec copy -acodec copy -f matroska" << ".mkv";
+                            << "-fflags genpts -vcodec copy -acodec copy -f matroska"
+                            << ".mkv";
     QTest::newRow("WMV leading space") << 121 << 13 << "WMV Video [Same Quality and frame size]"
-        << " -vcodec wmv2 -acodec wmav2 -ac 2 -qscale 0" << ".wmv";
+                                       << " -vcodec wmv2 -acodec wmav2 -ac 2 -qscale 0"
+                                       << ".wmv";
     QTest::newRow("WMV family") << 130 << 13 << "WMV Wide-Screen 320x180 [WMV, 320x180, WMA]"
-        << " -vcodec wmv2 -r 29.97 -s 320x180 -b 1500000 -acodec wmav2 -ab 256000 -ar 48000 -ac 2"
-        << ".wmv";
+                                << " -vcodec wmv2 -r 29.97 -s 320x180 -b 1500000 -acodec wmav2 -ab 256000 -ar 48000 -ac 2"
+                                << ".wmv";
     QTest::newRow("FLV semicolon") << 136 << 14 << "FLV Wide-Screen 1920x1080 [FLV; 1920x1080, MP3]"
-        << "-vcodec flv -r 29.97 -s 1920x1080 -b 1500000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f flv"
-        << ".flv";
+                                   << "-vcodec flv -r 29.97 -s 1920x1080 -b 1500000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f flv"
+                                   << ".flv";
     QTest::newRow("Xbox wmv") << 142 << 15 << "Microsoft Xbox 360 [WMV, 720x480, WMA]"
-        << "-ss 0.00 -vcodec wmv2 -r 29.97 -s 720x480 -b 2000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2"
-        << ".wmv";
+                              << "-ss 0.00 -vcodec wmv2 -r 29.97 -s 720x480 -b 2000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2"
+                              << ".wmv";
     QTest::newRow("Xbox avi") << 148 << 15 << "Microsoft Xbox 360 [AVI DivX, 1280x720, MP3]"
-        << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f avi -vtag DX50"
-        << ".avi";
+                              << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f avi -vtag DX50"
+                              << ".avi";
     QTest::newRow("PS3 last") << 160 << 16 << "Sony PlayStation 3 HQ [MP4 DIVX, 640x480, AAC]"
-        << "-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
-        << ".mp4";
+                              << "-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
+                              << ".mp4";
     QTest::newRow("last record") << 169 << 17 << "VCD PAL [MPG MPEG2, Same Quality, AC3]"
-        << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
-        << ".mpg";
+                                 << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
+                                 << ".mpg";
 }
 
 void TestProfileCatalogue::profileRecords()
@@ -324,7 +330,7 @@ void TestProfileCatalogue::profilesWithoutContainerOption()
             withoutContainer.append(profile.ProfileID);
     }
     const QList<int> expected = Range(881, 883) + Range(121, 130) + Range(141, 143)
-                              + Range(155, 157) + QList<int>{160};
+                                + Range(155, 157) + QList<int>{160};
     QCOMPARE(withoutContainer, expected);
 }
 

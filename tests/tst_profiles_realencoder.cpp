@@ -37,14 +37,24 @@ const QString MovFamily = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
 
 // What ffprobe calls the files each muxer writes.
 const QHash<QString, QString> ProbedContainer = {
-    {"avi", "avi"},   {"asf", "asf"},   {"mp4", MovFamily},          {"psp", MovFamily},
-    {"mp3", "mp3"},   {"ac3", "ac3"},   {"matroska", "matroska,webm"}, {"flv", "flv"},
-    {"dvd", "mpeg"},  {"svcd", "mpeg"}, {"vcd", "mpeg"},
+    {"avi", "avi"},
+    {"asf", "asf"},
+    {"mp4", MovFamily},
+    {"psp", MovFamily},
+    {"mp3", "mp3"},
+    {"ac3", "ac3"},
+    {"matroska", "matroska,webm"},
+    {"flv", "flv"},
+    {"dvd", "mpeg"},
+    {"svcd", "mpeg"},
+    {"vcd", "mpeg"},
 };
 
 // Without -f or -target the encoder picks the muxer by the output's extension.
 const QHash<QString, QString> MuxerOfExtension = {
-    {".mp4", "mp4"}, {".wmv", "asf"}, {".avi", "avi"},
+    {".mp4", "mp4"},
+    {".wmv", "asf"},
+    {".avi", "avi"},
 };
 
 // The codecs a muxer picks when the arguments name none, in this encoder build.
@@ -54,13 +64,20 @@ struct MuxerDefaults
     QString audio;
 };
 const QHash<QString, MuxerDefaults> DefaultCodecs = {
-    {"avi", {"mpeg4", "mp3"}},     {"asf", {"msmpeg4v3", "wmav2"}}, {"mp4", {"h264", "aac"}},
-    {"flv", {"flv1", "mp3"}},      {"mp3", {{}, "mp3"}},            {"ac3", {{}, "ac3"}},
+    {"avi", {"mpeg4", "mp3"}},
+    {"asf", {"msmpeg4v3", "wmav2"}},
+    {"mp4", {"h264", "aac"}},
+    {"flv", {"flv1", "mp3"}},
+    {"mp3", {{}, "mp3"}},
+    {"ac3", {{}, "ac3"}},
 };
 
 // Encoders whose streams ffprobe names differently; every other keeps its name.
 const QHash<QString, QString> CodecOfEncoder = {
-    {"libx264", "h264"}, {"libxvid", "mpeg4"}, {"libmp3lame", "mp3"}, {"flv", "flv1"},
+    {"libx264", "h264"},
+    {"libxvid", "mpeg4"},
+    {"libmp3lame", "mp3"},
+    {"flv", "flv1"},
 };
 
 // What -target sets: the muxer, the codecs and the disc's picture and sound.
@@ -84,7 +101,9 @@ const QHash<QString, DiscStandard> DiscStandards = {
 
 // libx264's profiles as ffprobe names them; Baseline from x264 is always the constrained kind.
 const QHash<QString, QString> ProbedH264Profile = {
-    {"baseline", "Constrained Baseline"}, {"main", "Main"}, {"high", "High"},
+    {"baseline", "Constrained Baseline"},
+    {"main", "Main"},
+    {"high", "High"},
 };
 
 // What a profile's arguments promise about the file the encoder writes. Empty or
@@ -161,9 +180,9 @@ Promise ReadPromise(const QString &params, const QString &extension)
 QString ProbedCodec(const QString &encoder, const QString &sourceCodec, const QString &defaultCodec,
                     const QString &container)
 {
-    QString codec = encoder.isEmpty()                ? defaultCodec
-                  : encoder == QLatin1String("copy") ? sourceCodec
-                                                     : CodecOfEncoder.value(encoder, encoder);
+    QString codec = encoder.isEmpty()                  ? defaultCodec
+                    : encoder == QLatin1String("copy") ? sourceCodec
+                                                       : CodecOfEncoder.value(encoder, encoder);
     // MP4 files label every MPEG-1 audio layer alike, so ffprobe calls MP2 there "mp3".
     if (codec == QLatin1String("mp2") && container == MovFamily)
         codec = QStringLiteral("mp3");

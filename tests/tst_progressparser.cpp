@@ -122,20 +122,24 @@ void TestProgressParser::lines_data()
     QTest::newRow("half rounds to even") << qint64(1) << qint64(0) << "Stream #0:0: Video: x, 2.5 tbr"
                                          << qint64(1) << qint64(2) << true << "1" << converting;
     QTest::newRow("progress with estimate") << qint64(83) << qint64(2488) << progress
-                                            << qint64(83) << qint64(2488) << false << "48" << "Ready in: 0 min 29 sec";
+                                            << qint64(83) << qint64(2488) << false << "48"
+                                            << "Ready in: 0 min 29 sec";
     QTest::newRow("ten seconds or less: no estimate") << qint64(83) << qint64(2488)
                                                       << QString(progress).replace("00:00:40.00", "00:00:08.00")
                                                       << qint64(83) << qint64(2488) << false << "9" << converting;
     // 1488 frames left.
     QTest::newRow("fps 4.2 is a decimal speed") << qint64(83) << qint64(2488)
                                                 << QString(progress).replace("fps= 50", "fps=4.2")
-                                                << qint64(83) << qint64(2488) << false << "48" << "Ready in: 5 min 54 sec";
+                                                << qint64(83) << qint64(2488) << false << "48"
+                                                << "Ready in: 5 min 54 sec";
     QTest::newRow("fps 0.5 is below one frame a second") << qint64(83) << qint64(2488)
                                                          << QString(progress).replace("fps= 50", "fps=0.5")
-                                                         << qint64(83) << qint64(2488) << false << "48" << "Ready in: 49 min 36 sec";
+                                                         << qint64(83) << qint64(2488) << false << "48"
+                                                         << "Ready in: 49 min 36 sec";
     QTest::newRow("fps 13 after a space") << qint64(83) << qint64(2488)
                                           << QString(progress).replace("fps= 50", "fps= 13")
-                                          << qint64(83) << qint64(2488) << false << "48" << "Ready in: 1 min 54 sec";
+                                          << qint64(83) << qint64(2488) << false << "48"
+                                          << "Ready in: 1 min 54 sec";
     QTest::newRow("fps 0.0: no estimate") << qint64(83) << qint64(2488)
                                           << QString(progress).replace("fps= 50", "fps=0.0")
                                           << qint64(83) << qint64(2488) << false << "48" << converting;
@@ -157,7 +161,8 @@ void TestProgressParser::lines_data()
                                   << qint64(83) << qint64(-1) << false << "99" << converting;
     QTest::newRow("final summary counts") << qint64(83) << qint64(2488)
                                           << "frame= 2488 fps= 60 q=-1.0 Lsize= 4096kB time=00:01:23.00 bitrate= 404.2kbits/s"
-                                          << qint64(83) << qint64(2488) << false << "100" << "Ready in: 0 min 0 sec";
+                                          << qint64(83) << qint64(2488) << false << "100"
+                                          << "Ready in: 0 min 0 sec";
     QTest::newRow("audio only: no frames, no estimate") << qint64(83) << qint64(0)
                                                         << "size=     512kB time=00:00:41.50 bitrate= 101.0kbits/s"
                                                         << qint64(83) << qint64(0) << false << "49" << converting;
@@ -210,7 +215,8 @@ void TestProgressParser::hostileLines_data()
         << QStringList{crafted} << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "1" << converting << true;
     QTest::newRow("largest frame count over fps -1")
         << QStringList{"frame=9223372036854775807 fps=-1 q= size= time=00:00:40.00 bitrate="}
-        << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "48" << "Ready in: 2562047788015215 h 30 min 7 sec"
+        << qint64(83) << qint64(0) << qint64(83) << qint64(0) << "48"
+        << "Ready in: 2562047788015215 h 30 min 7 sec"
         << false;
     QTest::newRow("frames left beyond 64 bits")
         << QStringList{"frame=-2 fps=1 q= size= time=00:00:40.00 bitrate="}
@@ -249,7 +255,8 @@ void TestProgressParser::hostileLines_data()
     QTest::newRow("the report after a tag block is read")
         << QStringList{"  Metadata:", "    title           : x", "  Duration: 00:01:23.45, start: 0.000000",
                        "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:40.00 bitrate= 419.4kbits/s"}
-        << qint64(0) << qint64(2488) << qint64(83) << qint64(2488) << "48" << "Ready in: 0 min 29 sec" << false;
+        << qint64(0) << qint64(2488) << qint64(83) << qint64(2488) << "48"
+        << "Ready in: 0 min 29 sec" << false;
 }
 
 void TestProgressParser::hostileLines()

@@ -33,14 +33,22 @@ void TestQtTranslations::languageNamesGiveTheirLocale_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("locale");
 
-    QTest::newRow("German") << "German" << "de";
-    QTest::newRow("Dutch") << "Dutch" << "nl";
-    QTest::newRow("French") << "French" << "fr";
-    QTest::newRow("Spanish") << "Spanish" << "es";
-    QTest::newRow("English") << "English" << "en";
-    QTest::newRow("letter case of a hand-made file") << "german" << "de";
-    QTest::newRow("unknown name") << "Elvish" << "C";
-    QTest::newRow("empty") << "" << "C";
+    QTest::newRow("German") << "German"
+                            << "de";
+    QTest::newRow("Dutch") << "Dutch"
+                           << "nl";
+    QTest::newRow("French") << "French"
+                            << "fr";
+    QTest::newRow("Spanish") << "Spanish"
+                             << "es";
+    QTest::newRow("English") << "English"
+                             << "en";
+    QTest::newRow("letter case of a hand-made file") << "german"
+                                                     << "de";
+    QTest::newRow("unknown name") << "Elvish"
+                                  << "C";
+    QTest::newRow("empty") << ""
+                           << "C";
 }
 
 void TestQtTranslations::languageNamesGiveTheirLocale()
@@ -54,18 +62,25 @@ void TestQtTranslations::languageNamesGiveTheirLocale()
 
 void TestQtTranslations::qtTextsFollowTheLanguage_data()
 {
-    QTest::addColumn<QStringList>("switches");   // the languages chosen one after the other
+    QTest::addColumn<QStringList>("switches"); // the languages chosen one after the other
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("lookIn");
 
-    QTest::newRow("German") << QStringList{"German"} << true << "Abbrechen" << "Suchen in:";
-    QTest::newRow("Dutch") << QStringList{"Dutch"} << true << "Annuleren" << "Zoeken in:";
-    QTest::newRow("French") << QStringList{"French"} << true << "Annuler" << "Voir dans :";
-    QTest::newRow("Spanish") << QStringList{"Spanish"} << true << "Cancelar" << "Ver en:";
-    QTest::newRow("English") << QStringList{"English"} << false << "Cancel" << "Look in:";
-    QTest::newRow("German, then English") << QStringList{"German", "English"} << false << "Cancel" << "Look in:";
-    QTest::newRow("German, then Dutch") << QStringList{"German", "Dutch"} << true << "Annuleren" << "Zoeken in:";
+    QTest::newRow("German") << QStringList{"German"} << true << "Abbrechen"
+                            << "Suchen in:";
+    QTest::newRow("Dutch") << QStringList{"Dutch"} << true << "Annuleren"
+                           << "Zoeken in:";
+    QTest::newRow("French") << QStringList{"French"} << true << "Annuler"
+                            << "Voir dans :";
+    QTest::newRow("Spanish") << QStringList{"Spanish"} << true << "Cancelar"
+                             << "Ver en:";
+    QTest::newRow("English") << QStringList{"English"} << false << "Cancel"
+                             << "Look in:";
+    QTest::newRow("German, then English") << QStringList{"German", "English"} << false << "Cancel"
+                                          << "Look in:";
+    QTest::newRow("German, then Dutch") << QStringList{"German", "Dutch"} << true << "Annuleren"
+                                        << "Zoeken in:";
     QTest::newRow("language Qt does not know") << QStringList{"German", "Elvish"} << false << "Cancel"
                                                << "Look in:";
 }

@@ -15,14 +15,18 @@
 
 namespace {
 
-enum class ProgramFolderKind { Writable, MarkedInstalled, Unwritable };
+enum class ProgramFolderKind {
+    Writable,
+    MarkedInstalled,
+    Unwritable
+};
 
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(ProgramFolderKind)
 

@@ -59,7 +59,7 @@ void checkCaptions(const QWidget *window, QStringList &failures)
         // A 3D label shrinks its font until its text fits its box.
         if (label->text().isEmpty() || label->window() != window || qobject_cast<const Label3D *>(label))
             continue;
-        label->ensurePolished();   // hidden ones too: their fonts come with the polish
+        label->ensurePolished(); // hidden ones too: their fonts come with the polish
         if (label->wordWrap()) {
             const int height = label->heightForWidth(label->width());
             if (height > label->height())
@@ -169,7 +169,7 @@ void TestCaptionFit::captionsFitTheirControls()
     for (int entry = 0; entry < PromoBanner::Texts().size(); ++entry) {
         banner.setDraw([entry] { return entry; });
         banner.Timer1Timer();
-        QCoreApplication::processEvents();   // lays the strip out
+        QCoreApplication::processEvents(); // lays the strip out
         checkCaptions(&form, failures);
     }
     auto *formats = form.findChild<QComboBox *>(QStringLiteral("format_combo"));

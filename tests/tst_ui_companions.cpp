@@ -264,16 +264,23 @@ void TestCompanions::aboutTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("title") << "Label3D2" << "Orvanta Free Video Converter" << QRect(1, 31, 313, 25);
-    QTest::newRow("version") << "Label3D1" << "Version 5.55" << QRect(14, 106, 288, 20);
-    QTest::newRow("release") << "Label1" << "Released on 14 May 2026" << QRect(9, 128, 297, 18);
-    QTest::newRow("mail caption") << "Label2" << "E-mail :" << QRect();
-    QTest::newRow("forum caption") << "Label4" << "Forum :" << QRect();
-    QTest::newRow("site caption") << "Label3" << "Website:" << QRect();
+    QTest::newRow("title") << "Label3D2"
+                           << "Orvanta Free Video Converter" << QRect(1, 31, 313, 25);
+    QTest::newRow("version") << "Label3D1"
+                             << "Version 5.55" << QRect(14, 106, 288, 20);
+    QTest::newRow("release") << "Label1"
+                             << "Released on 14 May 2026" << QRect(9, 128, 297, 18);
+    QTest::newRow("mail caption") << "Label2"
+                                  << "E-mail :" << QRect();
+    QTest::newRow("forum caption") << "Label4"
+                                   << "Forum :" << QRect();
+    QTest::newRow("site caption") << "Label3"
+                                  << "Website:" << QRect();
     QTest::newRow("mail link") << "JvHotLink3" << ContactEmailAddress << QRect();
     QTest::newRow("forum link") << "JvLabel1" << SupportForumAddress << QRect();
     QTest::newRow("site link") << "JvHotLink1" << ProductWebPageAddress << QRect();
-    QTest::newRow("close") << "SpeedButton2" << "Close" << QRect(122, 273, 84, 27);
+    QTest::newRow("close") << "SpeedButton2"
+                           << "Close" << QRect(122, 273, 84, 27);
 }
 
 void TestCompanions::aboutTexts()

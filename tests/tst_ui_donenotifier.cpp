@@ -19,7 +19,7 @@
 
 namespace {
 const QString Folder = QStringLiteral("/home/user/Videos/Converted <b>Videos</b> & more");
-}  // namespace
+} // namespace
 
 // The word that the list has finished: when it is given, through which channel,
 // with which texts, and what a click on it opens.

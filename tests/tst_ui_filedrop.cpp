@@ -50,7 +50,7 @@ bool dragAndDrop(QWidget *target, const QMimeData *data, bool drop = true)
     return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
 }
 
-}  // namespace
+} // namespace
 
 // Files and folders dropped on the slide list, and the files that the Add Video
 // dialog and the command line hand over several at once.

@@ -54,7 +54,10 @@ QByteArray encoderScript(const QString &picture, int conversionSleepMs)
         .toUtf8();
 }
 
-enum class QueueWay { Icon, ConvertButton };
+enum class QueueWay {
+    Icon,
+    ConvertButton
+};
 
 } // namespace
 
@@ -404,12 +407,12 @@ void TestUiFlows::emptyListClearsEverything()
 void TestUiFlows::stoppingConversionsAsksFirst_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("running");   // the first slide converts
+    QTest::addColumn<bool>("running"); // the first slide converts
     // the second slide waits its turn; a slide waits only while every place is taken
     QTest::addColumn<bool>("waiting");
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<QString>("question");   // empty: none asked
+    QTest::addColumn<QString>("question"); // empty: none asked
     QTest::addColumn<bool>("goesOn");
 
     const QString quit = "2 conversions are running. Stop them and quit?";
@@ -505,7 +508,7 @@ void TestUiFlows::stoppingConversionsAsksFirst()
 
 void TestUiFlows::chosenFormatAndProfileComeBack_data()
 {
-    QTest::addColumn<int>("storedFormat");    // -1: the settings file has no such key
+    QTest::addColumn<int>("storedFormat"); // -1: the settings file has no such key
     QTest::addColumn<int>("storedProfile");
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("profile");
@@ -588,14 +591,20 @@ void TestUiFlows::settingsChoicesAreStoredAndApplied_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("four conversions") << "ComboBox1" << int(Qt::Key_Down) << 3
-                                      << "Settings\\ConvertCount" << "3";
+                                      << "Settings\\ConvertCount"
+                                      << "3";
     QTest::newRow("two conversions") << "ComboBox1" << int(Qt::Key_Down) << 1
-                                     << "Settings\\ConvertCount" << "1";
-    QTest::newRow("no skin") << "ComboBox2" << int(Qt::Key_Home) << 1 << "Settings\\UsedSkin" << "-1";
-    QTest::newRow("Aqua") << "ComboBox2" << int(Qt::Key_Up) << 4 << "Settings\\UsedSkin" << "0";
-    QTest::newRow("Light Silver") << "ComboBox2" << int(Qt::Key_End) << 1 << "Settings\\UsedSkin" << "6";
+                                     << "Settings\\ConvertCount"
+                                     << "1";
+    QTest::newRow("no skin") << "ComboBox2" << int(Qt::Key_Home) << 1 << "Settings\\UsedSkin"
+                             << "-1";
+    QTest::newRow("Aqua") << "ComboBox2" << int(Qt::Key_Up) << 4 << "Settings\\UsedSkin"
+                          << "0";
+    QTest::newRow("Light Silver") << "ComboBox2" << int(Qt::Key_End) << 1 << "Settings\\UsedSkin"
+                                  << "6";
     // English, then French, then German.
-    QTest::newRow("German") << "lang_combo" << int(Qt::Key_Down) << 2 << "Settings\\Language" << "German";
+    QTest::newRow("German") << "lang_combo" << int(Qt::Key_Down) << 2 << "Settings\\Language"
+                            << "German";
 }
 
 void TestUiFlows::settingsChoicesAreStoredAndApplied()
@@ -750,7 +759,7 @@ void TestUiFlows::showingAgainDoesNotGrowTheMenuIndent()
 void TestUiFlows::showStepsRunOnlyWhenShownFromCode_data()
 {
     QTest::addColumn<bool>("fromTray");
-    QTest::addColumn<QString>("indent");   // of the Add menu's items afterwards
+    QTest::addColumn<QString>("indent"); // of the Add menu's items afterwards
 
     // Without a language file nothing resets the items, so every run of the show
     // steps adds three spaces: six after the start.
@@ -782,8 +791,8 @@ void TestUiFlows::showStepsRunOnlyWhenShownFromCode()
 
 void TestUiFlows::startUpWritesTheOutputFolder_data()
 {
-    QTest::addColumn<QByteArray>("file");      // empty: no settings file yet
-    QTest::addColumn<QString>("folder");       // relative to the program folder
+    QTest::addColumn<QByteArray>("file"); // empty: no settings file yet
+    QTest::addColumn<QString>("folder");  // relative to the program folder
 
     QTest::newRow("first start") << QByteArray() << "Converted Videos";
     QTest::newRow("stored folder")

@@ -23,7 +23,7 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-}  // namespace
+} // namespace
 
 // The installed converter: what `cmake --install` puts where, that the desktop
 // entry and the AppStream file pass their validators, and that the installed
@@ -113,8 +113,7 @@ void TestInstall::desktopFilesPassTheirValidators_data()
     QTest::newRow("desktop entry") << "desktop-file-validate"
                                    << QStringList{SourceDir + "/app/desktop/" + AppId + ".desktop"};
     QTest::newRow("AppStream") << "appstreamcli"
-                               << QStringList{"validate", "--no-net", SourceDir + "/app/desktop/" + AppId
-                                                                          + ".metainfo.xml"};
+                               << QStringList{"validate", "--no-net", SourceDir + "/app/desktop/" + AppId + ".metainfo.xml"};
 }
 
 void TestInstall::desktopFilesPassTheirValidators()
@@ -201,8 +200,7 @@ void TestInstall::installedLauncherKeepsSettingsInTheUserFolder()
                              + QStringLiteral("</OutputFolder>")),
              qPrintable(stored));
     // Nothing of the user's lands in the installed folder.
-    const QStringList written = QDir(programFolder()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.log"),
-                                                                 QStringLiteral("snap*")}, QDir::Files);
+    const QStringList written = QDir(programFolder()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.log"), QStringLiteral("snap*")}, QDir::Files);
     QCOMPARE(written, QStringList{});
 }
 

@@ -23,7 +23,7 @@ QString hintOf(QWidget &window, const char *name)
     return window.findChild<QWidget *>(QLatin1String(name))->toolTip();
 }
 
-}  // namespace
+} // namespace
 
 // The keys of the main window: the commands' shortcuts, Delete on a slide, and
 // the shortcuts shown in the buttons' hints.
@@ -145,9 +145,13 @@ void TestKeyboard::hintsShowTheKeysInEveryLanguage_data()
     QTest::addColumn<QString>("convertHint");
     QTest::addColumn<QString>("helpHint");
 
-    QTest::newRow("English") << "English" << "Add Video (Ctrl+O)" << "Convert all files (Ctrl+Return)"
+    QTest::newRow("English") << "English"
+                             << "Add Video (Ctrl+O)"
+                             << "Convert all files (Ctrl+Return)"
                              << "Help (F1)";
-    QTest::newRow("German") << "German" << "Hinzufügen (Strg+O)" << "Alle Dateien umwandeln (Strg+Return)"
+    QTest::newRow("German") << "German"
+                            << "Hinzufügen (Strg+O)"
+                            << "Alle Dateien umwandeln (Strg+Return)"
                             << "Hilfe (F1)";
 }
 

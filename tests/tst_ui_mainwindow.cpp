@@ -105,36 +105,61 @@ private slots:
 void TestMainWindow::controlsCarryTheirNamesAndCaptions_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");   // null: the control has no caption to check
+    QTest::addColumn<QString>("caption"); // null: the control has no caption to check
 
     const QString none;
     const QList<QPair<const char *, QString>> controls{
         // Regions.
-        {"Panel6", none}, {"videolist_panel", none}, {"settings_panel", none},
+        {"Panel6", none},
+        {"videolist_panel", none},
+        {"settings_panel", none},
         // Title strip.
-        {"Image3", none}, {"Image1", none},
-        {"JvSpeedButton1", "Settings"}, {"JvSpeedButton2", "Help"},
+        {"Image3", none},
+        {"Image1", none},
+        {"JvSpeedButton1", "Settings"},
+        {"JvSpeedButton2", "Help"},
         // List area.
-        {"add_video", "Add Video"}, {"Label4", "Convert to:"}, {"format_combo", none},
-        {"Label3", "Profile Settings:"}, {"convert_combo", none},
-        {"convert_button", "Convert Videos"}, {"NextGrid1", none},
+        {"add_video", "Add Video"},
+        {"Label4", "Convert to:"},
+        {"format_combo", none},
+        {"Label3", "Profile Settings:"},
+        {"convert_combo", none},
+        {"convert_button", "Convert Videos"},
+        {"NextGrid1", none},
         {"dragdrop_panel", "Drag and Drop your file here"},
-        {"Panel3", none}, {"JvLabel1", none}, {"Panel4", none}, {"JvImage2", none},
+        {"Panel3", none},
+        {"JvLabel1", none},
+        {"Panel4", none},
+        {"JvImage2", none},
         // Bottom panel.
-        {"Panel2", none}, {"Label6", "Video Output Settings:"}, {"JvPanel1", none},
-        {"video_details", none}, {"Label1", "Video Output Folder:"}, {"JvDirectoryEdit1", none},
-        {"Button3", "Show Output Folder"}, {"Panel1", none},
-        {"Label2", "Videos to process:"}, {"Label10", "0"},
-        {"Label5", "Videos converting:"}, {"Label8", "0"},
-        {"JvSpecialProgress1", none}, {"Button6", "Empty Video List"},
+        {"Panel2", none},
+        {"Label6", "Video Output Settings:"},
+        {"JvPanel1", none},
+        {"video_details", none},
+        {"Label1", "Video Output Folder:"},
+        {"JvDirectoryEdit1", none},
+        {"Button3", "Show Output Folder"},
+        {"Panel1", none},
+        {"Label2", "Videos to process:"},
+        {"Label10", "0"},
+        {"Label5", "Videos converting:"},
+        {"Label8", "0"},
+        {"JvSpecialProgress1", none},
+        {"Button6", "Empty Video List"},
         {"Button1", "Stop Adding Files"},
-        {"JvImage1", none}, {"FlatHint1", none},
+        {"JvImage1", none},
+        {"FlatHint1", none},
         // Menus and their items.
-        {"PopupMenu3", none}, {"AddVideo1", "   Add video file ..."},
-        {"AddFolder1", "   Add files from folder..."}, {"Video1", "Video files"},
+        {"PopupMenu3", none},
+        {"AddVideo1", "   Add video file ..."},
+        {"AddFolder1", "   Add files from folder..."},
+        {"Video1", "Video files"},
         {"Audio1", "Audio files"},
-        {"PopupMenu4", none}, {"VisitourWebsite1", "Visit our Website"},
-        {"SupportForum1", "Support Forum"}, {"MenuItem5", none}, {"MenuItem6", "About"},
+        {"PopupMenu4", none},
+        {"VisitourWebsite1", "Visit our Website"},
+        {"SupportForum1", "Support Forum"},
+        {"MenuItem5", none},
+        {"MenuItem6", "About"},
     };
     for (const auto &[name, caption] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << caption;
@@ -178,7 +203,7 @@ void TestMainWindow::regionsAndMinimumSize()
 void TestMainWindow::resizingKeepsAnchors_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("grows");     // 0 fixed, 1 width, 2 width and height
+    QTest::addColumn<int>("grows"); // 0 fixed, 1 width, 2 width and height
     QTest::addColumn<bool>("keepsRight");
 
     QTest::newRow("grid") << "NextGrid1" << 2 << true;
@@ -306,7 +331,7 @@ void TestMainWindow::noMoveWhenMaximised()
 void TestMainWindow::titleLinksLoseTheUnderlineWithTheMouse_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("mouseLeaves");   // while its menu or window is open
+    QTest::addColumn<bool>("mouseLeaves"); // while its menu or window is open
 
     QTest::newRow("Settings, its window") << "JvSpeedButton1" << true;
     QTest::newRow("Help, its menu") << "JvSpeedButton2" << true;
@@ -348,18 +373,30 @@ void TestMainWindow::controlsReportTheirSignals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("signal");
 
-    QTest::newRow("add video button") << "add_video" << "addFiles";
-    QTest::newRow("add video item") << "AddVideo1" << "addFiles";
-    QTest::newRow("video folder") << "Video1" << "videoFolder";
-    QTest::newRow("audio folder") << "Audio1" << "audioFolder";
-    QTest::newRow("convert") << "convert_button" << "convert";
-    QTest::newRow("empty list") << "Button6" << "emptyList";
-    QTest::newRow("stop adding") << "Button1" << "stopAdding";
-    QTest::newRow("settings") << "JvSpeedButton1" << "settings";
-    QTest::newRow("website") << "VisitourWebsite1" << "website";
-    QTest::newRow("forum") << "SupportForum1" << "forum";
-    QTest::newRow("about") << "MenuItem6" << "about";
-    QTest::newRow("social") << "JvImage2" << "social";
+    QTest::newRow("add video button") << "add_video"
+                                      << "addFiles";
+    QTest::newRow("add video item") << "AddVideo1"
+                                    << "addFiles";
+    QTest::newRow("video folder") << "Video1"
+                                  << "videoFolder";
+    QTest::newRow("audio folder") << "Audio1"
+                                  << "audioFolder";
+    QTest::newRow("convert") << "convert_button"
+                             << "convert";
+    QTest::newRow("empty list") << "Button6"
+                                << "emptyList";
+    QTest::newRow("stop adding") << "Button1"
+                                 << "stopAdding";
+    QTest::newRow("settings") << "JvSpeedButton1"
+                              << "settings";
+    QTest::newRow("website") << "VisitourWebsite1"
+                             << "website";
+    QTest::newRow("forum") << "SupportForum1"
+                           << "forum";
+    QTest::newRow("about") << "MenuItem6"
+                           << "about";
+    QTest::newRow("social") << "JvImage2"
+                            << "social";
 }
 
 void TestMainWindow::controlsReportTheirSignals()
@@ -370,12 +407,7 @@ void TestMainWindow::controlsReportTheirSignals()
     WindowFixture w;
     w.form.setStopAddingVisible(true);
     const QHash<QString, Signal> expectedSignals{
-        {"addFiles", &Form::addFilesRequested}, {"videoFolder", &Form::addVideoFolderRequested},
-        {"audioFolder", &Form::addAudioFolderRequested}, {"convert", &Form::convertClicked},
-        {"emptyList", &Form::emptyListRequested}, {"stopAdding", &Form::stopAddingRequested},
-        {"settings", &Form::settingsRequested}, {"website", &Form::websiteRequested},
-        {"forum", &Form::forumRequested}, {"about", &Form::aboutRequested},
-        {"social", &Form::socialPageRequested}};
+        {"addFiles", &Form::addFilesRequested}, {"videoFolder", &Form::addVideoFolderRequested}, {"audioFolder", &Form::addAudioFolderRequested}, {"convert", &Form::convertClicked}, {"emptyList", &Form::emptyListRequested}, {"stopAdding", &Form::stopAddingRequested}, {"settings", &Form::settingsRequested}, {"website", &Form::websiteRequested}, {"forum", &Form::forumRequested}, {"about", &Form::aboutRequested}, {"social", &Form::socialPageRequested}};
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (auto it = expectedSignals.cbegin(); it != expectedSignals.cend(); ++it)
         spies.push_back(std::make_unique<QSignalSpy>(&w.form, it.value()));
@@ -454,8 +486,10 @@ void TestMainWindow::browseButtonPutsTheChosenFolder_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("chosen") << "/home/user/My Videos" << "/home/user/My Videos";
-    QTest::newRow("cancelled") << "" << "/start";
+    QTest::newRow("chosen") << "/home/user/My Videos"
+                            << "/home/user/My Videos";
+    QTest::newRow("cancelled") << ""
+                               << "/start";
 }
 
 void TestMainWindow::browseButtonPutsTheChosenFolder()

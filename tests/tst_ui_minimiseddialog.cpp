@@ -18,7 +18,11 @@ namespace {
 
 WindowManagerDisplay *display = nullptr;
 
-enum class Kind { Settings, About, Message };
+enum class Kind {
+    Settings,
+    About,
+    Message
+};
 
 std::unique_ptr<QWidget> makeModal(Kind kind, QWidget *owner, Desktop &desktop)
 {
@@ -151,7 +155,7 @@ void TestMinimisedDialog::windowsBelongToTheMainWindow()
 void TestMinimisedDialog::minimisedModalWindowComesBack_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("minimiseMain");   // else the modal window itself
+    QTest::addColumn<bool>("minimiseMain"); // else the modal window itself
 
     QTest::newRow("settings window minimised") << int(Kind::Settings) << false;
     QTest::newRow("About window minimised") << int(Kind::About) << false;
@@ -196,8 +200,8 @@ void TestMinimisedDialog::activatingTheMainWindowBringsBackTheModalWindow()
         // The window manager's own minimising takes the main window too.
         QVERIFY(minimiseUntil(modal.get(), [&] {
             return (modal->windowState() & Qt::WindowMinimized)
-                && display->windowState(modal->winId()) == "Iconic"
-                && display->windowState(m_main->winId()) == "Iconic";
+                   && display->windowState(modal->winId()) == "Iconic"
+                   && display->windowState(m_main->winId()) == "Iconic";
         }));
         qApp->installEventFilter(&keeper);
     }

@@ -45,12 +45,17 @@ void TestSettingsForm::languageNameFromFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("item");
-    QTest::newRow("plain") << "German.lng" << "German";
-    QTest::newRow("upper-case extension") << "DUTCH.LNG" << "DUTCH";
+    QTest::newRow("plain") << "German.lng"
+                           << "German";
+    QTest::newRow("upper-case extension") << "DUTCH.LNG"
+                                          << "DUTCH";
     // Four characters go from the first full stop, whatever follows.
-    QTest::newRow("second full stop") << "Pt.BR.lng" << "Ptlng";
-    QTest::newRow("short part after the stop") << "a.b.c.lng" << "a.lng";
-    QTest::newRow("nothing before the stop") << ".lng" << "";
+    QTest::newRow("second full stop") << "Pt.BR.lng"
+                                      << "Ptlng";
+    QTest::newRow("short part after the stop") << "a.b.c.lng"
+                                               << "a.lng";
+    QTest::newRow("nothing before the stop") << ".lng"
+                                             << "";
 }
 
 void TestSettingsForm::languageNameFromFile()
@@ -89,23 +94,40 @@ void TestSettingsForm::formShowSelects_data()
 
     const QStringList three{"English.lng", "German.lng", "Dutch.lng"};
     QTest::newRow("fresh settings") << 0 << 4 << "English" << three
-                                    << "1 (Low CPU usage)" << "Vista XP" << "English" << 3;
+                                    << "1 (Low CPU usage)"
+                                    << "Vista XP"
+                                    << "English" << 3;
     QTest::newRow("four at once, no skin") << 3 << -1 << "German" << three
-                                           << "4 (High CPU Usage)" << "No Skin" << "German" << 3;
+                                           << "4 (High CPU Usage)"
+                                           << "No Skin"
+                                           << "German" << 3;
     QTest::newRow("hand-edited values out of range") << 7 << 7 << "Dutch" << three
-                                                     << "" << "" << "Dutch" << 3;
-    QTest::newRow("negative count") << -1 << -2 << "Dutch" << three << "" << "" << "Dutch" << 3;
+                                                     << ""
+                                                     << ""
+                                                     << "Dutch" << 3;
+    QTest::newRow("negative count") << -1 << -2 << "Dutch" << three << ""
+                                    << ""
+                                    << "Dutch" << 3;
     QTest::newRow("letter case ignored") << 1 << 0 << "gERMAN" << three
-                                         << "2 (Normal CPU usage)" << "Aqua" << "German" << 3;
+                                         << "2 (Normal CPU usage)"
+                                         << "Aqua"
+                                         << "German" << 3;
     QTest::newRow("two letters look for English") << 2 << 6 << "De" << three
-                                                  << "3 (High CPU Usage)" << "Light Silver"
+                                                  << "3 (High CPU Usage)"
+                                                  << "Light Silver"
                                                   << "English" << 3;
     QTest::newRow("unknown language") << 0 << 4 << "Klingon" << three
-                                      << "1 (Low CPU usage)" << "Vista XP" << "" << 3;
+                                      << "1 (Low CPU usage)"
+                                      << "Vista XP"
+                                      << "" << 3;
     QTest::newRow("empty Languages folder") << 0 << 4 << "English" << QStringList()
-                                            << "1 (Low CPU usage)" << "Vista XP" << "" << 0;
+                                            << "1 (Low CPU usage)"
+                                            << "Vista XP"
+                                            << "" << 0;
     QTest::newRow("name without its file") << 0 << 4 << "Ptlng" << QStringList{"Pt.BR.lng"}
-                                           << "1 (Low CPU usage)" << "Vista XP" << "Ptlng" << 1;
+                                           << "1 (Low CPU usage)"
+                                           << "Vista XP"
+                                           << "Ptlng" << 1;
 }
 
 void TestSettingsForm::formShowSelects()
@@ -179,7 +201,7 @@ void TestSettingsForm::userPickEmitsAtOnce()
     for (int i = 0; i < presses; ++i)
         QTest::keyClick(combo, Qt::Key(key));
 
-    QSignalSpy &chosen = list == QLatin1String("ComboBox1") ? counts
+    QSignalSpy &chosen = list == QLatin1String("ComboBox1")   ? counts
                          : list == QLatin1String("ComboBox2") ? skins
                                                               : languagesPicked;
     // One signal per pick, not one when the window closes.
@@ -192,10 +214,14 @@ void TestSettingsForm::designCaptionsCarryComponentNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Label1") << "Label1" << "Number of videos to convert at same time:";
-    QTest::newRow("Label3") << "Label3" << "Interface    Language :";
-    QTest::newRow("Label2") << "Label2" << "Skin:";
-    QTest::newRow("OKBut") << "OKBut" << "Close";
+    QTest::newRow("Label1") << "Label1"
+                            << "Number of videos to convert at same time:";
+    QTest::newRow("Label3") << "Label3"
+                            << "Interface    Language :";
+    QTest::newRow("Label2") << "Label2"
+                            << "Skin:";
+    QTest::newRow("OKBut") << "OKBut"
+                           << "Close";
 }
 
 void TestSettingsForm::designCaptionsCarryComponentNames()
@@ -214,7 +240,7 @@ void TestSettingsForm::designCaptionsCarryComponentNames()
 
 void TestSettingsForm::skinListInStoreOrder()
 {
-    const QStringList expected{"No Skin",       "Aqua",     "Cool Skin",   "Light White",
+    const QStringList expected{"No Skin", "Aqua", "Cool Skin", "Light White",
                                "Longhorn Blue", "Vista XP", "Light Green", "Light Silver"};
     QCOMPARE(SkinLibrary::names(), expected);
     Tsettings_form form;

@@ -163,7 +163,7 @@ void TestSlideGrid::moveKeepsVideoIdsAndRenumbers()
 void TestSlideGrid::draggingASlideMovesIt_data()
 {
     QTest::addColumn<int>("from");
-    QTest::addColumn<int>("gapY");   // y of the gap between slides, in slide heights
+    QTest::addColumn<int>("gapY"); // y of the gap between slides, in slide heights
     QTest::addColumn<QStringList>("ids");
 
     QTest::newRow("third to top") << 2 << 0 << QStringList{"13", "11", "12", "14"};
@@ -222,13 +222,10 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId_data()
 {
     QTest::addColumn<RowState>("state");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("expected");   // the signal that must fire, or empty
+    QTest::addColumn<QString>("expected"); // the signal that must fire, or empty
 
     const QList<std::tuple<RowState, QByteArray, QString>> actions{
-        {RowState::Ready, "ready", "convert"},     {RowState::Waiting, "waiting", "convert"},
-        {RowState::Failed, "failed", "convert"},   {RowState::Stopped, "stopped", "convert"},
-        {RowState::Starting, "starting", "stop"},  {RowState::Running, "running", "stop"},
-        {RowState::Done, "done", "play"},          {RowState::Probing, "probing", ""}};
+        {RowState::Ready, "ready", "convert"}, {RowState::Waiting, "waiting", "convert"}, {RowState::Failed, "failed", "convert"}, {RowState::Stopped, "stopped", "convert"}, {RowState::Starting, "starting", "stop"}, {RowState::Running, "running", "stop"}, {RowState::Done, "done", "play"}, {RowState::Probing, "probing", ""}};
     for (const auto &[state, tag, signal] : actions) {
         QTest::newRow(tag + " action") << state << int(Part::Action) << signal;
         QTest::newRow(tag + " delete") << state << int(Part::Remove) << QStringLiteral("delete");
@@ -245,7 +242,7 @@ void TestSlideGrid::iconClicksReportTheRowsVideoId()
     QFETCH(QString, expected);
 
     GridFixture grid(3, 11, RowState::Probing);
-    grid.view.moveRow(2, 0);   // positions and VideoIDs no longer line up
+    grid.view.moveRow(2, 0); // positions and VideoIDs no longer line up
     grid.setState(1, state);
     const QString id = grid.rows.videoIdAt(1);
 
@@ -398,8 +395,10 @@ void TestSlideGrid::statusLineUsesTheFreeRoom_data()
     const QString details = QStringLiteral("Duur: 00:01:10 | Formaat: h264 1920x1080");
     QTest::newRow("Dutch ready to play") << details << "Bestand is klaar om af te spelen" << false << true;
     QTest::newRow("German ready to play, selected in bold")
-        << "Dauer: 00:01:10 | Format: h264 1920x1080" << "Datei ist bereit zum Abspielen" << true << true;
-    QTest::newRow("French waiting, selected") << "Durée : 00:01:10" << "En attente de conversion..." << true << true;
+        << "Dauer: 00:01:10 | Format: h264 1920x1080"
+        << "Datei ist bereit zum Abspielen" << true << true;
+    QTest::newRow("French waiting, selected") << "Durée : 00:01:10"
+                                              << "En attente de conversion..." << true << true;
     QTest::newRow("short status stays under the bar") << details << "File ready to play" << false << true;
     QTest::newRow("longer than the room: cut, hint whole")
         << QString(QStringLiteral("details ")).repeated(12) << QString(QStringLiteral("status ")).repeated(20).trimmed()
@@ -446,7 +445,7 @@ void TestSlideGrid::statusLineUsesTheFreeRoom()
     const QFont font = delegate.partFont(Part::Details, selected);
     const QRect detailsBox = SlideDelegate::partRect(Part::Details, slide);
     const int detailsEnd = detailsBox.left()
-        + std::min(detailsBox.width(), QFontMetrics(font).horizontalAdvance(details));
+                           + std::min(detailsBox.width(), QFontMetrics(font).horizontalAdvance(details));
     QVERIFY(box.left() > detailsEnd);
     QVERIFY(box.right() < SlideDelegate::partRect(Part::Action, slide).left());
 
@@ -568,7 +567,7 @@ void TestSlideGrid::boxesKeepTheirAnchors_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QRect>("atDesign");
-    QTest::addColumn<QRect>("wider");   // 100 pixels wider slide
+    QTest::addColumn<QRect>("wider"); // 100 pixels wider slide
 
     QTest::newRow("thumbnail") << int(Part::Thumbnail) << QRect(6, 5, 81, 51) << QRect(6, 5, 81, 51);
     QTest::newRow("number") << int(Part::Number) << QRect(7, 42, 18, 11) << QRect(7, 42, 18, 11);
@@ -678,7 +677,7 @@ void TestSlideGrid::selectionColours()
     VideoGridModel &model = rows.model();
     QWidget focusHolder;
     focusHolder.setFocusPolicy(Qt::StrongFocus);
-    QWidget *widget = focused ? nullptr : &focusHolder;   // no widget counts as focused
+    QWidget *widget = focused ? nullptr : &focusHolder; // no widget counts as focused
     QStyle::State state = QStyle::State_Enabled;
     if (selected)
         state |= QStyle::State_Selected;

@@ -134,7 +134,8 @@ void TestUnattendedBatch::windowHoldsTheLockWhileConverting()
     QVERIFY(QTest::qWaitFor([&] {
         engine.tick();
         return !finished.isEmpty();
-    }, 20000));
+    },
+                            20000));
     QTRY_VERIFY(!m_logind->lockOpen(0));
     QCOMPARE(m_logind->inhibitCalls.size(), 1);
     QVERIFY(EndConversions(engine));

@@ -57,7 +57,8 @@ class SchemeOpener : public QObject
     Q_OBJECT
 
 public:
-    explicit SchemeOpener(const QString &scheme) : m_scheme(scheme)
+    explicit SchemeOpener(const QString &scheme)
+        : m_scheme(scheme)
     {
         if (!m_scheme.isEmpty())
             QDesktopServices::setUrlHandler(m_scheme, this, "openUrl");
@@ -152,15 +153,21 @@ void TestWidgetDesktop::questionWithSafeAnswer()
 void TestWidgetDesktop::openingThatFailsIsTold_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("handledScheme");   // empty: nothing on this system opens anything
+    QTest::addColumn<QString>("handledScheme"); // empty: nothing on this system opens anything
     QTest::addColumn<bool>("opened");
 
-    QTest::newRow("file, no opener") << "/no such folder/clip 1.mp4" << "" << false;
-    QTest::newRow("folder, no opener") << "/tmp/Converted Videos" << "" << false;
-    QTest::newRow("web address, no opener") << "https://example.org/help?ref=app" << "" << false;
-    QTest::newRow("mail address, no opener") << "mailto:support@example.org" << "" << false;
-    QTest::newRow("file, opened") << "/tmp/clip.mp4" << "file" << true;
-    QTest::newRow("web address, opened") << "https://example.org/help" << "https" << true;
+    QTest::newRow("file, no opener") << "/no such folder/clip 1.mp4"
+                                     << "" << false;
+    QTest::newRow("folder, no opener") << "/tmp/Converted Videos"
+                                       << "" << false;
+    QTest::newRow("web address, no opener") << "https://example.org/help?ref=app"
+                                            << "" << false;
+    QTest::newRow("mail address, no opener") << "mailto:support@example.org"
+                                             << "" << false;
+    QTest::newRow("file, opened") << "/tmp/clip.mp4"
+                                  << "file" << true;
+    QTest::newRow("web address, opened") << "https://example.org/help"
+                                         << "https" << true;
 }
 
 void TestWidgetDesktop::openingThatFailsIsTold()

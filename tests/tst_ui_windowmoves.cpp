@@ -138,8 +138,8 @@ void TestWindowMoves::snappedPosition()
 
 void TestWindowMoves::windowSnapsOnceItStops_data()
 {
-    QTest::addColumn<QPoint>("offset");     // from the work area's corner
-    QTest::addColumn<QPoint>("expected");   // the same, after snapping
+    QTest::addColumn<QPoint>("offset");   // from the work area's corner
+    QTest::addColumn<QPoint>("expected"); // the same, after snapping
 
     QTest::newRow("near the left and top") << QPoint(6, 8) << QPoint(0, 0);
     QTest::newRow("away from the edges") << QPoint(60, 80) << QPoint(60, 80);

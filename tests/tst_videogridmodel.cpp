@@ -14,7 +14,16 @@ namespace {
 const QString Id = QStringLiteral("1");
 
 // The steps an entry can take, in the order of a test row's list.
-enum class Step { Ready, Waiting, Starting, Running, Progress, Done, Failed, Stopped };
+enum class Step {
+    Ready,
+    Waiting,
+    Starting,
+    Running,
+    Progress,
+    Done,
+    Failed,
+    Stopped
+};
 
 void take(EntryRows &rows, Step step)
 {
@@ -96,30 +105,54 @@ void TestVideoGridModel::stepsShowTheirTexts_data()
     QTest::addColumn<QString>("hint");
 
     const QString waiting = "Waiting to be converted...";
-    QTest::newRow("ready") << QList<Step>{Step::Ready} << RowState::Ready << "convert" << "0" << "" << "";
-    QTest::newRow("waiting") << QList<Step>{Step::Ready, Step::Waiting} << RowState::Waiting << "convert" << "0"
+    QTest::newRow("ready") << QList<Step>{Step::Ready} << RowState::Ready << "convert"
+                           << "0"
+                           << ""
+                           << "";
+    QTest::newRow("waiting") << QList<Step>{Step::Ready, Step::Waiting} << RowState::Waiting << "convert"
+                             << "0"
                              << waiting << "";
     QTest::newRow("starting keeps the waiting line")
-        << QList<Step>{Step::Ready, Step::Waiting, Step::Starting} << RowState::Starting << "stopconv" << "0"
+        << QList<Step>{Step::Ready, Step::Waiting, Step::Starting} << RowState::Starting << "stopconv"
+        << "0"
         << waiting << "";
     QTest::newRow("running") << QList<Step>{Step::Ready, Step::Waiting, Step::Starting, Step::Running}
-                             << RowState::Running << "stopconv" << "1" << "Converting file..." << "";
+                             << RowState::Running << "stopconv"
+                             << "1"
+                             << "Converting file..."
+                             << "";
     QTest::newRow("progress") << QList<Step>{Step::Ready, Step::Starting, Step::Running, Step::Progress}
-                              << RowState::Running << "stopconv" << "48" << "Ready in: 0 min 29 sec" << "";
+                              << RowState::Running << "stopconv"
+                              << "48"
+                              << "Ready in: 0 min 29 sec"
+                              << "";
     QTest::newRow("done") << QList<Step>{Step::Ready, Step::Starting, Step::Running, Step::Progress, Step::Done}
-                          << RowState::Done << "play" << "0" << "File ready to play" << "";
+                          << RowState::Done << "play"
+                          << "0"
+                          << "File ready to play"
+                          << "";
     QTest::newRow("failure keeps the bar and gives the reason")
         << QList<Step>{Step::Ready, Step::Starting, Step::Running, Step::Progress, Step::Failed}
-        << RowState::Failed << "convert" << "48" << "Conversion failed." << "disk full";
+        << RowState::Failed << "convert"
+        << "48"
+        << "Conversion failed."
+        << "disk full";
     QTest::newRow("stopped") << QList<Step>{Step::Ready, Step::Starting, Step::Running, Step::Progress, Step::Stopped}
-                             << RowState::Stopped << "convert" << "0" << "Conversion stopped." << "";
+                             << RowState::Stopped << "convert"
+                             << "0"
+                             << "Conversion stopped."
+                             << "";
     QTest::newRow("a new attempt drops the old reason")
-        << QList<Step>{Step::Ready, Step::Failed, Step::Waiting} << RowState::Waiting << "convert" << "0" << waiting
+        << QList<Step>{Step::Ready, Step::Failed, Step::Waiting} << RowState::Waiting << "convert"
+        << "0" << waiting
         << "";
     QTest::newRow("a new attempt starts from 1 percent")
         << QList<Step>{Step::Ready, Step::Starting, Step::Running, Step::Progress, Step::Stopped, Step::Starting,
                        Step::Running}
-        << RowState::Running << "stopconv" << "1" << "Converting file..." << "";
+        << RowState::Running << "stopconv"
+        << "1"
+        << "Converting file..."
+        << "";
 }
 
 void TestVideoGridModel::stepsShowTheirTexts()

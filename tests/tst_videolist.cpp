@@ -50,11 +50,16 @@ void TestVideoList::sourceExt_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("ext");
-    QTest::newRow("plain") << "clip.avi" << "avi";
-    QTest::newRow("several dots") << "clip.final.mkv" << "mkv";
-    QTest::newRow("no dot") << "clip" << "";
-    QTest::newRow("leading dot") << ".clip" << "clip";
-    QTest::newRow("trailing dot") << "clip." << "";
+    QTest::newRow("plain") << "clip.avi"
+                           << "avi";
+    QTest::newRow("several dots") << "clip.final.mkv"
+                                  << "mkv";
+    QTest::newRow("no dot") << "clip"
+                            << "";
+    QTest::newRow("leading dot") << ".clip"
+                                 << "clip";
+    QTest::newRow("trailing dot") << "clip."
+                                  << "";
 }
 
 void TestVideoList::sourceExt()

@@ -123,7 +123,8 @@ void SleepInhibitor::askLogind()
         }
         m_buses->logindLock = reply.value();
         setSource(Source::Logind);
-    }, {});
+    },
+                 {});
 }
 
 void SleepInhibitor::askPortal()

@@ -19,7 +19,12 @@ class SleepInhibitor : public QObject
     Q_OBJECT
 
 public:
-    enum class Source { None, Logind, Portal, ScreenSaver };
+    enum class Source {
+        None,
+        Logind,
+        Portal,
+        ScreenSaver
+    };
 
     static constexpr int ReplyTimeoutMs = 2000;
     static const QString NothingAnsweredLog;

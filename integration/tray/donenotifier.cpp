@@ -18,7 +18,7 @@ const QString NotificationPath = QStringLiteral("/org/freedesktop/Notifications"
 const QString NotificationInterface = QStringLiteral("org.freedesktop.Notifications");
 // The name of the installed desktop entry and icon.
 const QString DesktopEntryName = QStringLiteral("com.orvanta.FreeVideoConverter");
-}  // namespace
+} // namespace
 
 const QString DoneNotifier::TitleText = QStringLiteral("Conversion finished");
 const QString DoneNotifier::ConvertedText = QStringLiteral("Files converted:");

@@ -20,7 +20,11 @@ class DoneNotifier : public QObject
     Q_OBJECT
 
 public:
-    enum class Channel { None, TrayBalloon, DesktopNotification };
+    enum class Channel {
+        None,
+        TrayBalloon,
+        DesktopNotification
+    };
 
     // The English texts, translated when shown.
     static const QString TitleText;

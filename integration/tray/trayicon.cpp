@@ -74,7 +74,7 @@ bool TrayIcon::hidesOnMinimize() const
     // A modal window (settings, About, a message) blocks the tray icon's clicks
     // while it is open; a hidden main window could then not be brought back.
     return m_minimizeToTray && m_trayAvailable && m_trayAvailable()
-        && !QApplication::activeModalWidget();
+           && !QApplication::activeModalWidget();
 }
 
 void TrayIcon::setMessageFlag(std::function<bool()> read, std::function<void(bool)> write)

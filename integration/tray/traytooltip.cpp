@@ -27,7 +27,7 @@ QString TrayToolTip::text(const EntrySummary &summary)
         return ProgramName;
     const auto part = [](const QString &label, int count) { return Translate(label) + QLatin1Char(' ') + QString::number(count); };
     QString text = ProgramName + QLatin1Char('\n') + part(DoneText, done) + QStringLiteral(", ")
-        + part(ConvertingText, converting) + QStringLiteral(", ") + part(WaitingText, waiting);
+                   + part(ConvertingText, converting) + QStringLiteral(", ") + part(WaitingText, waiting);
     if (const qint64 longest = summary.longestRemainingSeconds(); longest >= 0)
         text += QLatin1Char('\n') + EntryRows::estimateText(longest);
     return text;

@@ -98,7 +98,7 @@ void WhenDoneAction::listFinished()
 QString WhenDoneAction::noticeText() const
 {
     return Translate(m_pending == Choice::Suspend ? SuspendNoticeText : ShutDownNoticeText) + QLatin1Char(' ')
-        + QString::number(m_secondsLeft);
+           + QString::number(m_secondsLeft);
 }
 
 void WhenDoneAction::showNotice()

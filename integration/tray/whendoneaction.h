@@ -21,7 +21,12 @@ class WhenDoneAction : public QObject
     Q_OBJECT
 
 public:
-    enum class Choice { Nothing, Quit, Suspend, ShutDown };
+    enum class Choice {
+        Nothing,
+        Quit,
+        Suspend,
+        ShutDown
+    };
     Q_ENUM(Choice)
 
     // The English texts, translated when shown.

@@ -204,7 +204,7 @@ std::string loadScript(bool readBack)
 
 [[noreturn]] void crash()
 {
-    rlimit noCore {0, 0};
+    rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);

@@ -38,7 +38,7 @@ public:
     bool serveOn(QDBusConnection &bus)
     {
         return bus.registerService(QStringLiteral("org.freedesktop.login1"))
-            && bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
+               && bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), this);
     }
 
     // Whether the lock of the index-th Inhibit call is still held by someone.

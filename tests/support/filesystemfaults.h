@@ -93,4 +93,4 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
-}  // namespace FileSystemFaults
+} // namespace FileSystemFaults

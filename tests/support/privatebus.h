@@ -15,7 +15,7 @@ public:
     PrivateBus()
     {
         m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                        QStringLiteral("--print-address=1")});
+                                                       QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted())
             return;
         if (!QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 10000))

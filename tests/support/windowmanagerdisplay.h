@@ -25,9 +25,9 @@ public:
         }
         // Xvfb picks a free display itself and writes its number to our pipe.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
         QByteArray number;
         const QDeadlineTimer serverDeadline(15000);
         while (!number.contains('\n') && !serverDeadline.hasExpired()

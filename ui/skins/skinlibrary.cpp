@@ -36,6 +36,8 @@ Palette makePalette(std::initializer_list<std::pair<const char *, const char *>>
 
 const QList<Skin> &skins()
 {
+    // One skin a block, its tokens in rows: laid out by hand.
+    // clang-format off
     static const QList<Skin> table = {
         {QStringLiteral("Aqua"), makePalette({
             {"window", "#e6eef7"}, {"text", "#10253f"}, {"listText", "#10253f"},
@@ -108,6 +110,7 @@ const QList<Skin> &skins()
             {"sunken", "#f0f0f0"}, {"editBottom", "#f2f2f2"}, {"selection", "#dde3ea"},
             {"menu", "#fafafa"}, {"radius", "3"}, {"bigRadius", "5"}})},
     };
+    // clang-format on
     return table;
 }
 

@@ -129,8 +129,8 @@ QRect SlideDelegate::statusRect(const QModelIndex &index, const QRect &slide, bo
     constexpr int Gap = 8;
     const QRect details = partRect(Part::Details, slide);
     const int detailsEnd = details.left()
-        + std::min(details.width(), QFontMetrics(partFont(Part::Details, selected))
-                                        .horizontalAdvance(partText(index, Part::Details)));
+                           + std::min(details.width(), QFontMetrics(partFont(Part::Details, selected))
+                                                           .horizontalAdvance(partText(index, Part::Details)));
     const int roomLeft = std::min(detailsEnd + Gap, underBar.left());
     const int roomRight = partRect(Part::Action, slide).left() - Gap;
     if (roomRight - roomLeft <= underBar.width())
@@ -146,7 +146,7 @@ bool SlideDelegate::statusFits(const QModelIndex &index, const QRect &slide, boo
     const QString text = partText(index, Part::Status);
     return QFontMetrics(partFont(Part::Status, selected))
                .elidedText(text, Qt::ElideRight, statusRect(index, slide, selected).width())
-        == text;
+           == text;
 }
 
 void SlideDelegate::setPictures(const Pictures &pictures)
@@ -229,8 +229,9 @@ void SlideDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     painter->save();
     painter->setClipRect(slide);
-    const QColor background = !selected ? QColor(Qt::white)
-                              : viewFocused ? SelectedColour : UnfocusedSelectedColour;
+    const QColor background = !selected     ? QColor(Qt::white)
+                              : viewFocused ? SelectedColour
+                                            : UnfocusedSelectedColour;
     painter->fillRect(slide, background);
 
     // Frame: slides share their dividing line, so draw the bottom and the sides, and

@@ -34,7 +34,17 @@ public:
                            QObject *parent = nullptr);
 
     // What a slide shows, where a click or a hint can land.
-    enum class Part { None, Number, Thumbnail, Name, Details, Progress, Status, Action, Remove };
+    enum class Part {
+        None,
+        Number,
+        Thumbnail,
+        Name,
+        Details,
+        Progress,
+        Status,
+        Action,
+        Remove
+    };
 
     // The box of a part inside a slide; empty for None.
     static QRect partRect(Part part, const QRect &slide);
@@ -66,7 +76,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Icons are drawn from these pictures; a picture that cannot be loaded draws nothing.
-    struct Pictures {
+    struct Pictures
+    {
         QString convert = QStringLiteral(":/pictures/convert.svg");
         QString stop = QStringLiteral(":/pictures/stop.svg");
         QString play = QStringLiteral(":/pictures/play.svg");
@@ -78,7 +89,8 @@ public:
     QPixmap actionIcon(RowAction action, qreal devicePixelRatio = 1.0) const;
 
 private:
-    struct RenderedIcons {
+    struct RenderedIcons
+    {
         QPixmap convert, stop, play, remove;
     };
 
@@ -90,6 +102,6 @@ private:
     QString m_family;
     QFont m_nameFont, m_detailsFont, m_detailsBoldFont, m_countFont;
     Pictures m_pictures;
-    mutable QHash<int, RenderedIcons> m_icons;   // by device pixel ratio * 100
+    mutable QHash<int, RenderedIcons> m_icons; // by device pixel ratio * 100
     mutable QCache<QString, QPixmap> m_thumbnails{400};
 };

@@ -117,7 +117,8 @@ QString SlideGridView::hintFor(int row, Part part) const
         return row == selectedRow() ? m_hints.thumbnail : QString();
     case Part::Status:
         return m_delegate->statusFits(index, visualRect(index), row == selectedRow())
-            ? QString() : SlideDelegate::partText(index, part);
+                   ? QString()
+                   : SlideDelegate::partText(index, part);
     case Part::Name:
     case Part::Details: {
         const QString text = SlideDelegate::partText(index, part);

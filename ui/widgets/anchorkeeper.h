@@ -25,7 +25,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QPointer<QWidget> widget;
         QObject *parent = nullptr;
         QRect design;

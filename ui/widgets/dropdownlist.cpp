@@ -26,7 +26,7 @@ void DropDownList::showPopup()
         option.rect = QRect(0, 0, textWidth, metrics.height());
         const QModelIndex index = model()->index(widest, modelColumn(), rootModelIndex());
         int width = std::max(textWidth, list->itemDelegate()->sizeHint(option, index).width())
-            + 2 * list->frameWidth();
+                    + 2 * list->frameWidth();
         if (count() > maxVisibleItems())
             width += list->verticalScrollBar()->sizeHint().width();
         // The open list is as wide as the box or wider, never narrower.

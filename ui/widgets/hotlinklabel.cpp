@@ -38,6 +38,5 @@ void HotLinkLabel::setHovered(bool hovered)
     // A style sheet of its own, so no skin turns the link another colour, and no
     // sheet of the owner window (which sets a font for all its widgets) another font.
     const QString font = QStringLiteral("font-family: Arial; font-size: 13px; ");
-    setStyleSheet(font + (hovered ? QStringLiteral("color: #0000ff; text-decoration: underline;")
-                                  : QStringLiteral("color: #000000; text-decoration: none;")));
+    setStyleSheet(font + (hovered ? QStringLiteral("color: #0000ff; text-decoration: underline;") : QStringLiteral("color: #000000; text-decoration: none;")));
 }

@@ -9,7 +9,10 @@ class Label3D : public QLabel
     Q_OBJECT
 
 public:
-    enum class Look { Shadowed, Raised };
+    enum class Look {
+        Shadowed,
+        Raised
+    };
 
     Label3D(const QString &text, Look look, QWidget *parent = nullptr);
 

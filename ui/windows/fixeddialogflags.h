@@ -9,7 +9,7 @@
 inline Qt::WindowFlags FixedDialogFlags(bool closeBox)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint;
+                            | Qt::WindowTitleHint;
     if (closeBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     return flags;

@@ -11,7 +11,8 @@ class Desktop;
 class StopConfirmation
 {
 public:
-    StopConfirmation(ConversionEngine &engine, Desktop &desktop) : m_engine(engine), m_desktop(desktop) {}
+    StopConfirmation(ConversionEngine &engine, Desktop &desktop)
+        : m_engine(engine), m_desktop(desktop) { }
 
     // Each is true when the action may go on: nothing ran or waited, or the user said Yes.
     bool confirmQuit();

@@ -44,7 +44,7 @@ QPixmap renderPicture(const QString &path, const QSize &size)
 QLabel *caption(const char *name, const QString &text, const QPoint &at, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));   // before sizing: the font comes by name
+    label->setObjectName(QLatin1String(name)); // before sizing: the font comes by name
     label->move(at);
     label->adjustSize();
     return label;

@@ -205,8 +205,7 @@ void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
     setTitlePictures(QPixmap::fromImage(std::move(pictures.background)), QPixmap::fromImage(std::move(pictures.logo)));
     setSocialPicture(QPixmap::fromImage(std::move(pictures.social)));
     const QList<QPair<const char *, const char *>> glyphs{
-        {"add_video", "add.svg"}, {"convert_button", "convert_button.svg"},
-        {"JvSpeedButton1", "settings.svg"}, {"JvSpeedButton2", "help.svg"}};
+        {"add_video", "add.svg"}, {"convert_button", "convert_button.svg"}, {"JvSpeedButton1", "settings.svg"}, {"JvSpeedButton2", "help.svg"}};
     for (const auto &[name, file] : glyphs) {
         if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
             button->setIcon(QIcon(QStringLiteral(":/pictures/") + QLatin1String(file)));
@@ -538,7 +537,7 @@ int TVConverter_Main_Form::selectedProfileId() const
 void TVConverter_Main_Form::setOutputFolder(const QString &folder)
 {
     if (m_folder->text() == folder)
-        emit outputFolderEdited(folder);   // a change made in code is reported like an edit
+        emit outputFolderEdited(folder); // a change made in code is reported like an edit
     else
         m_folder->setText(folder);
 }

@@ -44,12 +44,12 @@ public:
     // Filling selects the first item and reports it as chosen.
     void setFormats(const QList<QPair<int, QString>> &formats);
     void setProfiles(const QList<QPair<int, QString>> &profiles);
-    int selectedFormatId() const;   // -1 when the chooser is empty
+    int selectedFormatId() const; // -1 when the chooser is empty
     // Chooses the item of that id and reports it as chosen; false, and nothing
     // changed, when the chooser has no such item.
     bool selectFormat(int formatId);
     bool selectProfile(int profileId);
-    int selectedProfileId() const;  // -1 when the chooser is empty
+    int selectedProfileId() const; // -1 when the chooser is empty
 
     // The output folder edit. Setting the text reports it like a user's edit.
     void setOutputFolder(const QString &folder);

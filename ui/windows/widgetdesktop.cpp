@@ -64,7 +64,7 @@ bool WidgetDesktop::askYesNoDefaultNo(const QString &text)
 QString WidgetDesktop::CannotOpenMessage(const QString &target)
 {
     return Translate(QStringLiteral("The following file, folder or address could not be opened:"))
-        + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(target) + QLatin1Char('"');
+           + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(target) + QLatin1Char('"');
 }
 
 bool WidgetDesktop::open(const QString &target)
@@ -73,7 +73,7 @@ bool WidgetDesktop::open(const QString &target)
     // so a file name that looks like an address is still opened as a file.
     const QUrl address(target);
     const bool isAddress = !target.startsWith(QLatin1Char('/')) && !address.scheme().isEmpty()
-        && address.scheme().size() > 1;
+                           && address.scheme().size() > 1;
     // Without an opener (none installed, none for this kind of file) the system
     // does nothing at all; the user would not know why.
     if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))

@@ -12,7 +12,8 @@ class QWidget;
 class WidgetDesktop : public Desktop
 {
 public:
-    explicit WidgetDesktop(QWidget *owner = nullptr) : m_owner(owner) {}
+    explicit WidgetDesktop(QWidget *owner = nullptr)
+        : m_owner(owner) { }
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     void showMessage(const QString &text) override;

@@ -47,7 +47,7 @@ bool WindowDragFilter::eventFilter(QObject *watched, QEvent *event)
 bool WindowDragFilter::startMove(QWidget *area, const QMouseEvent &press)
 {
     if (isMoving())
-        return true;   // a second button during a move changes nothing
+        return true; // a second button during a move changes nothing
     // A press that a child control ignored bubbles up to its area; only presses on
     // the bare background, or on a child that is itself an area, move the window.
     const QWidget *hit = area->childAt(press.position().toPoint());

@@ -41,6 +41,6 @@ private:
     QSet<const QWidget *> m_areas;
     QPointer<QWidget> m_movingArea;
     Qt::MouseButton m_movingButton = Qt::NoButton;
-    QPoint m_grabOffset;   // from the window's corner to the mouse, in global pixels
+    QPoint m_grabOffset; // from the window's corner to the mouse, in global pixels
     bool m_areaTracked = false;
 };
