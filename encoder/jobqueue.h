@@ -8,7 +8,8 @@ class QueuedJob;
 
 // Runs jobs in the order they were queued, at most places() at once. A job that
 // gives its place back lets the next one begin at once, before anything else
-// happens, so a place never stays free while a job waits. The queue owns no job.
+// happens, so a place never stays free while a job waits. The queue owns no job:
+// its owner takes a waiting job off the queue before it deletes it.
 class JobQueue : public QObject
 {
     Q_OBJECT

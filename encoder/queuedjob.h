@@ -12,7 +12,8 @@ class QueuedJob : public QObject
 public:
     using QObject::QObject;
 
-    // The queue has given the job a place.
+    // The queue has given the job a place. The place comes back later, never from
+    // inside begin(): a job that fails at once says so from the event loop.
     virtual void begin() = 0;
 
 signals:
