@@ -135,32 +135,29 @@ void ConversionEngine::StopEntry(const QString &videoId)
 
 void ConversionEngine::clearList()
 {
-    QStringList listed;
-    for (int row = 0; row < m_rows.count(); ++row)
-        listed << m_rows.videoIdAt(row);
+    const QStringList listed = listedIds();
     m_rows.clear();
     endJobsOf(listed);
     updateCounters({0, 0, 0});
 }
 
-int ConversionEngine::activeCount() const
-{
-    return m_rows.summary().active();
-}
-
 void ConversionEngine::stopAll()
 {
-    // Those that wait go first, so that no stopped place starts one of them.
-    const std::deque<QueuedJob *> waiting = m_queue.waiting();
-    for (QueuedJob *job : waiting) {
-        m_queue.withdraw(job);
-        static_cast<ConversionJob *>(job)->stop();
+    const QStringList listed = listedIds();
+    for (const QString &videoId : listed) {
+        if (ActionOf(m_rows.state(videoId)) == RowAction::Stop)
+            WriteLog(QStringLiteral("Inf - Conversion stopped for ") + videoId);
     }
-    for (int row = 0; row < m_rows.count(); ++row) {
-        if (ActionOf(m_rows.stateAt(row)) == RowAction::Stop)
-            StopEntry(m_rows.videoIdAt(row));
-    }
+    endJobsOf(listed);
     checkFinishedLater();
+}
+
+QStringList ConversionEngine::listedIds() const
+{
+    QStringList listed;
+    for (int row = 0; row < m_rows.count(); ++row)
+        listed << m_rows.videoIdAt(row);
+    return listed;
 }
 
 void ConversionEngine::OpenOutput(const QString &videoId)

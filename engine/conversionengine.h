@@ -61,8 +61,6 @@ public:
     void StopEntry(const QString &videoId);
     // Empties the list; the conversions of its entries end at once.
     void clearList();
-    // Conversions waiting, starting or running: what quitting or emptying would stop.
-    int activeCount() const;
     // Takes every waiting entry off the queue (stopped) and stops every starting or
     // running one.
     void stopAll();
@@ -108,6 +106,8 @@ private:
     // Ends the conversions of entries that are leaving the list or being stopped:
     // those that wait first, so that no freed place starts one of them.
     void endJobsOf(const QStringList &videoIds);
+    // The VideoIDs of the slides, in their order.
+    QStringList listedIds() const;
     struct Counters
     {
         int running;

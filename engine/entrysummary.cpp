@@ -44,7 +44,7 @@ void EntrySummary::add(const Standing &standing)
     m_percentSum += standing.percent + (standing.state == RowState::Done ? 100 : 0);
     if (IsActive(standing.state))
         m_activePercentSum += std::clamp(standing.percent, 0, 100);
-    if (IsRunning(standing.state) && standing.remainingSeconds >= 0)
+    if (ActionOf(standing.state) == RowAction::Stop && standing.remainingSeconds >= 0)
         ++m_estimates[standing.remainingSeconds];
 }
 
@@ -55,19 +55,9 @@ void EntrySummary::take(const Standing &standing)
     m_percentSum -= standing.percent + (standing.state == RowState::Done ? 100 : 0);
     if (IsActive(standing.state))
         m_activePercentSum -= std::clamp(standing.percent, 0, 100);
-    if (IsRunning(standing.state) && standing.remainingSeconds >= 0) {
+    if (ActionOf(standing.state) == RowAction::Stop && standing.remainingSeconds >= 0) {
         const auto estimate = m_estimates.find(standing.remainingSeconds);
         if (estimate != m_estimates.end() && --estimate->second == 0)
             m_estimates.erase(estimate);
     }
-}
-
-bool EntrySummary::IsActive(RowState state)
-{
-    return state == RowState::Waiting || IsRunning(state);
-}
-
-bool EntrySummary::IsRunning(RowState state)
-{
-    return state == RowState::Starting || state == RowState::Running;
 }

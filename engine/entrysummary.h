@@ -50,9 +50,6 @@ public:
     void reset() { *this = EntrySummary(); }
 
 private:
-    static bool IsActive(RowState state);
-    static bool IsRunning(RowState state);
-
     std::array<int, 8> m_byState{};
     int m_rows = 0;
     // The bar of every slide plus 100 for each done one, as the overall bar adds them.

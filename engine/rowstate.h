@@ -55,3 +55,10 @@ constexpr bool IsIdle(RowState state)
 {
     return state == RowState::Ready || state == RowState::Failed || state == RowState::Stopped;
 }
+
+// The entry's conversion is under way: queued, starting or converting. Quitting or
+// emptying the list would stop it.
+constexpr bool IsActive(RowState state)
+{
+    return state == RowState::Waiting || ActionOf(state) == RowAction::Stop;
+}

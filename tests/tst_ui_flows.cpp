@@ -459,7 +459,7 @@ void TestUiFlows::stoppingConversionsAsksFirst()
     if (waiting)
         clickIcon(rowOf(ids[1]), SlideDelegate::Part::Action);
     const int underWay = int(running) + int(waiting);
-    QCOMPARE(engine.activeCount(), underWay);
+    QCOMPARE(engine.rows().summary().active(), underWay);
 
     m_desktop.answer = answer;
     SetCurrentLanguage(language);
@@ -493,12 +493,12 @@ void TestUiFlows::stoppingConversionsAsksFirst()
     };
     if (!goesOn) {
         // Nothing was touched: the conversion still runs, the waiting one still waits.
-        QCOMPARE(engine.activeCount(), underWay);
+        QCOMPARE(engine.rows().summary().active(), underWay);
         QCOMPARE(firstConverts(), running);
         if (waiting)
             QCOMPARE(m_controller->engine().rows().state(ids[1]), RowState::Waiting);
     } else if (action != "remove waiting") {
-        QTRY_COMPARE(engine.activeCount(), 0);
+        QTRY_COMPARE(engine.rows().summary().active(), 0);
         QTRY_VERIFY(!engine.job(ids[0]));
         // Stopped after a Yes: nothing waits for its turn any more.
         if (!question.isEmpty())

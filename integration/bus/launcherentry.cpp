@@ -16,11 +16,10 @@ LauncherEntry::LauncherEntry(EntryRows &rows, QObject *parent)
     , m_bus(QDBusConnection::sessionBus())
 {
     connect(&rows, &EntryRows::changed, this, [this](const QString &videoId, RowState before, RowState after) {
-        const auto isActive = [](RowState state) { return state == RowState::Waiting || ActionOf(state) == RowAction::Stop; };
         // Queued again, it counts at its bar once more.
-        if (isActive(after))
+        if (IsActive(after))
             m_ended.remove(videoId);
-        else if (isActive(before) && (after == RowState::Done || after == RowState::Failed || after == RowState::Stopped))
+        else if (IsActive(before) && (after == RowState::Done || after == RowState::Failed || after == RowState::Stopped))
             m_ended.insert(videoId);
     });
     connect(&rows, &EntryRows::removed, this, [this](const QString &videoId) { m_ended.remove(videoId); });
