@@ -6,14 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-[ -f build-fuzz/CMakeCache.txt ] ||
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" "${launcher[@]}" -DORVANTA_FUZZ=ON \
-        -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
-cmake --build build-fuzz --parallel "$(nproc)"
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DORVANTA_FUZZ=ON
 mkdir -p build-fuzz/findings
 for corpus in fuzz/corpus/*/; do
   name="$(basename "$corpus")"

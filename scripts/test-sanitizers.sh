@@ -4,14 +4,7 @@
 # more. The first finding stops the program that made it, so its test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-[ -f build-asan/CMakeCache.txt ] ||
-  cmake -S . -B build-asan "${generator[@]}" "${launcher[@]}" -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF \
-        -DORVANTA_WERROR="${ORVANTA_WERROR:-OFF}"
-cmake --build build-asan --parallel "$(nproc)"
+scripts/build.sh build-asan -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF
 # LeakSanitizer stays on: the suite shows no leak of Qt's own, so a report is ours.
 export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
