@@ -3,6 +3,7 @@
 #include "support/dummymedia.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
+#include "support/fakeencoderscripts.h"
 #include "support/processesmentioning.h"
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
@@ -13,19 +14,8 @@ namespace {
 constexpr int AviProfile = 1;
 constexpr int TimeoutMs = 10000;
 
-// A 10 s source converted in two updates; the output is written at the end.
-const QString ProgressScript = R"(err   Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n
-err frame=   50 fps= 50 q=28.0 size=     100kB time=00:00:02.00 bitrate= 409.6kbits/s\r
-sleep 20
-err frame=  100 fps= 50 q=28.0 size=     200kB time=00:00:04.00 bitrate= 409.6kbits/s\r
-write converted
-)";
 // Converting, then a long wait before the end.
 const QString LongScript = ProgressScript + "sleep 20000\n";
-const QString RefusedBitrateScript = R"(err [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2\n
-err Conversion failed!\n
-exit 1
-)";
 const QString NoPacketReadBack = "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n";
 const QString SlowReadBack = "sleep 60000\n";
 
