@@ -453,7 +453,12 @@ QByteArray XmlNode::value() const
 
 void XmlNode::setValue(const QByteArray &stored)
 {
-    if (children.empty() || hasChildElements()) {
+    if (hasChildElements()) {
+        // Elements inside a value would hide it from value(): the value written
+        // takes the whole element.
+        children.clear();
+    }
+    if (children.empty()) {
         text = stored;
         return;
     }

@@ -41,7 +41,8 @@ struct XmlNode
     // The element's text as stored: its text pieces joined; empty for an element
     // with child elements.
     QByteArray value() const;
-    // Replaces the element's text and keeps its comments and markup.
+    // Replaces the element's text and keeps its comments and markup; child
+    // elements, which a value cannot have, go.
     void setValue(const QByteArray &stored);
 
     // The first child element called name, letter case ignored; nullptr when there is none.

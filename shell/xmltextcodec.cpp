@@ -73,9 +73,14 @@ bool keepsAscii(const QByteArray &name)
     QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
     if (!encoder.isValid())
         return false;
-    const QString sample = QStringLiteral("<?xml version=\"1.0\"?><Configuration/> azAZ09&#;");
+    const QString sample = QStringLiteral(
+        "<?xml version=\"1.0\"?><Configuration/> &#; "
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     const QByteArray bytes = encoder.encode(sample);
-    return !encoder.hasError() && bytes == sample.toLatin1();
+    if (encoder.hasError() || bytes != sample.toLatin1())
+        return false;
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes) == sample && !decoder.hasError();
 }
 
 } // namespace
@@ -155,7 +160,30 @@ QByteArray XmlTextCodec::encode(const QString &text) const
         else if (canHold(codePoint))
             stored += encodeCodePoint(codePoint);
         else
-            stored += "&#" + QByteArray::number(uint(codePoint)) + ';';
+            stored += characterReference(codePoint);
+    }
+    // Some named encodings give ASCII bytes a meaning of their own (HZ's "~{",
+    // ISO-2022's escape sequences, UTF-7's '+'), or read characters differently
+    // side by side than one at a time. Such text is stored in the plain ASCII that
+    // the encoding was checked to keep: letters, digits and blanks as they are,
+    // everything else as references.
+    if (m_kind == Kind::Named && decode(stored) != text)
+        return asPlainAscii(text);
+    return stored;
+}
+
+QByteArray XmlTextCodec::characterReference(char32_t codePoint)
+{
+    return "&#" + QByteArray::number(uint(codePoint)) + ';';
+}
+
+QByteArray XmlTextCodec::asPlainAscii(const QString &text)
+{
+    QByteArray stored;
+    for (const char32_t codePoint : text.toUcs4()) {
+        const bool plain = codePoint == U' ' || (codePoint >= U'0' && codePoint <= U'9')
+                           || (codePoint >= U'a' && codePoint <= U'z') || (codePoint >= U'A' && codePoint <= U'Z');
+        stored += plain ? QByteArray(1, char(codePoint)) : characterReference(codePoint);
     }
     return stored;
 }

@@ -37,6 +37,8 @@ private:
 
     bool canHold(char32_t codePoint) const;
     QByteArray encodeCodePoint(char32_t codePoint) const;
+    static QByteArray characterReference(char32_t codePoint);
+    static QByteArray asPlainAscii(const QString &text);
 
     Kind m_kind = Kind::Latin1;
     QByteArray m_name;

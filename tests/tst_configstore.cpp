@@ -233,6 +233,10 @@ void TestConfigStore::writeLaysOutFile_data()
                + "<configuration>\r\n  <Settings>\r\n    <UsedSkin>2</UsedSkin>\r\n  </Settings>\r\n"
                  "  <Configuration>\r\n    <Settings>\r\n      <UsedSkin>6</UsedSkin>\r\n    </Settings>\r\n"
                  "  </Configuration>\r\n</configuration>\r\n";
+    QTest::newRow("value written over elements inside it")
+        << settingsFile("    <OutputFolder>/a<Settings><X>1</X></Settings>b</OutputFolder>\r\n")
+        << "Settings\\OutputFolder"
+        << "/media/c" << settingsFile("    <OutputFolder>/media/c</OutputFolder>\r\n");
     QTest::newRow("ampersand path written bare")
         << example << "Settings\\OutputFolder"
         << "C:\\Tom & Jerry"
@@ -460,6 +464,14 @@ void TestConfigStore::valueEncoding_data()
     QTest::newRow("Windows code page")
         << QByteArray("windows-1252") << QStringLiteral(u"5 € in Vidéos, 日") << QByteArray("5 \x80 in Vid\xe9os, &#26085;");
     QTest::newRow("ASCII") << QByteArray("us-ascii") << QStringLiteral(u"Vidéos") << QByteArray("Vid&#233;os");
+    // Encodings in which ASCII bytes switch the reading: such a value is kept in
+    // letters, digits and references alone.
+    QTest::newRow("backslash read as a yen sign")
+        << QByteArray("ibm-943") << QStringLiteral(u"a\\b") << QByteArray("a&#92;b");
+    QTest::newRow("ISO-2022 escape sequence")
+        << QByteArray("ISO-2022-JP") << QStringLiteral(u"x\x1b$By") << QByteArray("x&#27;&#36;By");
+    QTest::newRow("UTF-7 shift character")
+        << QByteArray("UTF-7") << QStringLiteral(u"1+ACY-2") << QByteArray("1&#43;ACY&#45;2");
 }
 
 void TestConfigStore::valueEncoding()
@@ -467,7 +479,8 @@ void TestConfigStore::valueEncoding()
     QFETCH(QByteArray, encoding);
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
-    const bool named = encoding == "windows-1252" || encoding == "us-ascii";
+    const bool named = !encoding.startsWith("x-no-such") && !encoding.toLower().startsWith("iso-8859-1")
+                       && encoding != "UTF-8";
     if (named && !QStringEncoder(encoding.constData()).isValid())
         QSKIP("this Qt has no converter of that name");
 
