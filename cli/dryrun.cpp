@@ -88,7 +88,7 @@ int RunDryRun(const ConversionRequest &request)
         }
         // The line writes the output's own name: whoever runs the lines checks them.
         const PreparedConversion prepared = PreparedConversion::prepare(
-            reservations, profile, request.outputFolder, file.sourcePath, PreparedConversion::WriteTo::OutputName);
+            reservations, profile, request.outputFolder, file.sourcePath, OutputReservations::Writes::ToReservedName);
         const OutputReservations::Reservation &reservation = prepared.output;
         if (reservation.path.isEmpty()) {
             desktop.showMessage(PrintableText(SystemFileName::forDisplay(reservation.error)));

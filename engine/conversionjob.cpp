@@ -4,7 +4,6 @@
 #include "engine/conversionsettings.h"
 #include "engine/outputcheck.h"
 #include "engine/outputreservations.h"
-#include "engine/partialoutputname.h"
 #include "engine/preparedconversion.h"
 #include "engine/progressparser.h"
 #include "shell/log.h"
@@ -34,8 +33,8 @@ ConversionJob::~ConversionJob()
     m_encoder.disconnect(this);
     m_encoder.endNow();
     m_readBack.reset();
-    m_outputs.release(m_outputPath, m_settings.keepPartialOutputs ? OutputReservations::Fate::KeepPartial
-                                                                  : OutputReservations::Fate::Discard);
+    (void)m_outputs.release(m_outputPath, m_settings.keepPartialOutputs ? OutputReservations::Fate::KeepPartial
+                                                                        : OutputReservations::Fate::Discard);
 }
 
 void ConversionJob::begin()
@@ -87,12 +86,14 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     moveTo(Step::Running);
 
     const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, PreparedConversion::WriteTo::PartialName);
+        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, OutputReservations::Writes::ThroughPartialFolder);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;
     }
     m_outputPath = prepared.output.path;
+    m_partialPath = prepared.output.partialPath;
+    m_sourceAtStart = SourceStamp::of(m_sourcePath);
     if (prepared.output.renamed)
         WriteLog(QStringLiteral("Inf - Filename modified: ") + m_outputPath);
 
@@ -124,8 +125,13 @@ QString ConversionJob::failureOf(const EncoderEnd &end) const
         return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(end.exitCode) : message;
     }
     // The encoder may end with 0 having written nothing; only a file with content is a result.
-    if (SystemFileName::status(PartialOutputName::of(m_outputPath)).size <= 0)
+    if (SystemFileName::status(m_partialPath).size <= 0)
         return QStringLiteral("the encoder wrote no output file");
+    // What was read is no longer what the source holds: the output may hold a part
+    // of it, or of two versions. A source moved or deleted meanwhile was read whole.
+    const std::optional<SourceStamp> sourceNow = SourceStamp::of(m_sourcePath);
+    if (m_sourceAtStart && sourceNow && sourceNow != m_sourceAtStart)
+        return QStringLiteral("the source file changed while it was converted");
     return {};
 }
 
@@ -167,8 +173,7 @@ void ConversionJob::readOutputBack()
             finish({Ending::Done, {}, true});
     });
     // The program that wrote the output reads it: no other tool's idea of the format counts.
-    m_readBack->start(m_encoder.program(), PartialOutputName::of(m_outputPath), m_encoder.workingDirectory(),
-                      m_progress.SourceHasDuration);
+    m_readBack->start(m_encoder.program(), m_partialPath, m_encoder.workingDirectory(), m_progress.SourceSeconds);
 }
 
 void ConversionJob::failStart(const QString &reason)
@@ -184,11 +189,13 @@ void ConversionJob::finish(const Result &result)
     using Fate = OutputReservations::Fate;
     const Fate unfinished = m_settings.keepPartialOutputs ? Fate::KeepPartial : Fate::Discard;
     // An encoder that never ran wrote nothing worth keeping.
-    m_outputs.release(m_outputPath, result.ending == Ending::Done ? Fate::Complete
-                                    : result.encoderStarted       ? unfinished
-                                                                  : Fate::Discard);
+    const QString unplaced = m_outputs.release(m_outputPath, result.ending == Ending::Done ? Fate::Complete
+                                                             : result.encoderStarted       ? unfinished
+                                                                                           : Fate::Discard);
     moveTo(Step::Ended);
-    emit ended(result);
+    // A whole output that could not take its name is no success: the user would
+    // find something else under it.
+    emit ended(result.ending == Ending::Done && !unplaced.isEmpty() ? Result{Ending::Failed, unplaced, true} : result);
     emit placeReleased();
 }
 

@@ -4,6 +4,7 @@
 #include "encoder/queuedjob.h"
 #include "engine/lastencodermessage.h"
 #include "engine/progressstate.h"
+#include "engine/sourcestamp.h"
 #include "engine/rowstate.h"
 #include "engine/tloadtimer.h"
 
@@ -103,6 +104,8 @@ private:
     ProgressState m_progress;
     LastEncoderMessage m_lastMessage;
     QString m_outputPath;
+    QString m_partialPath;
+    std::optional<SourceStamp> m_sourceAtStart;
     int m_percent = 0;
     qint64 m_remainingSeconds = -1;
     bool m_stopRequested = false;

@@ -38,9 +38,9 @@ int OutputCheck::timeLimitMsFor(qint64 outputBytes)
 }
 
 void OutputCheck::start(const QString &encoder, const QString &outputPath, const QString &workingDirectory,
-                        bool sourceHasDuration)
+                        double sourceSeconds)
 {
-    m_sourceHasDuration = sourceHasDuration;
+    m_sourceSeconds = sourceSeconds;
     m_reader = new EncoderProcess(this);
     m_reader->setProgram(encoder);
     m_reader->setArguments(ReadBackReport::arguments(outputPath));
@@ -71,7 +71,7 @@ void OutputCheck::readBackEnded(const EncoderEnd &end)
     if (end.how == EncoderEnd::How::NotStarted)
         finish(QStringLiteral("cannot start the encoder to read the output back: ") + end.error);
     else
-        finish(m_endedEarly.isEmpty() ? m_report.failure(end.exitCode, m_sourceHasDuration) : m_endedEarly);
+        finish(m_endedEarly.isEmpty() ? m_report.failure(end.exitCode, m_sourceSeconds) : m_endedEarly);
 }
 
 void OutputCheck::finish(const QString &failure)

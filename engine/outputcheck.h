@@ -27,7 +27,7 @@ public:
     // Starts the read-back; finished() follows once, later, also when the encoder
     // cannot be started. encoder: the program that wrote the output. outputPath: absolute.
     void start(const QString &encoder, const QString &outputPath, const QString &workingDirectory,
-               bool sourceHasDuration);
+               double sourceSeconds);
     // Ends the read-back at once; finished() then follows with a failure.
     void cancel();
 
@@ -45,7 +45,7 @@ private:
     ReadBackReport m_report;
     QTimer m_timeLimit;
     int m_timeLimitMs = 0;
-    bool m_sourceHasDuration = false;
+    double m_sourceSeconds = 0;
     QString m_endedEarly; // why the read-back was ended before its own end
     bool m_finished = false;
 };

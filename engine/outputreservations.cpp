@@ -1,29 +1,80 @@
 #include "engine/outputreservations.h"
 
 #include "engine/outputpath.h"
-#include "engine/partialoutputname.h"
 #include "shell/systemfilename.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// Puts from in the place of to, replacing it in one step.
-bool replaceFile(const QString &from, const QString &to)
+QString reasonOf(int error)
 {
-    return std::rename(SystemFileName::toBytes(from).constData(), SystemFileName::toBytes(to).constData()) == 0;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Removes path when it is a plain file, and only an empty one when onlyEmpty is set.
-void removeFile(const QString &path, bool onlyEmpty)
+// Creates the empty placeholder only where nothing at all stands under the name
+// (a dangling link included), and tells which file it made.
+std::optional<PartialFolder::FileId> createPlaceholder(const QString &path, QString *error)
 {
-    const SystemFileName::Status file = SystemFileName::status(path);
-    if (file.isFile && !file.isLink && (!onlyEmpty || file.size == 0))
-        SystemFileName::remove(path);
+    const int fd = ::open(SystemFileName::toBytes(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat info
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        *error = reasonOf(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return PartialFolder::FileId{info.st_dev, info.st_ino};
 }
+
+// True when path is still the empty placeholder that was made.
+bool isOurPlaceholder(const QString &path, const PartialFolder::FileId &placeholder)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(SystemFileName::toBytes(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+           && info.st_size == 0 && PartialFolder::FileId{info.st_dev, info.st_ino} == placeholder;
+}
+
+int renameWith(const QString &from, const QString &to, unsigned int flags)
+{
+    return ::renameat2(AT_FDCWD, SystemFileName::toBytes(from).constData(), AT_FDCWD,
+                       SystemFileName::toBytes(to).constData(), flags);
+}
+
+// "clip.mp4" -> "clip (name taken).mp4", "clip (name taken 2).mp4", ...
+QString keptName(const QString &path, int number)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = info.fileName().chopped(suffix.size());
+    const QString mark = number == 1 ? QStringLiteral(" (name taken)") : QStringLiteral(" (name taken %1)").arg(number);
+    return info.dir().filePath(base + mark + suffix);
+}
+}
+
+OutputReservations::~OutputReservations()
+{
+    // Conversions release their names; a conversion still holding one ends with
+    // this run, and its folder goes as a dead writer's would. A name written by a
+    // dry run's line stays reserved for that line.
+    for (auto &[path, held] : m_held) {
+        if (!held.partial.path().isEmpty())
+            discard(path, held);
+    }
 }
 
 QString OutputReservations::makeFolder(const QString &folder)
@@ -47,7 +98,7 @@ QString OutputReservations::folderProblem(const QString &folder)
 }
 
 OutputReservations::Reservation OutputReservations::reserve(const QString &folder, const QString &sourcePath,
-                                                            const QString &extension)
+                                                            const QString &extension, Writes writes)
 {
     Reservation reservation;
     reservation.error = makeFolder(folder);
@@ -55,60 +106,113 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
         return reservation;
     if (!m_sweptFolders.contains(folder)) {
         m_sweptFolders.insert(folder);
-        removeLeftovers(folder);
+        PartialFolder::removeLeftovers(folder);
     }
 
     // Names that another program created between our look and our own creation.
     QSet<QString> lost;
     const auto isTaken = [this, &lost](const QString &path) {
-        return m_held.contains(path) || lost.contains(path) || OutputPath::fileExists(path);
+        return isHeld(path) || lost.contains(path) || OutputPath::fileExists(path);
     };
     for (;;) {
         const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken);
         QString error;
-        if (SystemFileName::createNew(path, &error)) {
-            m_held.insert(path);
+        if (const std::optional<PartialFolder::FileId> placeholder = createPlaceholder(path, &error)) {
+            Held held{*placeholder, {}};
+            if (writes == Writes::ThroughPartialFolder) {
+                std::optional<PartialFolder> partial =
+                    PartialFolder::create(folder, QFileInfo(path).fileName(), *placeholder, &error);
+                if (!partial) {
+                    discard(path, held);
+                    reservation.error = QStringLiteral("cannot create a folder to convert in, in %1: %2")
+                                            .arg(SystemFileName::forDisplay(folder), error);
+                    return reservation;
+                }
+                reservation.partialPath = partial->outputPath();
+                held.partial = std::move(*partial);
+            }
+            m_held.emplace(path, std::move(held));
             reservation.path = path;
-            reservation.partialPath = PartialOutputName::of(path);
             return reservation;
         }
-        // Something stands under that name now (a file, or a folder, which the
-        // encoder could not write into either): try the next one.
+        // Something stands under that name now (a file, a link, or a folder, which
+        // the encoder could not write into either): try the next one.
         const SystemFileName::Status standing = SystemFileName::status(path);
         if (!standing.exists && !standing.isLink) {
-            reservation.error =
-                QStringLiteral("cannot create %1: %2").arg(SystemFileName::forDisplay(path), error);
+            reservation.error = QStringLiteral("cannot create %1: %2").arg(SystemFileName::forDisplay(path), error);
             return reservation;
         }
         lost.insert(path);
     }
 }
 
-void OutputReservations::release(const QString &path, Fate fate)
+QString OutputReservations::release(const QString &path, Fate fate)
 {
-    if (!m_held.remove(path))
-        return;
-    const QString partial = PartialOutputName::of(path);
-    const SystemFileName::Status written = SystemFileName::status(partial);
+    const auto found = m_held.find(path);
+    if (found == m_held.end())
+        return {};
+    Held held = std::move(found->second);
+    m_held.erase(found);
+    if (held.partial.path().isEmpty())
+        return {};
+    const SystemFileName::Status written = SystemFileName::status(held.partial.outputPath());
     const bool hasContent = written.isFile && !written.isLink && written.size > 0;
-    if (fate == Fate::Complete || (fate == Fate::KeepPartial && hasContent)) {
-        if (replaceFile(partial, path))
-            return;
-    }
-    removeFile(partial, false);
-    removeFile(path, true);
+    // An empty file is no output, whatever the ending.
+    if (fate != Fate::Discard && hasContent)
+        return takeName(path, held);
+    discard(path, held);
+    return {};
 }
 
-void OutputReservations::removeLeftovers(const QString &folder)
+void OutputReservations::discard(const QString &path, Held &held)
 {
-    for (const SystemFileName::Entry &entry : SystemFileName::entries(folder)) {
-        if (!entry.isFile)
-            continue;
-        const std::optional<QString> finalName = PartialOutputName::finalNameOf(entry.name);
-        if (!finalName || !PartialOutputName::writerIsGone(entry.name))
-            continue;
-        const QDir dir(folder);
-        removeFile(dir.filePath(entry.name), false);
-        removeFile(dir.filePath(*finalName), true);
+    held.partial.remove();
+    if (isOurPlaceholder(path, held.placeholder))
+        SystemFileName::remove(path);
+}
+
+// Puts the output in place of our placeholder in one step: the two names trade
+// places, and what then stands in the private folder is checked to be the
+// placeholder made at the start. Anything else (a file, a link, a folder that
+// someone put there meanwhile) gets its name back, and the output is kept under
+// a name that says why.
+QString OutputReservations::takeName(const QString &path, Held &held)
+{
+    const QString output = held.partial.outputPath();
+    if (renameWith(output, path, RENAME_EXCHANGE) == 0) {
+        if (isOurPlaceholder(output, held.placeholder)) {
+            held.partial.remove();
+            return {};
+        }
+        renameWith(output, path, RENAME_EXCHANGE);
+    } else if (errno == ENOENT) {
+        // Our placeholder is gone; the name may be taken only while it stays free.
+        if (renameWith(output, path, RENAME_NOREPLACE) == 0) {
+            held.partial.remove();
+            return {};
+        }
+    } else if (errno == EINVAL) {
+        // A file system that cannot trade names: look, then rename.
+        if (isOurPlaceholder(path, held.placeholder)
+            && std::rename(SystemFileName::toBytes(output).constData(), SystemFileName::toBytes(path).constData())
+                   == 0) {
+            held.partial.remove();
+            return {};
+        }
     }
+    const int error = errno;
+    const QString shownPath = SystemFileName::forDisplay(path);
+    for (int number = 1; number <= 100; ++number) {
+        const QString kept = keptName(path, number);
+        if (renameWith(output, kept, RENAME_NOREPLACE) == 0) {
+            held.partial.remove();
+            return QStringLiteral("the output could not take the name %1, where another file stands; it is kept as %2")
+                .arg(shownPath, SystemFileName::forDisplay(kept));
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    held.partial.markKept();
+    return QStringLiteral("the output could not take the name %1 (%2); it is kept as %3")
+        .arg(shownPath, reasonOf(error), SystemFileName::forDisplay(output));
 }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "engine/partialfolder.h"
+
 #include <QSet>
 #include <QString>
+
+#include <map>
 
 // The output names of conversions that have not ended. Each name is held twice
 // over: here, for the conversions of this program, and on disk as an empty file
 // created exclusively, so that another program converting into the same folder at
-// the same moment finds it taken too. The encoder writes beside it, under a hidden
-// partial name of ours, which takes the reserved name only once the output is
-// whole: a file under a reserved name is always complete.
+// the same moment finds it taken too. The encoder writes in a private folder beside
+// it (PartialFolder), and its output takes the reserved name only once it is whole,
+// and only in place of the very placeholder made here: a file under a reserved name
+// is always complete, and never a file someone else put there.
 class OutputReservations
 {
 public:
@@ -20,6 +25,13 @@ public:
         QString error;        // why nothing was reserved
     };
 
+    // Whether the encoder writes in a private folder and the output takes its name
+    // when whole, or writes the reserved name itself (a dry run's line).
+    enum class Writes {
+        ThroughPartialFolder,
+        ToReservedName
+    };
+
     // What becomes of a reserved name when its conversion ends.
     enum class Fate {
         Complete,    // the partial file takes the reserved name
@@ -27,28 +39,40 @@ public:
         KeepPartial, // an unfinished file with content takes the reserved name
     };
 
+    OutputReservations() = default;
+    OutputReservations(const OutputReservations &) = delete;
+    OutputReservations &operator=(const OutputReservations &) = delete;
+    ~OutputReservations();
+
     // Makes folder (with its parents) and holds the first free name in it for the
     // source with the extension: a name held here, an existing file or folder, or
     // a file someone else creates first all count as taken. The first reservation
     // in a folder clears it of what runs that died left behind there.
-    Reservation reserve(const QString &folder, const QString &sourcePath, const QString &extension);
+    Reservation reserve(const QString &folder, const QString &sourcePath, const QString &extension,
+                        Writes writes = Writes::ThroughPartialFolder);
 
-    // The conversion that held path has ended. A path not held here is never touched.
-    void release(const QString &path, Fate fate);
+    // The conversion that held path has ended. A path not held here is never
+    // touched. Empty when all went as the fate says; otherwise why the output
+    // could not take its name, and where it was kept instead (it is never deleted).
+    QString release(const QString &path, Fate fate);
 
-    // Removes the partial files of writers that are gone from folder, with the empty
-    // placeholders they were to fill. Nothing else is ever touched.
-    static void removeLeftovers(const QString &folder);
-
-    bool isHeld(const QString &path) const { return m_held.contains(path); }
+    bool isHeld(const QString &path) const { return m_held.count(path) > 0; }
 
     // Empty when folder exists or can be made and a file can be created in it;
     // otherwise why not.
     static QString folderProblem(const QString &folder);
 
 private:
-    static QString makeFolder(const QString &folder);
+    struct Held
+    {
+        PartialFolder::FileId placeholder;
+        PartialFolder partial; // empty for a name the encoder writes itself
+    };
 
-    QSet<QString> m_held;
+    static QString makeFolder(const QString &folder);
+    static QString takeName(const QString &path, Held &held);
+    static void discard(const QString &path, Held &held);
+
+    std::map<QString, Held> m_held;
     QSet<QString> m_sweptFolders;
 };

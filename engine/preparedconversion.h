@@ -10,17 +10,11 @@ struct TFFMPEG_Params_2;
 // output's name reserved and the encoder call that writes it.
 struct PreparedConversion
 {
-    // Where the encoder writes: a conversion writes under the hidden partial name
-    // until its output is whole; a dry run's line writes the output's own name.
-    enum class WriteTo {
-        PartialName,
-        OutputName
-    };
-
     // output.path is empty, and output.error says why, when no name could be reserved.
     OutputReservations::Reservation output;
     ConversionCommand command;
 
     static PreparedConversion prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
-                                      const QString &folder, const QString &sourcePath, WriteTo writeTo);
+                                      const QString &folder, const QString &sourcePath,
+                                      OutputReservations::Writes writes);
 };

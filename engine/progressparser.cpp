@@ -124,8 +124,11 @@ void ProgressParser::readDuration(ProgressState &state, const QString &line)
     const std::optional<qint64> seconds = TimeToSeconds(duration);
     state.DurationSec = seconds.value_or(100);
     // Hundredths count here: a half-second clip has a duration too.
-    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
-    state.SourceHasDuration = seconds.has_value() && duration.contains(nonZeroDigit);
+    static const QRegularExpression exact(QStringLiteral(R"(^(\d+):(\d\d):(\d\d(?:\.\d+)?)$)"));
+    const QRegularExpressionMatch match = exact.match(duration);
+    state.SourceSeconds = match.hasMatch() ? match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60
+                                                 + match.captured(3).toDouble()
+                                           : 0;
 }
 
 // "Stream #0:0: Video: h264 (High), yuv420p, 1280x720, 29.97 fps, 29.97 tbr, 90k tbn"

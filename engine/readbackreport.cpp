@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 const QString ReadBackReport::NothingToPlay = QStringLiteral("the output holds no audio or video");
 
@@ -71,7 +72,7 @@ void ReadBackReport::read(const QString &line)
     }
 }
 
-QString ReadBackReport::failure(int exitCode, bool sourceHasDuration) const
+QString ReadBackReport::failure(int exitCode, double sourceSeconds) const
 {
     if (exitCode != 0) {
         // Both maps (audio, video) found nothing: the encoder then only says that its
@@ -84,7 +85,16 @@ QString ReadBackReport::failure(int exitCode, bool sourceHasDuration) const
     }
     if (m_packets.value_or(0) <= 0)
         return NothingToPlay;
-    if (sourceHasDuration && std::max(m_headerSeconds, m_timeSeconds) <= 0)
+    const double outputSeconds = std::max(m_headerSeconds, m_timeSeconds);
+    if (sourceSeconds > 0 && outputSeconds <= 0)
         return NothingToPlay;
+    // The reader ends well also where it met damage on the way (a file cut short,
+    // invalid data skipped): what it reported as an error counts all the same.
+    if (!m_lastError.isEmpty())
+        return m_lastError;
+    if (sourceSeconds > 0 && std::abs(outputSeconds - sourceSeconds) > std::max(0.15, sourceSeconds / 10))
+        return QStringLiteral("the output lasts %1 s where the source lasts %2 s")
+            .arg(outputSeconds, 0, 'f', 2)
+            .arg(sourceSeconds, 0, 'f', 2);
     return {};
 }

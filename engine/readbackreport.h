@@ -19,9 +19,10 @@ public:
     void read(const QString &line);
 
     // Empty when the output holds audio or video to play; otherwise why it does not.
-    // sourceHasDuration: a source that lasted some time may not give an output that
-    // lasts none.
-    QString failure(int exitCode, bool sourceHasDuration) const;
+    // sourceSeconds: the source's duration, 0 when it told none. An output must
+    // last as long as its source, within a tenth or 0.15 s; a source that lasted
+    // some time may not give an output that lasts none.
+    QString failure(int exitCode, double sourceSeconds) const;
 
     static const QString NothingToPlay;
 

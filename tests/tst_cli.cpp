@@ -1,4 +1,4 @@
-#include "engine/partialoutputname.h"
+#include "support/partialoutputs.h"
 #include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/fakeencoderruns.h"
@@ -78,21 +78,10 @@ const QString CopiesLate = QStringLiteral("sleep 300\ncopyinput\n");
 
 // The files of a folder and what each holds.
 // The output a recorded encoder call writes: its last argument, where a conversion's
-// hidden partial name stands for the output's own name.
+// file in its private folder stands for the output's own name.
 QString outputOf(const FakeEncoderRun &run)
 {
-    const QFileInfo written(run.arguments.last());
-    const std::optional<QString> finalName = PartialOutputName::finalNameOf(written.fileName());
-    return finalName ? written.path() + QLatin1Char('/') + *finalName : written.filePath();
-}
-
-// The bytes written so far under the hidden partial names of a folder.
-qint64 partialBytes(const QString &folder)
-{
-    qint64 bytes = 0;
-    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral(".*.orvanta-*")}, QDir::Files | QDir::Hidden))
-        bytes += file.size();
-    return bytes;
+    return FinalPathOf(run.arguments.last());
 }
 
 QMap<QString, QByteArray> contentsOf(const QString &folder)
@@ -381,6 +370,7 @@ void TestCli::plainLineShowsTheEstimateOfItsUpdate()
 {
     QFETCH(QString, speed);
     QFETCH(QStringList, lines);
+    m_environment.insert("FAKE_READBACK_SECONDS", "100");
     m_environment.insert("FAKE_SCRIPT", QString(R"(err   Duration: 00:01:40.00, start: 0.000000, bitrate: 1205 kb/s\n
 err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps, 25 tbr, 90k tbn\n
 err frame=  500 fps= SPEED q=28.0 size=     100kB time=00:00:20.00 bitrate= 409.6kbits/s\r
@@ -1120,7 +1110,7 @@ void TestCli::unfinishedOutputs()
 
     if (signalNumber != 0) {
         // Stopped once the encoder has begun its output (or, without one, has started).
-        QTRY_VERIFY_WITH_TIMEOUT(runs().size() == 1 && (script == SleepsLong || partialBytes(path("out")) > 0),
+        QTRY_VERIFY_WITH_TIMEOUT(runs().size() == 1 && (script == SleepsLong || PartialBytesIn(path("out")) > 0),
                                  30000);
         QVERIFY(::kill(pid_t(tool->processId()), signalNumber) == 0);
     }

@@ -1,6 +1,7 @@
 #include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
-#include "engine/partialoutputname.h"
+#include "engine/partialfolder.h"
+#include "support/partialoutputs.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
@@ -159,14 +160,14 @@ void TestConversionEngine::convertsToDone()
     const QList<FakeEncoderRun> seen = runs();
     QCOMPARE(seen.size(), 1);
     const QString output = QDir::toNativeSeparators(m_dir->filePath("out/clip one.avi"));
-    // The encoder writes beside the output, under a hidden name of its own.
-    const QString partial = PartialOutputName::of(output);
-    QCOMPARE(QFileInfo(partial).path(), QFileInfo(output).path());
-    QVERIFY(QFileInfo(partial).fileName().startsWith(".clip one.avi."));
-    QVERIFY(partial.endsWith(".avi"));
+    // The encoder writes in a folder of its own beside the output, under the output's name.
+    const QString partial = seen[0].arguments.last();
+    QVERIFY(QFileInfo(QFileInfo(partial).path()).fileName().startsWith(PartialFolder::Prefix));
+    QCOMPARE(FinalPathOf(partial), output);
     QCOMPARE(seen[0].arguments, QStringList({"-y", "-i", m_dir->filePath("clip one.mkv"), "-qscale", "0", "-ac", "2",
                                              "-f", "avi", partial}));
-    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"clip one.avi"});
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"clip one.avi"});
     QCOMPARE(seen[0].workingDirectory + "/", ProgramFolder());
     QCOMPARE(seen[0].nice, 19);
     QCOMPARE(seen[0].policy, QString("idle"));
@@ -343,9 +344,8 @@ void TestConversionEngine::leavingTheListEndsTheConversion()
     m_engine->convertAll();
     m_engine->tick();
     QCOMPARE(stateOf(row), RowState::Starting);
-    const QString output = m_dir->filePath("out/clip.avi");
     if (whileRunning)
-        QTRY_VERIFY(QFileInfo(PartialOutputName::of(output)).size() > 0);
+        QTRY_VERIFY(PartialBytesIn(m_dir->filePath("out")) > 0);
 
     if (emptyTheList)
         m_engine->clearList();
@@ -357,11 +357,14 @@ void TestConversionEngine::leavingTheListEndsTheConversion()
     QTest::qWait(400);
     QCOMPARE(runs().size(), whileRunning ? 1 : 0);
     QVERIFY(!m_engine->job(id));
-    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // What a run that died left in an output folder goes at the next conversion into
-// that folder; what a living run writes, complete outputs and files not ours stay.
+// that folder: its private folder and the placeholder it made, when that is still
+// the very file. What a living run writes, files named like ours and files of
+// others stay: nothing goes by its name alone.
 void TestConversionEngine::leftoversOfDeadRunsAreRemoved()
 {
     QDir out(m_dir->filePath("out"));
@@ -370,31 +373,52 @@ void TestConversionEngine::leftoversOfDeadRunsAreRemoved()
         QFile file(out.filePath(name));
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     };
-    // Our own partial name, with another writer put in.
-    const QString ours = QFileInfo(PartialOutputName::of(out.filePath("living.avi"))).fileName();
-    const auto writtenBy = [&ours](const QString &finalName, const QString &pidAndStart) {
-        QString name = ours;
-        name.replace(QStringLiteral(".living.avi."), QLatin1Char('.') + finalName + QLatin1Char('.'));
-        return name.replace(QRegularExpression(QStringLiteral(R"(-\d+-\d+\.avi$)")), pidAndStart + ".avi");
+    // A writer that made its folder and placeholder, wrote, and died.
+    const auto writer = [&](const QString &name) {
+        QString error;
+        const std::optional<PartialFolder::FileId> placeholder =
+            make(name, "") ? PartialFolder::idOf(out.filePath(name)) : std::nullopt;
+        std::optional<PartialFolder> folder =
+            placeholder ? PartialFolder::create(out.path(), name, *placeholder, &error) : std::nullopt;
+        if (folder) {
+            QFile partial(folder->outputPath());
+            partial.open(QIODevice::WriteOnly);
+            partial.write("half");
+        }
+        return folder;
     };
-    QVERIFY(make("boot.avi", "") && make(".boot.avi.orvanta-000000000000-1-1.avi", "half"));
-    QVERIFY(make("ended.avi", "") && make(writtenBy("ended.avi", "-999999999-5"), "half"));
-    const QString reused = QStringLiteral("-%1-1").arg(QCoreApplication::applicationPid());
-    QVERIFY(make("reused.avi", "") && make(writtenBy("reused.avi", reused), "half"));
-    QVERIFY(make("whole.avi", "a whole video") && make(".whole.avi.orvanta-000000000000-2-2.avi", "half"));
-    QVERIFY(make("living.avi", "") && make(ours, "half"));
-    QVERIFY(make(".notes.avi", "mine") && make("empty.avi", ""));
+    std::optional<PartialFolder> dead = writer("dead.avi");
+    std::optional<PartialFolder> replaced = writer("replaced.avi");
+    std::optional<PartialFolder> living = writer("living.avi");
+    QVERIFY(dead && replaced && living);
+    const QString deadFolder = QFileInfo(dead->path()).fileName();
+    const QString replacedFolder = QFileInfo(replaced->path()).fileName();
+    const QString livingFolder = QFileInfo(living->path()).fileName();
+    dead.reset();
+    replaced.reset();
+    // Someone else's file now stands where the dead writer's placeholder stood (made
+    // first, so that it cannot take the placeholder's inode number).
+    QVERIFY(make("other.tmp", "") && QFile::remove(out.filePath("replaced.avi"))
+            && QFile::rename(out.filePath("other.tmp"), out.filePath("replaced.avi")));
+    // Named like ours, made by none of our runs.
+    QVERIFY(out.mkdir(PartialFolder::Prefix + "decoy"));
+    QVERIFY(make(PartialFolder::Prefix + "decoy/writer.lock", "orvanta partial output\n"));
+    QVERIFY(make(".boot.avi.orvanta-000000000000-1-1.avi", "half") && make("boot.avi", ""));
+    QVERIFY(make(".gitkeep", "") && make("batch.lock", "") && make("empty.avi", ""));
 
     qputenv("FAKE_SCRIPT", "write converted\n");
     const int row = addIdleRow("a.mkv");
     m_engine->convertAll();
     tickUntilStarted(row);
     QTRY_COMPARE(stateOf(row), RowState::Done);
-    QStringList left = out.entryList(QDir::Files | QDir::Hidden);
+    QStringList left = out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
-    QStringList expected{".notes.avi", "a.avi", "empty.avi", "living.avi", "whole.avi", ours};
+    QStringList expected{".boot.avi.orvanta-000000000000-1-1.avi", ".gitkeep", "a.avi", "batch.lock", "boot.avi",
+                         "empty.avi", "living.avi", "replaced.avi", PartialFolder::Prefix + "decoy", livingFolder};
     expected.sort();
     QCOMPARE(left, expected);
+    QVERIFY(!left.contains(deadFolder) && !left.contains(replacedFolder));
+    QVERIFY(QFileInfo::exists(out.filePath(livingFolder + "/living.avi")));
 }
 
 void TestConversionEngine::parallelCountIsClamped_data()
@@ -575,7 +599,7 @@ void TestConversionEngine::profileIsReadAtStart()
     QTRY_COMPARE(action(row), RowAction::Play);
     const QStringList args = runs().value(0).arguments;
     QCOMPARE(args.mid(0, 4), QStringList({"-y", "-fflags", "genpts", "-i"}));
-    QVERIFY(QFileInfo(args.last()).fileName().startsWith(".a.mkv."));
+    QCOMPARE(QFileInfo(FinalPathOf(args.last())).fileName(), QStringLiteral("a.mkv"));
 }
 
 // A failed attempt leaves nothing under its name, so the next one takes the same name.
@@ -592,7 +616,7 @@ void TestConversionEngine::failedAttemptLeavesItsNameFree()
     QTRY_COMPARE(stateOf(row), RowState::Failed);
     QCOMPARE(runs().size(), 2);
     const QString output = QDir::toNativeSeparators(m_dir->filePath("out/a.avi"));
-    QCOMPARE(runs().at(1).arguments.last(), PartialOutputName::of(output));
+    QCOMPARE(FinalPathOf(runs().at(1).arguments.last()), output);
     QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -798,7 +822,7 @@ void TestConversionEngine::outputReadBackDecidesDone()
     const QString output = m_engine->videos().at(0).OutputPath;
     const QList<FakeEncoderRun> seen = readBacks();
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].arguments.value(seen[0].arguments.indexOf("-i") + 1), PartialOutputName::of(output));
+    QCOMPARE(FinalPathOf(seen[0].arguments.value(seen[0].arguments.indexOf("-i") + 1)), output);
     QCOMPARE(seen[0].workingDirectory + "/", ProgramFolder());
     QCOMPARE(runs().size(), 1);
 

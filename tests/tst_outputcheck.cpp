@@ -78,7 +78,7 @@ private slots:
     void timeLimitGrowsWithTheOutput();
 
 private:
-    QString check(OutputCheck &check, const QString &encoder, bool sourceHasDuration = true);
+    QString check(OutputCheck &check, const QString &encoder, double sourceSeconds = 10);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -100,10 +100,10 @@ void TestOutputCheck::cleanup()
     m_dir.reset();
 }
 
-QString TestOutputCheck::check(OutputCheck &check, const QString &encoder, bool sourceHasDuration)
+QString TestOutputCheck::check(OutputCheck &check, const QString &encoder, double sourceSeconds)
 {
     QSignalSpy finished(&check, &OutputCheck::finished);
-    check.start(encoder, m_dir->filePath("out.mkv"), m_dir->path(), sourceHasDuration);
+    check.start(encoder, m_dir->filePath("out.mkv"), m_dir->path(), sourceSeconds);
     if (!finished.wait(30000) || finished.size() != 1)
         return QStringLiteral("<no verdict>");
     return finished.first().first().toString();
@@ -112,53 +112,63 @@ QString TestOutputCheck::check(OutputCheck &check, const QString &encoder, bool 
 void TestOutputCheck::verdict_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<bool>("sourceHasDuration");
-    QTest::addColumn<QString>("failure"); // empty: playable
+    QTest::addColumn<double>("sourceSeconds"); // 0: the source told no duration
+    QTest::addColumn<QString>("failure");      // empty: playable
     const QString nothing = ReadBackReport::NothingToPlay;
 
-    QTest::newRow("healthy") << healthy("00:00:01.00", {"-00:00:00.19", "00:00:00.70"}, 10) << true << QString();
+    QTest::newRow("healthy") << healthy("00:00:01.00", {"-00:00:00.19", "00:00:00.70"}, 10) << 1.0 << QString();
     QTest::newRow("one still, no duration in the header")
-        << healthy("N/A", {"00:00:00.00"}, 1) << false << QString();
+        << healthy("N/A", {"00:00:00.00"}, 1) << 0.0 << QString();
     QTest::newRow("one still from a source that lasted")
-        << healthy("N/A", {"00:00:00.00"}, 1) << true << nothing;
+        << healthy("N/A", {"00:00:00.00"}, 1) << 1.0 << nothing;
     QTest::newRow("header says nothing, the packets last")
-        << healthy("N/A", {"00:00:00.96"}, 25) << true << QString();
+        << healthy("N/A", {"00:00:00.96"}, 25) << 1.0 << QString();
     QTest::newRow("header lasts, last packet at zero")
-        << healthy("00:00:00.04", {"00:00:00.00"}, 1) << true << QString();
+        << healthy("00:00:00.04", {"00:00:00.00"}, 1) << 0.04 << QString();
     QTest::newRow("audio only: no frame count")
         << "err [info]   Duration: 00:00:01.03, start: 0.025057, bitrate: 65 kb/s\\n\n"
            "err [info] size=N/A time=00:00:01.00 bitrate=N/A speed= 900x    \\n\n"
            "err [verbose]   Total: 39 packets (8359 bytes) muxed\\n\n"
-        << true << QString();
+        << 1.03 << QString();
     QTest::newRow("a line cut in two") << "err [verbose]   Total: 3\nsleep 200\nerr 9 packets (8359 bytes) muxed\\n\n"
-                                       << false << QString();
-    QTest::newRow("header without samples, in AVI") << HeaderWithoutSamplesInAvi << false << nothing;
-    QTest::newRow("MP4 without streams") << Mp4WithoutStreams << false << nothing;
-    QTest::newRow("broken Matroska") << BrokenMatroska << false << "/tmp/out/empty.mkv: End of file";
+                                       << 0.0 << QString();
+    QTest::newRow("header without samples, in AVI") << HeaderWithoutSamplesInAvi << 0.0 << nothing;
+    QTest::newRow("MP4 without streams") << Mp4WithoutStreams << 0.0 << nothing;
+    QTest::newRow("broken Matroska") << BrokenMatroska << 0.0 << "/tmp/out/empty.mkv: End of file";
     QTest::newRow("FLV without codec parameters")
-        << FlvWithoutParameters << false << "/tmp/out/empty.flv: could not find codec parameters";
-    QTest::newRow("MP3 without frames") << Mp3WithoutFrames << false << "/tmp/out/empty.mp3: Invalid argument";
+        << FlvWithoutParameters << 0.0 << "/tmp/out/empty.flv: could not find codec parameters";
+    QTest::newRow("MP3 without frames") << Mp3WithoutFrames << 0.0 << "/tmp/out/empty.mp3: Invalid argument";
     QTest::newRow("tags posing as the report")
         << "err [info]     title           :   Total: 9 packets (9 bytes) muxed\\n\n"
            "err [info]                     : [error] fine\\n\n"
            "err [verbose]   Total: 0 packets (0 bytes) muxed\\n\n"
-        << false << nothing;
+        << 0.0 << nothing;
     QTest::newRow("ends well without a report") << "exit 0\n"
-                                                << false << nothing;
+                                                << 0.0 << nothing;
     QTest::newRow("crash") << "crash\n"
-                           << false << "reading the output back ended with exit code 139";
+                           << 0.0 << "reading the output back ended with exit code 139";
     QTest::newRow("error without its words") << "exit 1\n"
-                                             << false << "reading the output back ended with exit code 1";
+                                             << 0.0 << "reading the output back ended with exit code 1";
+    // Cut short: the reader ends well, having said so on the way.
+    QTest::newRow("Matroska cut in half")
+        << "err [matroska,webm @ 0x555cf03f8740] [error] File ended prematurely\\n\n"
+               + healthy("00:00:04.02", {"00:00:01.95"}, 132)
+        << 4.02 << "File ended prematurely";
+    QTest::newRow("a fifth of the source") << healthy("00:00:24.00", {"00:00:23.96"}, 600) << 120.0
+                                           << "the output lasts 24.00 s where the source lasts 120.00 s";
+    QTest::newRow("a frame short of its source") << healthy("N/A", {"00:00:00.96"}, 25) << 1.0 << QString();
+    QTest::newRow("a tenth longer than its source") << healthy("00:00:11.00", {"00:00:10.96"}, 275) << 10.0
+                                                    << QString();
 }
 
 void TestOutputCheck::verdict()
 {
     QFETCH(QString, script);
-    QFETCH(bool, sourceHasDuration);
+    QFETCH(double, sourceSeconds);
     QFETCH(QString, failure);
     qputenv("FAKE_READBACK_SCRIPT", script.toUtf8());
     OutputCheck outputCheck;
-    QCOMPARE(check(outputCheck, FAKE_ENCODER_PATH, sourceHasDuration), failure);
+    QCOMPARE(check(outputCheck, FAKE_ENCODER_PATH, sourceSeconds), failure);
 }
 
 void TestOutputCheck::outputReachesTheEncoderAsOneArgument()
@@ -167,7 +177,7 @@ void TestOutputCheck::outputReachesTheEncoderAsOneArgument()
     const QString output = m_dir->filePath("it's \"a\" $(touch hacked); b|c.mkv");
     OutputCheck outputCheck;
     QSignalSpy ended(&outputCheck, &OutputCheck::finished);
-    outputCheck.start(FAKE_ENCODER_PATH, output, m_dir->path(), true);
+    outputCheck.start(FAKE_ENCODER_PATH, output, m_dir->path(), 10);
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.first().first().toString(), QString());
 

@@ -95,7 +95,13 @@ void TestOutputReservations::release()
     QFETCH(QByteArray, output);
     OutputReservations reservations;
     const OutputReservations::Reservation reserved = reservations.reserve(path("out"), "/in/clip.avi", ".mp4");
-    QVERIFY(QFileInfo(reserved.partialPath).fileName().startsWith(QStringLiteral(".clip.mp4.orvanta-")));
+    // In a private folder of its own beside the output, under the output's name.
+    const QFileInfo partial(reserved.partialPath);
+    QCOMPARE(partial.fileName(), QStringLiteral("clip.mp4"));
+    QVERIFY(QFileInfo(partial.path()).fileName().startsWith(PartialFolder::Prefix));
+    QCOMPARE(QFileInfo(partial.path()).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                 | QFileDevice::WriteUser | QFileDevice::ExeUser);
     if (!written.isNull()) {
         QFile file(reserved.partialPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -103,9 +109,9 @@ void TestOutputReservations::release()
     }
     QCOMPARE(QFileInfo(reserved.path).size(), 0);
 
-    reservations.release(reserved.path, fate);
+    QCOMPARE(reservations.release(reserved.path, fate), QString());
     QVERIFY(!reservations.isHeld(reserved.path));
-    QVERIFY(!QFileInfo::exists(reserved.partialPath));
+    QVERIFY(!QFileInfo::exists(partial.path()));
     QFile left(reserved.path);
     QCOMPARE(left.exists(), !output.isNull());
     if (left.open(QIODevice::ReadOnly))

@@ -334,7 +334,7 @@ void TestProgressParser::sourceHasDuration()
     ProgressState state{"7"};
     for (const QString &line : lines)
         ProgressParser::read(state, line, false);
-    QCOMPARE(state.SourceHasDuration, hasDuration);
+    QCOMPARE(state.SourceSeconds > 0, hasDuration);
 }
 
 QTEST_GUILESS_MAIN(TestProgressParser)

@@ -1,3 +1,4 @@
+#include "engine/partialfolder.h"
 #include "support/programfolderwithencoder.h"
 
 #include <QDir>
@@ -141,9 +142,13 @@ QStringList TestCrashRecovery::savedList() const
     return list;
 }
 
+// What the output folder holds, a conversion's private folder shown by its prefix.
 QStringList TestCrashRecovery::outputFolder() const
 {
-    QStringList names = QDir(m_folder->filePath("Converted Videos")).entryList(QDir::Files | QDir::Hidden);
+    QStringList names;
+    for (const QString &name : QDir(m_folder->filePath("Converted Videos"))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        names << (name.startsWith(PartialFolder::Prefix) ? PartialFolder::Prefix + QLatin1Char('*') : name);
     names.sort();
     return names;
 }
@@ -162,14 +167,16 @@ void TestCrashRecovery::endedMidConversion()
     QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:ready", "b.mp4:ready"}), 20000);
     QVERIFY(press(QStringLiteral("ctrl+Return")));
     QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:running", "b.mp4:waiting"}), 20000);
-    // The encoder writes under a hidden name; the output's own name holds nothing yet.
-    QTRY_COMPARE_WITH_TIMEOUT(outputFolder().size(), 2, 10000);
+    // The encoder writes in a private folder; the output's own name holds nothing yet.
+    const QStringList converting{PartialFolder::Prefix + QLatin1Char('*'), QStringLiteral("a.avi")};
+    QTRY_COMPARE_WITH_TIMEOUT(outputFolder(), converting, 10000);
     QCOMPARE(QFileInfo(m_folder->filePath("Converted Videos/a.avi")).size(), 0);
 
     ::kill(pid_t(m_program->processId()), signalNumber);
     QVERIFY(m_program->waitForFinished(20000));
     if (signalNumber == SIGKILL) {
-        // Nothing could clean up: only the empty placeholder and the hidden partial file stay.
+        // Nothing could clean up: only the empty placeholder and the private folder stay.
+        QCOMPARE(outputFolder(), converting);
         QCOMPARE(QFileInfo(m_folder->filePath("Converted Videos/a.avi")).size(), 0);
     } else {
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);

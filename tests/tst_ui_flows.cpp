@@ -1,4 +1,4 @@
-#include "engine/partialoutputname.h"
+#include "support/partialoutputs.h"
 #include "engine/conversionjob.h"
 #include "i18n/language.h"
 #include "integration/tray/trayicon.h"
@@ -273,9 +273,10 @@ void TestUiFlows::playIconOpensTheOutput()
     clickIcon(rowOf(id), SlideDelegate::Part::Action);
     const QString output = m_controller->engine().videos().find(id)->OutputPath;
     QCOMPARE(m_desktop.opened, QStringList{output});
-    // The encoder wrote beside it, under a hidden name that the output took when whole.
-    const QFileInfo written(conversions().first().arguments.last());
-    QCOMPARE(written.path() + '/' + PartialOutputName::finalNameOf(written.fileName()).value_or(QString()), output);
+    // The encoder wrote in a folder of its own beside it; the output took its name when whole.
+    const QString written = conversions().first().arguments.last();
+    QVERIFY(written != output);
+    QCOMPARE(FinalPathOf(written), output);
     // Playing converts nothing again.
     m_controller->engine().tick();
     QCOMPARE(action(rowOf(id)), RowAction::Play);

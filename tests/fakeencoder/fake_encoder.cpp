@@ -32,6 +32,8 @@
 //
 //   FAKE_READBACK_SCRIPT     its own script, in the language above, or without it
 //                            the report of a healthy output: 10 s, 250 packets
+//   FAKE_READBACK_SECONDS    the healthy output's duration instead of 10 s, for
+//                            sources that last otherwise
 //   FAKE_READBACK_ARGS_FILE  where it records itself, as FAKE_ARGS_FILE does for
 //                            conversions (which never holds read-backs)
 //
@@ -169,14 +171,18 @@ std::string readFile(const std::string &path)
     return content.str();
 }
 
-// What the real encoder prints with "-v level+verbose" when it reads back a
-// 10-second output holding 250 packets.
-const char HealthyReadBack[] =
-    "err [info] Input #0, matroska,webm, from 'output':\\n\n"
-    "err [info]   Duration: 00:00:10.00, start: 0.000000, bitrate: 100 kb/s\\n\n"
-    "err [info] frame=  250 fps=0.0 q=-1.0 Lsize=N/A time=00:00:09.96 bitrate=N/A speed=1e+03x    \\n\n"
-    "err [verbose] Output file #0 (pipe:):\\n\n"
-    "err [verbose]   Total: 250 packets (125000 bytes) muxed\\n\n";
+// What the real encoder prints with "-v level+verbose" when it reads back an
+// output of that many seconds holding 250 packets.
+std::string healthyReadBack(long seconds)
+{
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%02ld:%02ld:%02ld.00", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return std::string("err [info] Input #0, matroska,webm, from 'output':\\n\n") + "err [info]   Duration: "
+           + duration + ", start: 0.000000, bitrate: 100 kb/s\\n\n"
+           + "err [info] frame=  250 fps=0.0 q=-1.0 Lsize=N/A time=" + duration
+           + " bitrate=N/A speed=1e+03x    \\n\n" + "err [verbose] Output file #0 (pipe:):\\n\n"
+           + "err [verbose]   Total: 250 packets (125000 bytes) muxed\\n\n";
+}
 
 bool isReadBack(int argc, char **argv)
 {
@@ -192,8 +198,10 @@ bool isReadBack(int argc, char **argv)
 std::string loadScript(bool readBack)
 {
     if (readBack) {
-        const char *text = std::getenv("FAKE_READBACK_SCRIPT");
-        return text ? text : HealthyReadBack;
+        if (const char *text = std::getenv("FAKE_READBACK_SCRIPT"))
+            return text;
+        const char *seconds = std::getenv("FAKE_READBACK_SECONDS");
+        return healthyReadBack(seconds ? std::strtol(seconds, nullptr, 10) : 10);
     }
     if (const char *text = std::getenv("FAKE_SCRIPT"))
         return text;
