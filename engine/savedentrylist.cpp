@@ -1,5 +1,7 @@
 #include "engine/savedentrylist.h"
 
+#include "shell/regularfile.h"
+
 #include "engine/entryrows.h"
 
 #include <QDateTime>
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 // The words the file holds for the states; the enum's order is no file format.
@@ -169,9 +170,8 @@ bool SavedEntryList::saveNow()
             object.insert(QStringLiteral("reason"), entry->FailureReason);
         entries.append(object);
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson(QJsonDocument::Indented));
-    return file.commit();
+    QString error;
+    return RegularFile::replace(
+        m_path, QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson(QJsonDocument::Indented),
+        &error);
 }

@@ -2,7 +2,14 @@
 
 #include "shell/systemfilename.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -123,6 +130,34 @@ bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error)
     }
     return true;
 #endif
+}
+
+bool replace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open()) {
+        *error = file.errorString();
+        return false;
+    }
+    bool written = file.write(bytes) == bytes.size() && file.flush();
+#ifdef Q_OS_UNIX
+    written = written && ::fsync(file.handle()) == 0;
+#endif
+    if (!written) {
+        *error = file.errorString();
+        return false;
+    }
+    file.close();
+    // rename() replaces the name itself, whatever stands there (QSaveFile would
+    // write to a link's target instead).
+    if (std::rename(SystemFileName::toBytes(file.fileName()).constData(), SystemFileName::toBytes(path).constData())
+        != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
 }
 
 } // namespace RegularFile

@@ -25,4 +25,10 @@ std::optional<QByteArray> read(const QString &path, QString *error);
 // otherwise.
 bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error);
 
+// Puts a new file holding bytes at path in one step: written beside it under a
+// temporary name, synced, then renamed over the name. A link at path is replaced
+// itself, never followed, and a failure at any point leaves what stood there.
+// False with the reason in error.
+bool replace(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace RegularFile

@@ -18,6 +18,7 @@ private slots:
     void damagedFileIsKeptAside();
     void statesComeBackAsTheyCan_data();
     void statesComeBackAsTheyCan();
+    void linkAtTheListIsReplaced();
 
 private:
     QString listPath() const { return m_dir->filePath(QStringLiteral("list.json")); }
@@ -148,6 +149,24 @@ void TestSavedEntryList::statesComeBackAsTheyCan()
     // The probe that follows fills the slide and keeps the state given back.
     rows.markProbed(id, QStringLiteral("Format: MP4"), QImage());
     QCOMPARE(rows.state(id), restored == RowState::Probing ? RowState::Ready : restored);
+}
+
+// A link put where the list is saved: the list takes the link's place, and what
+// the link pointed at stays as it was.
+void TestSavedEntryList::linkAtTheListIsReplaced()
+{
+    const QString victim = makeFile(QStringLiteral("victim.txt"), "keep me");
+    QVERIFY(QFile::link(victim, listPath()));
+    EntryRows rows;
+    SavedEntryList saved(rows, listPath());
+    saved.startSaving();
+    rows.addEntry(makeFile("a.mp4"));
+    QTRY_VERIFY(!QFileInfo(listPath()).isSymLink());
+    QTRY_COMPARE(saved.read(nullptr).size(), 1);
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(m_dir->path()).entryList({".list.json*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSavedEntryList)
