@@ -6,12 +6,26 @@
 #include "cli/reportlines.h"
 #include "engine/conversionengine.h"
 
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 // Progress lines come several times a second per file; the block is redrawn at most this often.
 constexpr int RedrawMs = 100;
+
+// How far the whole batch is: an ended file counts whole, a converting one as far
+// as it got. (The window's overall bar follows rules of its own, which leave it at
+// 0 % while every entry is still to finish.)
+int batchPercent(const std::vector<BatchFile> &files)
+{
+    if (files.empty())
+        return 0;
+    qint64 sum = 0;
+    for (const BatchFile &file : files)
+        sum += file.ended() ? 100 : file.percent;
+    return int(sum / qint64(files.size()));
+}
 
 int terminalWidth()
 {
@@ -63,7 +77,7 @@ void LiveProgressPrinter::redraw()
             lines << LiveLine(file);
     }
     lines << QStringLiteral("Overall: %1%  (%2 converting, %3 waiting)")
-                 .arg(m_engine.overallProgress())
+                 .arg(batchPercent(m_batch.files()))
                  .arg(m_engine.rows().summary().running())
                  .arg(m_engine.rows().summary().count(RowState::Waiting));
 
@@ -77,7 +91,12 @@ void LiveProgressPrinter::redraw()
 void LiveProgressPrinter::ended(int index)
 {
     WriteToStdout(eraseBlock() + EndedLine(m_batch.files().at(size_t(index))).toUtf8());
-    redraw();
+    // After the last file the summary follows; a block would only repeat it.
+    const std::vector<BatchFile> &files = m_batch.files();
+    if (std::all_of(files.cbegin(), files.cend(), [](const BatchFile &file) { return file.ended(); }))
+        m_redraw.stop();
+    else
+        redraw();
 }
 
 void LiveProgressPrinter::clear()

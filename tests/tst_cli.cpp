@@ -475,6 +475,13 @@ void TestCli::liveLinesFitTheTerminal()
     QVERIFY2(!lines.isEmpty(), screen.constData());
     for (const QString &line : lines)
         QCOMPARE(line.mid(6), shown);
+    // The overall line follows the file, and once the file has ended none is drawn.
+    const QString text = QString::fromUtf8(screen).remove(cursorMoves);
+    const QStringList overall = text.split('\n').filter(QRegularExpression("^Overall: "));
+    QVERIFY(!overall.isEmpty());
+    QVERIFY2(!text.mid(text.lastIndexOf("Done: ")).contains("Overall: "), qPrintable(text));
+    static const QRegularExpression percent("^Overall: (\\d+)%");
+    QVERIFY2(percent.match(overall.last()).captured(1).toInt() > 0, qPrintable(overall.last()));
 }
 
 void TestCli::plainOutputOfARun()
