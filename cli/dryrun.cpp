@@ -40,13 +40,16 @@ QByteArray shellWord(const QString &word)
 }
 
 // The line fills the empty placeholder that reserves its output and never
-// overwrites a file with content: the encoder's -y replaces whatever stands
-// there, so the line first tests that the placeholder is still empty. Empty
-// when a word holds a line break: quoted or not, it would split the command in
-// two for a runner that reads one command a line.
+// overwrites a file with content, nor writes through a link or into a device or
+// a pipe put at the name: the encoder's -y opens whatever stands there, so the
+// line first tests that the name is still an empty regular file of its own.
+// Empty when a word holds a line break: quoted or not, it would split the
+// command in two for a runner that reads one command a line.
 QByteArray shellLine(const ConversionCommand &command, const QString &output)
 {
-    QList<QByteArray> words{"test", "!", "-s", shellWord(output), "&&", shellWord(command.program)};
+    const QByteArray target = shellWord(output);
+    QList<QByteArray> words{"test", "-f", target, "&&", "test", "!", "-L", target, "&&", "test", "!", "-s", target,
+                            "&&", shellWord(command.program)};
     for (const QString &argument : command.arguments)
         words << shellWord(argument);
     for (const QByteArray &word : std::as_const(words)) {

@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const QString PartialFolder::Prefix = QStringLiteral(".orvanta-partial-");
-
 namespace {
 const char LockName[] = "writer.lock";
 const QByteArray MarkerLine = "orvanta partial output\n";

@@ -61,7 +61,8 @@ public:
     // The identity of what stands at path, the name itself (a link is not followed).
     static std::optional<FileId> idOf(const QString &path);
 
-    static const QString Prefix;
+    // Inline, so that constants of other files made from it are made after it.
+    inline static const QString Prefix = QStringLiteral(".orvanta-partial-");
 
 private:
     QString m_path;
