@@ -33,7 +33,9 @@ double secondsOf(const QRegularExpressionMatch &match, int firstPiece)
 QStringList ReadBackReport::arguments(const QString &outputPath)
 {
     // 0:V leaves out attached pictures: cover art alone is nothing to play.
-    return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
+    // Without running statistics the reader's complaints come on lines of their own
+    // (the final statistics line, which tells the time read, still comes).
+    return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
             QStringLiteral("-v"), QStringLiteral("level+verbose"),
             QStringLiteral("-i"), outputPath,
             QStringLiteral("-map"), QStringLiteral("0:V?"),

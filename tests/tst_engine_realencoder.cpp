@@ -1,5 +1,6 @@
 #include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
+#include "engine/outputcheck.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +52,8 @@ private slots:
     void craftedTextsConvert();
     void degenerateSourceIsNeverDoneUnplayable_data();
     void degenerateSourceIsNeverDoneUnplayable();
+    void cutOutputIsNotWhole_data();
+    void cutOutputIsNotWhole();
 
 private:
     int startConversion(const QString &sourcePath);
@@ -301,6 +305,44 @@ void TestEngineRealEncoder::degenerateSourceIsNeverDoneUnplayable()
     runEncoder({"-i", output}, &probe);
     QVERIFY2(probe.contains("Audio: ") || probe.contains("Video: "), probe.constData());
     qInfo("done");
+}
+
+// An output cut short still reads to its end without a failing exit code; the
+// reader's complaint on the way, or a duration short of the source's, is what
+// tells it is not whole.
+void TestEngineRealEncoder::cutOutputIsNotWhole_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<int>("keptPercent"); // 100: whole
+    QTest::addColumn<bool>("whole");
+    for (const char *container : {"mkv", "avi", "ts"}) {
+        QTest::addRow("%s whole", container) << container << 100 << true;
+        QTest::addRow("%s cut in half", container) << container << 50 << false;
+        QTest::addRow("%s cut to a tenth", container) << container << 10 << false;
+    }
+}
+
+void TestEngineRealEncoder::cutOutputIsNotWhole()
+{
+    QFETCH(QString, container);
+    QFETCH(int, keptPercent);
+    QFETCH(bool, whole);
+    const QString output = m_dir->filePath("out." + container);
+    QByteArray made;
+    QVERIFY2(runEncoder({"-y", "-f", "lavfi", "-i", "testsrc=duration=4:size=160x120:rate=25", "-f", "lavfi", "-i",
+                         "sine=duration=4", "-c:v", "mpeg4", "-c:a", "mp2", output},
+                        &made)
+                 == 0,
+             made.constData());
+    QVERIFY(QFile::resize(output, QFileInfo(output).size() * keptPercent / 100));
+
+    OutputCheck check;
+    QSignalSpy finished(&check, &OutputCheck::finished);
+    check.start(SystemEncoder, output, m_dir->path(), 4.0);
+    QVERIFY(finished.wait(RunTimeoutMs));
+    const QString failure = finished.first().first().toString();
+    qInfo("%s", failure.isEmpty() ? "whole" : qPrintable(failure));
+    QCOMPARE(failure.isEmpty(), whole);
 }
 
 QTEST_GUILESS_MAIN(TestEngineRealEncoder)
