@@ -4,7 +4,7 @@
 // pacing is what shows: each file must start as soon as a place is free.
 // Target: tool / direct at most 1.15.
 //
-// Usage: bench_cli_vs_direct [rounds=3] [clips=30]
+// Usage: bench_cli_vs_direct [rounds=3] [clips=30] [parallel=2] [seconds=1] [size=320x240]
 #include "bench/idlepriority.h"
 #include "bench/median.h"
 #include "bench/testclip.h"
@@ -29,7 +29,7 @@ namespace {
 const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
 constexpr int ProfileID = 880; // MP4, video copied, audio to AAC
-constexpr int Parallel = 2;
+int Parallel = 2;              // set from the command line
 
 // Runs the commands, at most Parallel at a time, each started as soon as a place is
 // free; their console output is read and dropped. Seconds, or a negative number
@@ -106,7 +106,12 @@ int main(int argc, char **argv)
     QDir().mkpath(clips);
     // One clip, copied: every file costs the encoder the same.
     const QString first = clips + "/clip00.avi";
-    if (!MakeTestClip(SystemEncoder, first, {.size = QStringLiteral("320x240"), .quality = 0}))
+    Parallel = argc > 3 ? std::clamp(atoi(argv[3]), 1, 4) : 2;
+    TestClip made{.size = QStringLiteral("320x240"), .quality = 0};
+    made.seconds = argc > 4 ? std::max(1, atoi(argv[4])) : 1;
+    if (argc > 5)
+        made.size = QString::fromLocal8Bit(argv[5]);
+    if (!MakeTestClip(SystemEncoder, first, made))
         return 1;
     QStringList sources{first};
     for (int i = 1; i < clipCount; ++i) {
@@ -123,7 +128,8 @@ int main(int argc, char **argv)
         }
         return commands;
     };
-    std::printf("%d clips of 1 s, profile %d, %d at a time: %s\n\n", clipCount, ProfileID, Parallel,
+    std::printf("%d clips of %d s at %s, profile %d, %d at a time: %s\n\n", clipCount, made.seconds,
+                qPrintable(made.size), ProfileID, Parallel,
                 qPrintable(profile.paramsText()));
 
     std::vector<double> toolSeconds, directSeconds;

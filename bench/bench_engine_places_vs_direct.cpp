@@ -14,7 +14,7 @@
 // followed by its read-back, in one place: what the engine's places run, without the
 // engine.
 //
-// Usage: bench_engine_places_vs_direct [rounds=3] [clips=60]
+// Usage: bench_engine_places_vs_direct [rounds=3] [clips=60] [places=2] [seconds=1] [size=640x360]
 #include "bench/idlepriority.h"
 #include "bench/median.h"
 #include "bench/testclip.h"
@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -42,7 +43,7 @@
 namespace {
 const QString SystemEncoder = QStringLiteral("/usr/bin/ffmpeg");
 constexpr int ProfileID = 880;
-constexpr int Places = 2;
+int Places = 2; // set from the command line
 
 class SilentDesktop : public Desktop
 {
@@ -154,7 +155,12 @@ int main(int argc, char **argv)
 
     // One clip, under as many names: each output gets a name of its own.
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
-    if (!MakeTestClip(SystemEncoder, clip))
+    Places = argc > 3 ? std::clamp(atoi(argv[3]), 1, 4) : 2;
+    TestClip made;
+    made.seconds = argc > 4 ? std::max(1, atoi(argv[4])) : 1;
+    if (argc > 5)
+        made.size = QString::fromLocal8Bit(argv[5]);
+    if (!MakeTestClip(SystemEncoder, clip, made))
         return 1;
     QStringList sources;
     for (int i = 0; i < clips; ++i) {
@@ -170,7 +176,8 @@ int main(int argc, char **argv)
         }
         return commands;
     };
-    std::printf("%d clips of 1 s, profile %d, %d at a time: %s\n\n", clips, ProfileID, Places,
+    std::printf("%d clips of %d s at %s, profile %d, %d at a time: %s\n\n", clips, made.seconds,
+                qPrintable(made.size), ProfileID, Places,
                 qPrintable(profile.paramsText()));
 
     std::vector<double> engineSeconds, normalSeconds, idleSeconds, readBackSeconds;

@@ -269,7 +269,8 @@ void ConversionEngine::checkFinishedLater()
 
 void ConversionEngine::checkFinished()
 {
-    if (!m_queue.isIdle())
+    // A job reading its output back has given its place back, but not ended.
+    if (!m_queue.isIdle() || !m_jobs.isEmpty())
         return;
     const int done = std::exchange(m_endedDone, 0);
     const int failed = std::exchange(m_endedFailed, 0);

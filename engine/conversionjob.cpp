@@ -6,9 +6,12 @@
 #include "engine/outputreservations.h"
 #include "engine/preparedconversion.h"
 #include "engine/progressparser.h"
+#include "engine/readbackreport.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
+
+#include <QRegularExpression>
 
 ConversionJob::ConversionJob(const QString &videoId, const QString &sourcePath, const ConversionSettings &settings,
                              OutputReservations &outputs, QObject *parent)
@@ -108,6 +111,13 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
 void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool worthLogging)
 {
     m_lastMessage.read(line, startsOnNewLine);
+    // "video:0kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing
+    // overhead: unknown": the overhead is unknown exactly when no data was written
+    // (0kB alone may be a few hundred bytes).
+    static const QRegularExpression noData(
+        QStringLiteral(R"(^video:0kB audio:0kB subtitle:0kB other streams:0kB .*muxing overhead: unknown)"));
+    if (!m_progress.Metadata.isMetadata(line) && noData.match(line).hasMatch())
+        m_wroteNoData = true;
     const std::optional<ProgressReading> reading = ProgressParser::read(m_progress, line, worthLogging);
     if (!reading)
         return;
@@ -142,6 +152,9 @@ void ConversionJob::encoderEnded(const EncoderEnd &end)
         return;
     }
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    // The encoder's place is free for the next conversion; reading the output back
+    // takes no encoder's place.
+    releasePlace();
     if (m_stopRequested) {
         finish({Ending::Stopped, {}, true});
         return;
@@ -149,6 +162,12 @@ void ConversionJob::encoderEnded(const EncoderEnd &end)
     const QString failure = failureOf(end);
     if (!failure.isEmpty()) {
         finish({Ending::Failed, failure, true});
+        return;
+    }
+    // The encoder's own statistics already tell an output without a byte of audio
+    // or video; no read-back can find more in it.
+    if (m_wroteNoData) {
+        finish({Ending::Failed, ReadBackReport::NothingToPlay, true});
         return;
     }
     if (!m_settings.readOutputsBack) {
@@ -196,7 +215,13 @@ void ConversionJob::finish(const Result &result)
     // A whole output that could not take its name is no success: the user would
     // find something else under it.
     emit ended(result.ending == Ending::Done && !unplaced.isEmpty() ? Result{Ending::Failed, unplaced, true} : result);
-    emit placeReleased();
+    releasePlace();
+}
+
+void ConversionJob::releasePlace()
+{
+    if (!std::exchange(m_placeReleased, true))
+        emit placeReleased();
 }
 
 void ConversionJob::moveTo(Step step)

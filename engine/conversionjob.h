@@ -91,6 +91,7 @@ private:
     void readOutputBack();
     void failStart(const QString &reason);
     void finish(const Result &result);
+    void releasePlace();
     void moveTo(Step step);
 
     const QString m_videoId;
@@ -109,4 +110,6 @@ private:
     int m_percent = 0;
     qint64 m_remainingSeconds = -1;
     bool m_stopRequested = false;
+    bool m_wroteNoData = false;
+    bool m_placeReleased = false;
 };

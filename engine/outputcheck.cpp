@@ -3,6 +3,8 @@
 #include "encoder/encoderprocess.h"
 #include "shell/systemfilename.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace {
@@ -18,17 +20,18 @@ OutputCheck::OutputCheck(QObject *parent)
 {
     m_timeLimit.setSingleShot(true);
     connect(&m_timeLimit, &QTimer::timeout, this, [this] {
-        m_endedEarly = QStringLiteral("reading the output back took longer than %1 seconds")
-                           .arg((m_timeLimit.interval() + 999) / 1000);
-        m_reader->Kill();
+        m_endedEarly = tookTooLong();
+        m_encoderRun->Kill();
     });
+    connect(&m_inProcess, &QFutureWatcher<PacketReader::Reading>::finished, this, &OutputCheck::inProcessRead);
 }
 
 OutputCheck::~OutputCheck()
 {
     // A read-back has no use once nobody waits for it.
-    if (m_reader && m_reader->isRunning())
-        m_reader->Kill();
+    m_cancelled->store(true);
+    if (m_encoderRun && m_encoderRun->isRunning())
+        m_encoderRun->Kill();
 }
 
 int OutputCheck::timeLimitMsFor(qint64 outputBytes)
@@ -37,32 +40,82 @@ int OutputCheck::timeLimitMsFor(qint64 outputBytes)
     return int(std::min<qint64>(BaseTimeLimitMs + extraMs, MaxTimeLimitMs));
 }
 
+QString OutputCheck::tookTooLong() const
+{
+    return QStringLiteral("reading the output back took longer than %1 seconds").arg((m_limitMs + 999) / 1000);
+}
+
 void OutputCheck::start(const QString &encoder, const QString &outputPath, const QString &workingDirectory,
                         double sourceSeconds)
 {
+    m_encoder = encoder;
+    m_outputPath = outputPath;
+    m_workingDirectory = workingDirectory;
     m_sourceSeconds = sourceSeconds;
-    m_reader = new EncoderProcess(this);
-    m_reader->setProgram(encoder);
-    m_reader->setArguments(ReadBackReport::arguments(outputPath));
-    m_reader->setWorkingDirectory(workingDirectory);
-    // Short, and a bystander: it ends with this program, however that ends.
-    m_reader->setEndsWithProgram(true);
-    connect(m_reader, &EncoderProcess::lineRead, this,
-            [this](const QString &line) { m_report.read(line); });
-    connect(m_reader, &EncoderProcess::ended, this, &OutputCheck::readBackEnded);
+    m_limitMs = m_timeLimitMs > 0 ? m_timeLimitMs : timeLimitMsFor(SystemFileName::status(outputPath).size);
+    m_clock.start();
+    if (m_reader == Reader::InProcessFirst)
+        readInProcess();
+    else
+        readThroughEncoder();
+}
 
-    m_reader->Launch();
-    const int limit = m_timeLimitMs > 0 ? m_timeLimitMs
-                                        : timeLimitMsFor(SystemFileName::status(outputPath).size);
-    m_timeLimit.start(limit);
+void OutputCheck::readInProcess()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limitMs);
+    m_inProcess.setFuture(QtConcurrent::run([path = m_outputPath, cancelled = m_cancelled, deadline] {
+        return PacketReader::read(path, *cancelled, deadline);
+    }));
+}
+
+void OutputCheck::inProcessRead()
+{
+    const PacketReader::Reading reading = m_inProcess.result();
+    switch (reading.outcome) {
+    case PacketReader::Outcome::Read:
+        finish(ReadBackReport::verdict(reading.found, 0, m_sourceSeconds));
+        break;
+    case PacketReader::Outcome::TimedOut:
+        finish(tookTooLong());
+        break;
+    case PacketReader::Outcome::Cancelled:
+        finish(QStringLiteral("reading the output back was cancelled"));
+        break;
+    case PacketReader::Outcome::CannotOpen:
+        readThroughEncoder();
+        break;
+    }
+}
+
+void OutputCheck::readThroughEncoder()
+{
+    if (m_cancelled->load()) {
+        finish(QStringLiteral("reading the output back was cancelled"));
+        return;
+    }
+    m_encoderRun = new EncoderProcess(this);
+    m_encoderRun->setProgram(m_encoder);
+    m_encoderRun->setArguments(ReadBackReport::arguments(m_outputPath));
+    m_encoderRun->setWorkingDirectory(m_workingDirectory);
+    // Short, and a bystander: it ends with this program, however that ends.
+    m_encoderRun->setEndsWithProgram(true);
+    connect(m_encoderRun, &EncoderProcess::lineRead, this, [this](const QString &line) { m_report.read(line); });
+    connect(m_encoderRun, &EncoderProcess::ended, this, &OutputCheck::readBackEnded);
+
+    m_encoderRun->Launch();
+    // What the in-process reader took counts against the same limit.
+    m_timeLimit.start(int(std::max<qint64>(m_limitMs - m_clock.elapsed(), 0)));
 }
 
 void OutputCheck::cancel()
 {
-    if (!m_reader || !m_reader->isRunning() || !m_endedEarly.isEmpty())
+    if (m_finished || !m_endedEarly.isEmpty())
         return;
+    m_cancelled->store(true);
+    if (!m_encoderRun || !m_encoderRun->isRunning())
+        return; // the in-process reader sees the flag
     m_endedEarly = QStringLiteral("reading the output back was cancelled");
-    m_reader->Kill();
+    m_encoderRun->Kill();
 }
 
 void OutputCheck::readBackEnded(const EncoderEnd &end)

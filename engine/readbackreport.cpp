@@ -58,42 +58,50 @@ void ReadBackReport::read(const QString &line)
     if (level == QLatin1String("error") || level == QLatin1String("fatal") || level == QLatin1String("panic")) {
         const QString message = Trim(text);
         if (!message.isEmpty())
-            m_lastError = message;
+            m_found.lastError = message;
     } else if (level == QLatin1String("verbose")) {
         if (const QRegularExpressionMatch total = MuxedTotal.match(text); total.hasMatch())
-            m_packets = total.captured(1).toLongLong();
+            m_found.packets = total.captured(1).toLongLong();
         else if (const QRegularExpressionMatch map = UnmatchedMap.match(text); map.hasMatch())
             m_unmatchedMaps.insert(map.captured(1));
     } else if (level == QLatin1String("info")) {
         if (const QRegularExpressionMatch duration = HeaderDuration.match(text); duration.hasMatch()) {
-            m_headerSeconds = secondsOf(duration, 1);
+            m_found.headerSeconds = secondsOf(duration, 1);
         } else if (const QRegularExpressionMatch time = ProgressTime.match(text); time.hasMatch()) {
             // The time of the last packet read, which runs below zero at the start of some files.
-            m_timeSeconds = time.captured(1).isEmpty() ? secondsOf(time, 2) : 0;
+            m_found.timeSeconds = time.captured(1).isEmpty() ? secondsOf(time, 2) : 0;
         }
     }
 }
 
 QString ReadBackReport::failure(int exitCode, double sourceSeconds) const
 {
+    ReadBackFindings found = m_found;
+    // Both maps (audio, video) found nothing.
+    found.noStreams = m_unmatchedMaps.size() >= 2;
+    return verdict(found, exitCode, sourceSeconds);
+}
+
+QString ReadBackReport::verdict(const ReadBackFindings &found, int exitCode, double sourceSeconds)
+{
     if (exitCode != 0) {
-        // Both maps (audio, video) found nothing: the encoder then only says that its
-        // own output would be empty, which tells the user less.
-        if (m_unmatchedMaps.size() >= 2)
+        // Without streams the reader only says that its own output would be empty,
+        // which tells the user less.
+        if (found.noStreams)
             return NothingToPlay;
-        if (!m_lastError.isEmpty())
-            return m_lastError;
+        if (!found.lastError.isEmpty())
+            return found.lastError;
         return QStringLiteral("reading the output back ended with exit code %1").arg(exitCode);
     }
-    if (m_packets.value_or(0) <= 0)
+    if (found.noStreams || found.packets.value_or(0) <= 0)
         return NothingToPlay;
-    const double outputSeconds = std::max(m_headerSeconds, m_timeSeconds);
+    const double outputSeconds = std::max(found.headerSeconds, found.timeSeconds);
     if (sourceSeconds > 0 && outputSeconds <= 0)
         return NothingToPlay;
     // The reader ends well also where it met damage on the way (a file cut short,
     // invalid data skipped): what it reported as an error counts all the same.
-    if (!m_lastError.isEmpty())
-        return m_lastError;
+    if (!found.lastError.isEmpty())
+        return found.lastError;
     if (sourceSeconds > 0 && std::abs(outputSeconds - sourceSeconds) > std::max(0.15, sourceSeconds / 10))
         return QStringLiteral("the output lasts %1 s where the source lasts %2 s")
             .arg(outputSeconds, 0, 'f', 2)

@@ -5,6 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl1-mesa-dev libfontconfig-dev
   ffmpeg fonts-crosextra-carlito
+  libavformat-dev libavcodec-dev libavutil-dev
   libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy clang-format
   parallel

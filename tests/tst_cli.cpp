@@ -495,23 +495,37 @@ void TestCli::plainOutputOfARun()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QByteArray());
     const QString out = path("out");
-    const QStringList expected{
+    // The next file starts as soon as the encoder of the one before has ended, while
+    // that one's output is read back: each file's lines keep their order.
+    const QStringList ofA{
         "Started: a.avi",
         "a.avi: 20%",
         "a.avi: 50%",
         "a.avi: 100%",
         "Done: a.avi -> " + out + "/a.mp4",
+    };
+    const QStringList ofB{
         "Started: b.avi",
         "b.avi: 20%",
         "b.avi: 50%",
         "Failed: b.avi",
         "  the encoder ended with exit code 1",
+    };
+    const QStringList summary{
         "Summary: 1 done, 1 failed, 0 stopped",
         "  done: " + path("a.avi") + " -> " + out + "/a.mp4",
         "  failed: " + path("b.avi"),
         "Run again with --log FILE to read the encoder's output.",
+        "",
     };
-    QCOMPARE(QString::fromUtf8(run.out).split('\n'), expected + QStringList{""});
+    const QStringList lines = QString::fromUtf8(run.out).split('\n');
+    const QStringList files = lines.mid(0, lines.size() - summary.size());
+    QCOMPARE(lines.mid(files.size()), summary);
+    QCOMPARE(files.filter("a.avi"), ofA);
+    QStringList rest = files;
+    for (const QString &line : ofA)
+        rest.removeOne(line);
+    QCOMPARE(rest, ofB);
 
     QFile converted(out + "/a.mp4");
     QVERIFY(converted.open(QIODevice::ReadOnly));

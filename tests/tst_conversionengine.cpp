@@ -68,6 +68,9 @@ private slots:
     void conversionWithoutOutputCountsAsFailed();
     void outputReadBackDecidesDone_data();
     void outputReadBackDecidesDone();
+    void statisticsWithoutDataFailAtOnce_data();
+    void statisticsWithoutDataFailAtOnce();
+    void readBackHoldsNoPlace();
     void endWhileReadingBack_data();
     void endWhileReadingBack();
 
@@ -843,6 +846,60 @@ void TestConversionEngine::outputReadBackDecidesDone()
         QVERIFY(!logText.contains("Inf - Conversion done."));
     }
     QVERIFY(!hasEncoder(0));
+}
+
+// The encoder's closing statistics tell an output that holds no data at all: it
+// fails at once, without a read-back. A few hundred bytes also show as 0kB, but
+// give a known muxing overhead: those are read back.
+void TestConversionEngine::statisticsWithoutDataFailAtOnce_data()
+{
+    QTest::addColumn<QString>("statistics");
+    QTest::addColumn<bool>("readBack");
+    QTest::newRow("no data") << "video:0kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+                                "overhead: unknown"
+                             << false;
+    QTest::newRow("under a kilobyte") << "video:0kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB "
+                                         "muxing overhead: 52.173913%"
+                                      << true;
+}
+
+void TestConversionEngine::statisticsWithoutDataFailAtOnce()
+{
+    QFETCH(QString, statistics);
+    QFETCH(bool, readBack);
+    qputenv("FAKE_SCRIPT", ("write tiny\nerr " + statistics + "\\n\n").toUtf8());
+    const int row = addIdleRow("a.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convertAll();
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(readBacks().size(), readBack ? 1 : 0);
+    QCOMPARE(stateOf(row), readBack ? RowState::Done : RowState::Failed);
+    if (!readBack)
+        QCOMPARE(reasonOf(row), QStringLiteral("the output holds no audio or video"));
+}
+
+// One place: the next conversion starts as soon as the encoder before it has ended,
+// while that one's output is still read back; the list ends once both are read.
+void TestConversionEngine::readBackHoldsNoPlace()
+{
+    qputenv("FAKE_SCRIPT", "write converted\n");
+    qputenv("FAKE_READBACK_SCRIPT", "sleep 1500\nerr [info]   Duration: 00:00:10.00, start: 0.000000\\n\n"
+                                    "err [verbose]   Total: 250 packets (125000 bytes) muxed\\n\n");
+    m_engine->setMaxParallel(1);
+    const int first = addIdleRow("a.mkv");
+    const int second = addIdleRow("b.mkv");
+    QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
+    m_engine->convertAll();
+    tickUntil([&] { return runs().size() == 2 || !finished.isEmpty(); });
+    QCOMPARE(runs().size(), 2);
+    // The first is still being read back.
+    QVERIFY(finished.isEmpty());
+    QCOMPARE(stateOf(first), RowState::Running);
+    tickUntil([&] { return !finished.isEmpty(); });
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QVariantList{2, 0}));
+    QCOMPARE(stateOf(first), RowState::Done);
+    QCOMPARE(stateOf(second), RowState::Done);
 }
 
 void TestConversionEngine::endWhileReadingBack_data()

@@ -54,6 +54,8 @@ private slots:
     void degenerateSourceIsNeverDoneUnplayable();
     void cutOutputIsNotWhole_data();
     void cutOutputIsNotWhole();
+    void readersAgree_data();
+    void readersAgree();
 
 private:
     int startConversion(const QString &sourcePath);
@@ -343,6 +345,69 @@ void TestEngineRealEncoder::cutOutputIsNotWhole()
     const QString failure = finished.first().first().toString();
     qInfo("%s", failure.isEmpty() ? "whole" : qPrintable(failure));
     QCOMPARE(failure.isEmpty(), whole);
+}
+
+// The in-process reader and the encoder's read-back give the same verdict, with the
+// same reason, on every kind of output: whole, cut short, without samples or frames.
+void TestEngineRealEncoder::readersAgree_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("making"); // the encoder's arguments that make it, before its path
+    QTest::addColumn<int>("keptPercent");    // 100: whole
+    QTest::addColumn<double>("sourceSeconds");
+
+    const QStringList clip{"-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=25", "-f", "lavfi", "-i",
+                           "sine=duration=2"};
+    const QStringList tone{"-f", "lavfi", "-i", "sine=duration=2"};
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+    } outputs[] = {
+        {"out.mkv", clip + QStringList{"-c:v", "mpeg4", "-c:a", "mp2"}},
+        {"out.avi", clip + QStringList{"-c:v", "mpeg4", "-c:a", "mp2"}},
+        {"out.ts", clip + QStringList{"-c:v", "mpeg4", "-c:a", "mp2"}},
+        {"out.mp4", clip + QStringList{"-c:v", "mpeg4", "-c:a", "aac"}},
+        {"out.flv", clip + QStringList{"-c:v", "flv", "-c:a", "libmp3lame", "-ar", "44100"}},
+        {"out.mp3", tone + QStringList{"-c:a", "libmp3lame"}},
+        {"out.wav", tone + QStringList{"-c:a", "pcm_s16le"}},
+    };
+    for (const auto &output : outputs) {
+        for (int kept : {100, 50, 10})
+            QTest::addRow("%s, %d %%", output.name, kept) << output.name << output.arguments << kept << 2.0;
+    }
+    QTest::newRow("WAV header without samples")
+        << "empty.wav" << QStringList{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0", "-c:a", "pcm_s16le"}
+        << 100 << 0.0;
+    QTest::newRow("AVI stream without frames") << "frameless.avi"
+                                               << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
+                                                              "-frames:v", "0", "-c:v", "mpeg4"}
+                                               << 100 << 0.0;
+    QTest::newRow("a longer source") << "out.mkv" << clip + QStringList{"-c:v", "mpeg4", "-c:a", "mp2"} << 100 << 8.0;
+}
+
+void TestEngineRealEncoder::readersAgree()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, making);
+    QFETCH(int, keptPercent);
+    QFETCH(double, sourceSeconds);
+    const QString output = m_dir->filePath(fileName);
+    QByteArray made;
+    QVERIFY2(runEncoder(QStringList{"-y"} + making + QStringList{output}, &made) == 0, made.constData());
+    QVERIFY(QFile::resize(output, QFileInfo(output).size() * keptPercent / 100));
+
+    QStringList verdicts;
+    for (const OutputCheck::Reader reader : {OutputCheck::Reader::InProcessFirst, OutputCheck::Reader::Encoder}) {
+        OutputCheck check;
+        check.setReader(reader);
+        QSignalSpy finished(&check, &OutputCheck::finished);
+        check.start(SystemEncoder, output, m_dir->path(), sourceSeconds);
+        QVERIFY(finished.wait(RunTimeoutMs));
+        verdicts << finished.first().first().toString();
+    }
+    qInfo("%s", verdicts.first().isEmpty() ? "whole" : qPrintable(verdicts.first()));
+    QCOMPARE(verdicts.first(), verdicts.last());
 }
 
 QTEST_GUILESS_MAIN(TestEngineRealEncoder)
