@@ -23,7 +23,7 @@ const NewerFormatTexts NewerFormats[] = {
     {200, "VP9 video and Opus sound, for web pages and browsers", nullptr},
     {210, "H.265 video and AAC sound: about half the size of H.264 at the same quality", nullptr},
     {220, "AV1 video and Opus sound: the smallest files, slower to make", nullptr},
-    {270, "H.264 video and AAC sound at the source's own frame size and frame rate", "Same as source"},
+    {270, "H.264 video and AAC sound at the source's own frame size and frame rate", "As source"},
     {230, "Only the sound, without any loss of quality", nullptr},
     {240, "Only the sound, in small files of good quality", nullptr},
     {250, "Only the sound, uncompressed, for editing programs", nullptr},

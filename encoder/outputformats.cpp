@@ -26,7 +26,7 @@ const std::array<OutputFormat, OutputFormatCount> OutputFormats = {{
     {200, "WebM", 200},
     {210, "MP4 HEVC", 210},
     {220, "MKV AV1", 220},
-    {270, "Same as source", 270},
+    {270, "As source", 270},
     {230, "FLAC", 230},
     {240, "Opus", 240},
     {250, "WAV", 250},

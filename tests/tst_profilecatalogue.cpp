@@ -170,8 +170,8 @@ void TestProfileCatalogue::formats_data()
     QTest::newRow("WebM") << 17 << 200 << "WebM" << 4 << 200 << QStringList{".webm"};
     QTest::newRow("MP4 HEVC") << 18 << 210 << "MP4 HEVC" << 3 << 210 << QStringList{".mp4"};
     QTest::newRow("MKV AV1") << 19 << 220 << "MKV AV1" << 1 << 220 << QStringList{".mkv"};
-    QTest::newRow("Same as source") << 20 << 270 << "Same as source" << 2 << 270
-                                    << QStringList{".mp4", ".mkv"};
+    QTest::newRow("As source") << 20 << 270 << "As source" << 2 << 270
+                               << QStringList{".mp4", ".mkv"};
     QTest::newRow("FLAC") << 21 << 230 << "FLAC" << 1 << 230 << QStringList{".flac"};
     QTest::newRow("Opus") << 22 << 240 << "Opus" << 1 << 240 << QStringList{".opus"};
     QTest::newRow("WAV") << 23 << 250 << "WAV" << 1 << 250 << QStringList{".wav"};
@@ -217,7 +217,7 @@ void TestProfileCatalogue::formatChooserItems()
                                  "12=MP3", "11=AC3", "10=XviD", "13=WMV", "14=FLV", "2=ASF",
                                  "17=DVD", "15=XBOX 360", "16=Sony PS3", "3=Apple TV",
                                  "7=Apple Audio", "200=WebM", "210=MP4 HEVC", "220=MKV AV1",
-                                 "270=Same as source", "230=FLAC", "240=Opus", "250=WAV", "260=M4A"}));
+                                 "270=As source", "230=FLAC", "240=Opus", "250=WAV", "260=M4A"}));
     QCOMPARE(OutputFormatIndexByID(0), -1);
     QCOMPARE(OutputFormatIndexByID(18), -1);
 }
@@ -453,7 +453,7 @@ void TestProfileCatalogue::chooserFill_data()
     QTest::newRow("Opus") << 240 << QList<int>{240};
     QTest::newRow("WAV") << 250 << QList<int>{250};
     QTest::newRow("M4A") << 260 << QList<int>{260};
-    QTest::newRow("Same as source") << 270 << Range(270, 271);
+    QTest::newRow("As source") << 270 << Range(270, 271);
 }
 
 void TestProfileCatalogue::chooserFill()

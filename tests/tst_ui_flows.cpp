@@ -660,7 +660,7 @@ void TestUiFlows::choicesWhoseEncoderIsMissingAreGreyed()
     // The newer formats tell what they are for; a label of words is translated.
     QVERIFY(!formats->itemData(formats->findData(200), Qt::ToolTipRole).toString().isEmpty());
     QCOMPARE(formats->itemText(formats->findData(270)),
-             language == QLatin1String("German") ? QStringLiteral("Wie die Quelle") : QStringLiteral("Same as source"));
+             language == QLatin1String("German") ? QStringLiteral("Wie Quelle") : QStringLiteral("As source"));
 
     // A greyed choice cannot be made, neither from code nor by the stored settings.
     QVERIFY(!m_controller->form().selectFormat(firstGreyed));
