@@ -385,7 +385,8 @@ void TestProfilesRealEncoder::initTestCase()
                       "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v:0", "libx264",
                       "-pix_fmt:v:0", "yuv420p", "-c:v:1", "png", "-disposition:v:1", "attached_pic",
                       "-ac", "2", "-c:a", "aac"}));
-    // The cover is the larger picture, which the encoder would pick by itself.
+    // The cover is the larger picture: a profile that took the largest or every video
+    // stream would carry it.
     QCOMPARE(m_sourceProbes[Clip::Rich].videoStreams, 2);
     QCOMPARE(m_sourceProbes[Clip::Rich].audioStreams, 2);
     QVERIFY(makeClip(Clip::Song,
