@@ -1,6 +1,7 @@
 #include "cli/conversionrequest.h"
 
 #include "cli/commandline.h"
+#include "encoder/availableencoders.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/outputformats.h"
@@ -119,6 +120,19 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
                      : QStringLiteral("No encoder at '%1'; install ffmpeg there or name one with --encoder PATH.")
                            .arg(request.encoderPath);
         return std::nullopt;
+    }
+
+    // Asked before anything is converted: every file would fail the same way otherwise.
+    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(ProfileIndexByID(request.profileID))];
+    if (!EncodersNamedBy(profile.paramsText()).isEmpty()) {
+        const QStringList missing = AvailableEncoders::query(request.encoderPath).missingFor(profile);
+        if (!missing.isEmpty()) {
+            *error = QStringLiteral("Profile %1 needs the encoder %2, which '%3' does not have; "
+                                    "choose another profile or an encoder that has it with --encoder PATH.")
+                         .arg(request.profileID)
+                         .arg(missing.join(QStringLiteral(", ")), SystemFileName::forDisplay(request.encoderPath));
+            return std::nullopt;
+        }
     }
 
     request.keepPartial = commandLine.keepPartialRequested();

@@ -458,6 +458,68 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     {169, 17, "VCD PAL [MPG MPEG2, Same Quality, AC3]",
      u"-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd",
      ".mpg"},
+
+    // The newer formats. Each maps the first real video stream (never a cover picture)
+    // and the first audio stream, so extra soundtracks, subtitles and attachments of a
+    // source do not end up in a file that players may choke on. The sizes keep the
+    // source's shape and stay even, which 4:2:0 encoders need.
+    // 200 WebM
+    {200, 200, "WebM Video [VP9, same frame size, Opus]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     ".webm"},
+    {201, 200, "WebM 1080p [VP9, 1080p, Opus]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:1080 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     ".webm"},
+    {202, 200, "WebM 720p [VP9, 720p, Opus]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     ".webm"},
+    {203, 200, "WebM 480p [VP9, 480p, Opus]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:480 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     ".webm"},
+
+    // 210 MP4 HEVC
+    {210, 210, "MP4 HEVC Video [H.265, same frame size, AAC]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     ".mp4"},
+    {211, 210, "MP4 HEVC 2160p [H.265, 2160p, AAC]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:2160 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     ".mp4"},
+    {212, 210, "MP4 HEVC 1080p [H.265, 1080p, AAC]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:1080 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     ".mp4"},
+
+    // 220 MKV AV1
+    {220, 220, "MKV AV1 Video [AV1, same frame size, Opus]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libsvtav1 -preset 8 -crf 35 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f matroska",
+     ".mkv"},
+
+    // 230 FLAC
+    {230, 230, "FLAC audio file [Lossless]",
+     u"-map 0:a:0 -vn -c:a flac -f flac",
+     ".flac"},
+
+    // 240 Opus
+    {240, 240, "Opus audio file [128kbps]",
+     u"-map 0:a:0 -vn -c:a libopus -b:a 128k -ac 2 -ar 48000 -f opus",
+     ".opus"},
+
+    // 250 WAV
+    {250, 250, "WAV audio file [PCM 16-bit]",
+     u"-map 0:a:0 -vn -c:a pcm_s16le -f wav",
+     ".wav"},
+
+    // 260 M4A
+    {260, 260, "M4A audio file [AAC 256kbps]",
+     u"-map 0:a:0 -vn -c:a aac -b:a 256k -ac 2 -movflags +faststart -f ipod",
+     ".m4a"},
+
+    // 270 Same as source
+    {270, 270, "MP4 Video [Same as source: H.264, frame size and rate, AAC]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -movflags +faststart -f mp4",
+     ".mp4"},
+    {271, 270, "MKV Video [Same as source: H.264, frame size and rate, AAC]",
+     u"-map 0:V:0 -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -f matroska",
+     ".mkv"},
 }};
 
 int ProfileIndexByID(int profileID)

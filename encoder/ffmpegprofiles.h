@@ -21,7 +21,10 @@ struct TFFMPEG_Params_2
     QString extensionText() const { return QString::fromLatin1(Extension); }
 };
 
-inline constexpr int FFMPEG_ProfileCount = 133;
+// The profiles the converter has always offered come first, in their old order and with
+// their old ids; the newer ones follow them, with ids from 200 on.
+inline constexpr int LegacyProfileCount = 133;
+inline constexpr int FFMPEG_ProfileCount = LegacyProfileCount + 14;
 
 // Every profile the converter offers. The profiles of a format stand together, in the
 // order the profile chooser lists them.

@@ -22,6 +22,15 @@ const std::array<OutputFormat, OutputFormatCount> OutputFormats = {{
     {16, "Sony PS3", 151},
     {3, "Apple TV", 21},
     {7, "Apple Audio", 61},
+
+    {200, "WebM", 200},
+    {210, "MP4 HEVC", 210},
+    {220, "MKV AV1", 220},
+    {270, "As source", 270},
+    {230, "FLAC", 230},
+    {240, "Opus", 240},
+    {250, "WAV", 250},
+    {260, "M4A", 260},
 }};
 
 int OutputFormatIndexByID(int formatID)

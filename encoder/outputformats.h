@@ -17,7 +17,9 @@ struct OutputFormat
     QString labelText() const { return QString::fromLatin1(Label); }
 };
 
-inline constexpr int OutputFormatCount = 17;
+// The seventeen formats of old first, then the newer ones.
+inline constexpr int LegacyFormatCount = 17;
+inline constexpr int OutputFormatCount = LegacyFormatCount + 8;
 
 // In the order of the format chooser, which is not the order of the ids. The first one is
 // selected when the main window opens.

@@ -149,6 +149,8 @@ private slots:
     void unreadableFolderIsToldAndFails();
     void formatChoosesItsDefaultProfile_data();
     void formatChoosesItsDefaultProfile();
+    void profileNeedsItsEncoders_data();
+    void profileNeedsItsEncoders();
     void logOnlyWhenAsked();
     void realEncoder_data();
     void realEncoder();
@@ -312,6 +314,45 @@ void TestCli::exitStatus()
         QCOMPARE(run.out, QByteArray());
         QVERIFY(!QFileInfo::exists(path("Converted Videos")));
     }
+}
+
+void TestCli::profileNeedsItsEncoders_data()
+{
+    QTest::addColumn<QStringList>("choice");
+    QTest::addColumn<QString>("encoders"); // what the encoder lists; "-" for no list
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("profile without its video encoder")
+        << QStringList{"--profile", "220"} << "libx264 aac libopus" << 2
+        << "Profile 220 needs the encoder libsvtav1, which";
+    QTest::newRow("format whose default lacks two")
+        << QStringList{"--format", "220"} << "libx264 aac" << 2 << "needs the encoder libsvtav1, libopus";
+    QTest::newRow("an old profile too") << QStringList{"--profile", "2"} << "libx264 aac" << 2 << "libmp3lame";
+    QTest::newRow("everything there") << QStringList{"--profile", "220"} << "libsvtav1 libopus" << 0 << "";
+    QTest::newRow("no list to go by") << QStringList{"--profile", "220"} << "-" << 0 << "";
+}
+
+void TestCli::profileNeedsItsEncoders()
+{
+    QFETCH(QStringList, choice);
+    QFETCH(QString, encoders);
+    QFETCH(int, status);
+    QFETCH(QString, mentioned);
+    makeFile("a.avi");
+    if (encoders != QLatin1String("-"))
+        m_environment.insert("FAKE_ENCODERS", encoders);
+
+    const ToolRun run = runTool(choice + QStringList{"--encoder", FAKE_ENCODER_PATH, "a.avi"});
+    QCOMPARE(run.exitCode, status);
+    if (mentioned.isEmpty()) {
+        QCOMPARE(runs().size(), 1);
+        return;
+    }
+    // Refused before anything is converted: the question for the list is no conversion.
+    QVERIFY2(run.err.contains(mentioned.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.contains(QByteArray(FAKE_ENCODER_PATH)), run.err.constData());
+    QCOMPARE(runs().size(), 0);
+    QVERIFY(!QFileInfo::exists(path("Converted Videos")));
 }
 
 void TestCli::helpOptions_data()

@@ -4,6 +4,7 @@
 #include "support/failonprocessleftrunning.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -49,6 +50,7 @@ private slots:
     void leadingSpaceOnlyOnWmvProfiles();
     void genptsOnlyInOneProfile();
     void profilesWithoutContainerOption();
+    void newerProfilesChooseTheirStreams();
     void profileIndexByID_data();
     void profileIndexByID();
 
@@ -86,15 +88,21 @@ void TestProfileCatalogue::cleanup()
 
 void TestProfileCatalogue::tableShape()
 {
-    QCOMPARE(int(FFMPEG_Profiles.size()), 133);
+    QCOMPARE(int(FFMPEG_Profiles.size()), 147);
+    QCOMPARE(LegacyProfileCount, 133);
     QSet<int> ids;
-    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
+    for (int index = 0; index < int(FFMPEG_Profiles.size()); ++index) {
+        const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[index];
         const QByteArray where = "profile " + QByteArray::number(profile.ProfileID);
         QVERIFY2(!ids.contains(profile.ProfileID), where + " is listed twice");
         ids.insert(profile.ProfileID);
-        QVERIFY2((profile.ProfileID >= 1 && profile.ProfileID <= 169)
-                     || (profile.ProfileID >= 880 && profile.ProfileID <= 883),
-                 where);
+        // The old ids keep their places; the newer ones follow them and use ids of their own.
+        if (index < LegacyProfileCount)
+            QVERIFY2((profile.ProfileID >= 1 && profile.ProfileID <= 169)
+                         || (profile.ProfileID >= 880 && profile.ProfileID <= 883),
+                     where);
+        else
+            QVERIFY2(profile.ProfileID >= 200 && profile.ProfileID < 880, where);
         QVERIFY2(OutputFormatIndexByID(profile.FormatID) >= 0, where + " has an unknown format");
         QVERIFY2(IsPlainAscii(profile.Name) && *profile.Name, where);
         QVERIFY2(IsPlainAscii(profile.paramsText().toUtf8()) && *profile.Params, where);
@@ -159,6 +167,15 @@ void TestProfileCatalogue::formats_data()
     QTest::newRow("Apple TV") << 15 << 3 << "Apple TV" << 4 << 21 << QStringList{".mp4"};
     QTest::newRow("Apple Audio") << 16 << 7 << "Apple Audio" << 7 << 61
                                  << QStringList{".m4b", ".mp3"};
+    QTest::newRow("WebM") << 17 << 200 << "WebM" << 4 << 200 << QStringList{".webm"};
+    QTest::newRow("MP4 HEVC") << 18 << 210 << "MP4 HEVC" << 3 << 210 << QStringList{".mp4"};
+    QTest::newRow("MKV AV1") << 19 << 220 << "MKV AV1" << 1 << 220 << QStringList{".mkv"};
+    QTest::newRow("As source") << 20 << 270 << "As source" << 2 << 270
+                               << QStringList{".mp4", ".mkv"};
+    QTest::newRow("FLAC") << 21 << 230 << "FLAC" << 1 << 230 << QStringList{".flac"};
+    QTest::newRow("Opus") << 22 << 240 << "Opus" << 1 << 240 << QStringList{".opus"};
+    QTest::newRow("WAV") << 23 << 250 << "WAV" << 1 << 250 << QStringList{".wav"};
+    QTest::newRow("M4A") << 24 << 260 << "M4A" << 1 << 260 << QStringList{".m4a"};
 }
 
 void TestProfileCatalogue::formats()
@@ -170,7 +187,8 @@ void TestProfileCatalogue::formats()
     QFETCH(int, defaultProfile);
     QFETCH(QStringList, extensions);
 
-    QCOMPARE(int(OutputFormats.size()), 17);
+    QCOMPARE(int(OutputFormats.size()), 25);
+    QCOMPARE(LegacyFormatCount, 17);
     const OutputFormat &format = OutputFormats[position];
     QCOMPARE(format.FormatID, formatID);
     QCOMPARE(format.labelText(), label);
@@ -198,7 +216,8 @@ void TestProfileCatalogue::formatChooserItems()
     QCOMPARE(texts, (QStringList{"1=AVI", "4=iPad", "5=iPhone", "6=iPod", "8=MP4", "9=MKV",
                                  "12=MP3", "11=AC3", "10=XviD", "13=WMV", "14=FLV", "2=ASF",
                                  "17=DVD", "15=XBOX 360", "16=Sony PS3", "3=Apple TV",
-                                 "7=Apple Audio"}));
+                                 "7=Apple Audio", "200=WebM", "210=MP4 HEVC", "220=MKV AV1",
+                                 "270=As source", "230=FLAC", "240=Opus", "250=WAV", "260=M4A"}));
     QCOMPARE(OutputFormatIndexByID(0), -1);
     QCOMPARE(OutputFormatIndexByID(18), -1);
 }
@@ -272,9 +291,18 @@ void TestProfileCatalogue::profileRecords_data()
     QTest::newRow("PS3 last") << 160 << 16 << "Sony PlayStation 3 HQ [MP4 DIVX, 640x480, AAC]"
                               << "-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
                               << ".mp4";
-    QTest::newRow("last record") << 169 << 17 << "VCD PAL [MPG MPEG2, Same Quality, AC3]"
-                                 << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
-                                 << ".mpg";
+    QTest::newRow("WebM at a height") << 202 << 200 << "WebM 720p [VP9, 720p, Opus]"
+                                      << "-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm"
+                                      << ".webm";
+    QTest::newRow("HEVC tagged for players") << 210 << 210 << "MP4 HEVC Video [H.265, same frame size, AAC]"
+                                             << "-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4"
+                                             << ".mp4";
+    QTest::newRow("FLAC") << 230 << 230 << "FLAC audio file [Lossless]"
+                          << "-map 0:a:0 -vn -c:a flac -f flac"
+                          << ".flac";
+    QTest::newRow("last of the old records") << 169 << 17 << "VCD PAL [MPG MPEG2, Same Quality, AC3]"
+                                             << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
+                                             << ".mpg";
 }
 
 void TestProfileCatalogue::profileRecords()
@@ -334,6 +362,38 @@ void TestProfileCatalogue::profilesWithoutContainerOption()
     QCOMPARE(withoutContainer, expected);
 }
 
+void TestProfileCatalogue::newerProfilesChooseTheirStreams()
+{
+    // A source may hold a cover picture, several soundtracks, subtitles and attachments:
+    // the newer profiles take only the first real video and the first audio, name their
+    // encoders and their container, and never leave the pixel format to the source.
+    for (int index = LegacyProfileCount; index < int(FFMPEG_Profiles.size()); ++index) {
+        const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[index];
+        const QString params = profile.paramsText();
+        const QStringList tokens = params.split(u' ', Qt::SkipEmptyParts);
+        const QByteArray where = QByteArray::number(profile.ProfileID) + ": " + params.toLatin1();
+        QVERIFY2(tokens.contains(QLatin1String("-f")), where);
+        QVERIFY2(tokens.contains(QLatin1String("-c:a")), where);
+        QCOMPARE(tokens.count(QLatin1String("-map")), tokens.contains(QLatin1String("-vn")) ? 1 : 2);
+        if (tokens.contains(QLatin1String("-vn"))) {
+            QVERIFY2(params.startsWith(QLatin1String("-map 0:a:0 -vn ")), where);
+            QVERIFY2(!tokens.contains(QLatin1String("-c:v")), where);
+        } else {
+            QVERIFY2(params.startsWith(QLatin1String("-map 0:V:0 -map 0:a:0? ")), where);
+            QVERIFY2(tokens.contains(QLatin1String("-c:v")), where);
+            QVERIFY2(params.contains(QLatin1String(" -pix_fmt yuv420p ")), where);
+            // A size is a height whose width follows the source's shape, rounded to even.
+            const qsizetype filter = tokens.indexOf(QLatin1String("-vf"));
+            QVERIFY2(filter > 0, where);
+            const QString scale = tokens.value(filter + 1);
+            QVERIFY2(scale == QLatin1String("scale=trunc(iw/2)*2:trunc(ih/2)*2")
+                         || QRegularExpression(QStringLiteral("^scale=-2:\\d+$")).match(scale).hasMatch(),
+                     where);
+            QVERIFY2(!tokens.contains(QLatin1String("-r")) && !tokens.contains(QLatin1String("-s")), where);
+        }
+    }
+}
+
 void TestProfileCatalogue::profileIndexByID_data()
 {
     QTest::addColumn<int>("profileID");
@@ -344,7 +404,10 @@ void TestProfileCatalogue::profileIndexByID_data()
     QTest::newRow("head of MP4") << 880 << 48;
     QTest::newRow("last of the H.264 four") << 883 << 51;
     QTest::newRow("after the H.264 four") << 71 << 52;
-    QTest::newRow("last") << 169 << 132;
+    QTest::newRow("last of the old ones") << 169 << 132;
+    QTest::newRow("first of the newer ones") << 200 << 133;
+    QTest::newRow("last") << 271 << 146;
+    QTest::newRow("between the groups") << 204 << -1;
     QTest::newRow("zero") << 0 << -1;
     QTest::newRow("negative") << -1 << -1;
     QTest::newRow("in a gap") << 25 << -1;
@@ -383,6 +446,14 @@ void TestProfileCatalogue::chooserFill_data()
     QTest::newRow("XBOX 360") << 15 << Range(141, 150);
     QTest::newRow("Sony PS3") << 16 << Range(151, 160);
     QTest::newRow("DVD") << 17 << Range(161, 169);
+    QTest::newRow("WebM") << 200 << Range(200, 203);
+    QTest::newRow("MP4 HEVC") << 210 << Range(210, 212);
+    QTest::newRow("MKV AV1") << 220 << QList<int>{220};
+    QTest::newRow("FLAC") << 230 << QList<int>{230};
+    QTest::newRow("Opus") << 240 << QList<int>{240};
+    QTest::newRow("WAV") << 250 << QList<int>{250};
+    QTest::newRow("M4A") << 260 << QList<int>{260};
+    QTest::newRow("As source") << 270 << Range(270, 271);
 }
 
 void TestProfileCatalogue::chooserFill()
@@ -439,11 +510,13 @@ void TestProfileCatalogue::toolListsFormats()
     QCOMPARE(run.err, QByteArray());
     QVERIFY(run.out.endsWith('\n'));
     const QList<QByteArray> lines = run.out.chopped(1).split('\n');
-    QCOMPARE(lines.size(), 17);
+    QCOMPARE(lines.size(), 25);
     QCOMPARE(lines.first(), QByteArray("1\tAVI\t1"));
     QCOMPARE(lines.at(4), QByteArray("8\tMP4\t880"));
     QCOMPARE(lines.at(13), QByteArray("15\tXBOX 360\t141"));
-    QCOMPARE(lines.last(), QByteArray("7\tApple Audio\t61"));
+    QCOMPARE(lines.at(16), QByteArray("7\tApple Audio\t61"));
+    QCOMPARE(lines.at(17), QByteArray("200\tWebM\t200"));
+    QCOMPARE(lines.last(), QByteArray("260\tM4A\t260"));
 }
 
 void TestProfileCatalogue::toolListsProfiles()
@@ -454,7 +527,7 @@ void TestProfileCatalogue::toolListsProfiles()
     QVERIFY(run.out.endsWith('\n'));
     QVERIFY(!run.out.contains('\r'));
     const QList<QByteArray> lines = run.out.chopped(1).split('\n');
-    QCOMPARE(lines.size(), 133);
+    QCOMPARE(lines.size(), 147);
     QCOMPARE(lines.first(), QByteArray("1\t1\tAVI Video [Same Quality and frame size]\t"
                                        "-qscale 0 -ac 2 -f avi\t.avi"));
     QCOMPARE(lines.at(48), QByteArray("880\t8\tMP4 H.264 Video [Same Quality and frame size]\t"
@@ -462,9 +535,12 @@ void TestProfileCatalogue::toolListsProfiles()
     QCOMPARE(lines.at(ProfileIndexByID(121)),
              QByteArray("121\t13\tWMV Video [Same Quality and frame size]\t"
                         " -vcodec wmv2 -acodec wmav2 -ac 2 -qscale 0\t.wmv"));
-    QCOMPARE(lines.last(), QByteArray("169\t17\tVCD PAL [MPG MPEG2, Same Quality, AC3]\t"
-                                      "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 "
-                                      "-ar 44100 -target pal-vcd\t.mpg"));
+    QCOMPARE(lines.at(LegacyProfileCount - 1), QByteArray("169\t17\tVCD PAL [MPG MPEG2, Same Quality, AC3]\t"
+                                                          "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 "
+                                                          "-ar 44100 -target pal-vcd\t.mpg"));
+    QCOMPARE(lines.at(LegacyProfileCount), QByteArray("200\t200\tWebM Video [VP9, same frame size, Opus]\t")
+                                               + FFMPEG_Profiles[LegacyProfileCount].paramsText().toLatin1()
+                                               + "\t.webm");
     for (int index = 0; index < int(lines.size()); ++index) {
         const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[index];
         const QList<QByteArray> fields = lines.at(index).split('\t');

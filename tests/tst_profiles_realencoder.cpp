@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QSize>
@@ -48,6 +49,11 @@ const QHash<QString, QString> ProbedContainer = {
     {"dvd", "mpeg"},
     {"svcd", "mpeg"},
     {"vcd", "mpeg"},
+    {"webm", "matroska,webm"},
+    {"ipod", MovFamily},
+    {"flac", "flac"},
+    {"opus", "ogg"},
+    {"wav", "wav"},
 };
 
 // Without -f or -target the encoder picks the muxer by the output's extension.
@@ -78,6 +84,10 @@ const QHash<QString, QString> CodecOfEncoder = {
     {"libxvid", "mpeg4"},
     {"libmp3lame", "mp3"},
     {"flv", "flv1"},
+    {"libx265", "hevc"},
+    {"libvpx-vp9", "vp9"},
+    {"libsvtav1", "av1"},
+    {"libopus", "opus"},
 };
 
 // What -target sets: the muxer, the codecs and the disc's picture and sound.
@@ -120,6 +130,10 @@ struct Promise
     int channels = 0;
     QString h264Profile;
     QString level;
+    QString videoTag;
+    // The height of "scale=-2:H", whose width follows the source's shape; -1 for the
+    // source's own size rounded down to even, 0 when no scale filter is given.
+    int scaledHeight = 0;
 };
 
 // Reads the promise from the argument text alone, later options overriding earlier ones
@@ -148,7 +162,7 @@ Promise ReadPromise(const QString &params, const QString &extension)
             promise.frameRate = disc.frameRate;
             promise.sampleRate = disc.sampleRate;
             promise.channels = 2;
-        } else if (option == QLatin1String("-vcodec")) {
+        } else if (option == QLatin1String("-vcodec") || option == QLatin1String("-c:v")) {
             promise.videoEncoder = value;
         } else if (option == QLatin1String("-acodec") || option == QLatin1String("-c:a")) {
             promise.audioEncoder = value;
@@ -165,6 +179,12 @@ Promise ReadPromise(const QString &params, const QString &extension)
             promise.h264Profile = value;
         } else if (option == QLatin1String("-level")) {
             promise.level = value;
+        } else if (option == QLatin1String("-tag:v")) {
+            promise.videoTag = value;
+        } else if (option == QLatin1String("-vf") && value.startsWith(QLatin1String("scale="))) {
+            promise.scaledHeight = value == QLatin1String("scale=trunc(iw/2)*2:trunc(ih/2)*2")
+                                       ? -1
+                                       : value.section(u':', 1).toInt();
         } else {
             continue;
         }
@@ -235,14 +255,56 @@ struct Probe
     double duration = 0;
     QJsonObject video;
     QJsonObject audio;
+    int videoStreams = 0;
+    int audioStreams = 0;
 };
+
+// Which clip a case converts. The older profiles take the plain one; the newer ones a
+// clip with a cover picture larger than its video and a second soundtrack,
+// as files from phones and downloads have; an audio-only profile also takes a song
+// with its cover picture.
+enum class Clip {
+    Plain,
+    Rich,
+    Song
+};
+
+// One conversion of the test: a profile and a clip, as one number for the tables.
+int CaseKey(int profileID, Clip clip)
+{
+    return profileID * 10 + int(clip);
+}
+
+int ProfileOfCase(int key)
+{
+    return key / 10;
+}
+
+Clip ClipOfCase(int key)
+{
+    return Clip(key % 10);
+}
+
+bool IsNewerProfile(int profileID)
+{
+    return ProfileIndexByID(profileID) >= LegacyProfileCount;
+}
+
+QList<int> CasesOf(const TFFMPEG_Params_2 &profile)
+{
+    const bool audioOnly = !ReadPromise(profile.paramsText(), profile.extensionText()).video;
+    QList<int> cases{CaseKey(profile.ProfileID, IsNewerProfile(profile.ProfileID) ? Clip::Rich : Clip::Plain)};
+    if (audioOnly)
+        cases << CaseKey(profile.ProfileID, Clip::Song);
+    return cases;
+}
 
 bool ProbeFile(const QString &path, Probe *probe, QByteArray *error)
 {
     const ToolRun run = RunTool(SystemProber,
                                 {"-v", "error", "-of", "json", "-show_entries",
                                  "format=format_name,duration:stream=codec_type,codec_name,profile,"
-                                 "level,width,height,r_frame_rate,sample_rate,channels",
+                                 "level,width,height,r_frame_rate,sample_rate,channels,codec_tag_string",
                                  path});
     *error = run.err;
     if (run.exitCode != 0)
@@ -252,6 +314,8 @@ bool ProbeFile(const QString &path, Probe *probe, QByteArray *error)
     probe->duration = root["format"]["duration"].toString().toDouble();
     for (const QJsonValue stream : root["streams"].toArray()) {
         const QString type = stream["codec_type"].toString();
+        probe->videoStreams += type == QLatin1String("video");
+        probe->audioStreams += type == QLatin1String("audio");
         if (type == QLatin1String("video") && probe->video.isEmpty())
             probe->video = stream.toObject();
         else if (type == QLatin1String("audio") && probe->audio.isEmpty())
@@ -285,15 +349,16 @@ private:
     };
 
     void entryChanged(const QString &videoId, RowState state);
-    bool ended(int profileID) const;
-    QString consoleTail(int profileID) const;
+    bool ended(int caseKey) const;
+    QString consoleTail(int caseKey) const;
+    bool makeClip(Clip clip, const QStringList &inputsAndCodecs);
 
     QTemporaryDir m_dir;
-    QString m_source;
-    double m_sourceDuration = 0;
+    QMap<Clip, QString> m_sources;
+    QMap<Clip, Probe> m_sourceProbes;
     RecordingDesktop m_desktop;
     std::unique_ptr<ConversionEngine> m_engine;
-    std::deque<int> m_profilesToHandOut;
+    std::deque<int> m_casesToHandOut;
     int m_handedOut = 0;
     QHash<int, Run> m_runs;
 };
@@ -306,20 +371,30 @@ void TestProfilesRealEncoder::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(UseProgramFolderWithEncoder(m_dir.path(), SystemEncoder));
 
-    m_source = m_dir.filePath("source.mp4");
-    const ToolRun made = RunTool(SystemEncoder,
-                                 {"-nostdin", "-v", "error", "-y",
-                                  "-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
-                                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
-                                  "-ac", "2", "-vcodec", "libx264", "-pix_fmt", "yuv420p",
-                                  "-acodec", "aac", m_source});
-    QVERIFY2(made.exitCode == 0, made.err.constData());
-    Probe source;
-    QByteArray error;
-    QVERIFY2(ProbeFile(m_source, &source, &error), error.constData());
-    QCOMPARE(source.video["codec_name"].toString(), SourceVideoCodec);
-    QCOMPARE(source.audio["codec_name"].toString(), SourceAudioCodec);
-    m_sourceDuration = source.duration;
+    QVERIFY(makeClip(Clip::Plain,
+                     {"-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
+                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+                      "-ac", "2", "-vcodec", "libx264", "-pix_fmt", "yuv420p", "-acodec", "aac"}));
+    QCOMPARE(m_sourceProbes[Clip::Plain].video["codec_name"].toString(), SourceVideoCodec);
+    QCOMPARE(m_sourceProbes[Clip::Plain].audio["codec_name"].toString(), SourceAudioCodec);
+    QVERIFY(makeClip(Clip::Rich,
+                     {"-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
+                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+                      "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=1",
+                      "-f", "lavfi", "-i", "color=c=red:size=320x240:duration=0.04",
+                      "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v:0", "libx264",
+                      "-pix_fmt:v:0", "yuv420p", "-c:v:1", "png", "-disposition:v:1", "attached_pic",
+                      "-ac", "2", "-c:a", "aac"}));
+    // The cover is the larger picture: a profile that took the largest or every video
+    // stream would carry it.
+    QCOMPARE(m_sourceProbes[Clip::Rich].videoStreams, 2);
+    QCOMPARE(m_sourceProbes[Clip::Rich].audioStreams, 2);
+    QVERIFY(makeClip(Clip::Song,
+                     {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+                      "-f", "lavfi", "-i", "color=c=red:size=64x64:duration=0.04",
+                      "-map", "0", "-map", "1", "-frames:v", "1", "-c:v", "mjpeg",
+                      "-disposition:v", "attached_pic", "-ac", "2", "-c:a", "libmp3lame"}));
+    QCOMPARE(m_sourceProbes[Clip::Song].videoStreams, 1);
 
     m_engine = std::make_unique<ConversionEngine>(m_desktop);
     m_engine->setOutputFolder(m_dir.filePath("out"));
@@ -327,24 +402,29 @@ void TestProfilesRealEncoder::initTestCase()
     // The engine reads the chosen profile as each conversion starts: hand out the
     // next one, and let entryChanged see which entry took it.
     m_engine->setSelectedProfileReader([this] {
-        m_handedOut = m_profilesToHandOut.front();
-        m_profilesToHandOut.pop_front();
-        return m_handedOut;
+        m_handedOut = m_casesToHandOut.front();
+        m_casesToHandOut.pop_front();
+        return ProfileOfCase(m_handedOut);
     });
     connect(&m_engine->rows(), &EntryRows::changed, this,
             [this](const QString &videoId, RowState, RowState state) { entryChanged(videoId, state); });
 
-    // One source name per profile, so no output takes a numbered name.
+    // One source name per case, so no output takes a numbered name.
+    int caseCount = 0;
     for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
-        m_profilesToHandOut.push_back(profile.ProfileID);
-        const QString link = m_dir.filePath(QStringLiteral("source-%1.mp4").arg(profile.ProfileID));
-        QVERIFY(QFile::link(m_source, link));
-        m_engine->rows().addEntry(link);
-        m_engine->rows().markReady(m_engine->rows().videoIdAt(m_engine->grid().rowCount() - 1));
+        for (const int key : CasesOf(profile)) {
+            m_casesToHandOut.push_back(key);
+            const QString source = m_sources.value(ClipOfCase(key));
+            const QString link = m_dir.filePath(QStringLiteral("source-%1.%2").arg(key).arg(QFileInfo(source).suffix()));
+            QVERIFY(QFile::link(source, link));
+            m_engine->rows().addEntry(link);
+            m_engine->rows().markReady(m_engine->rows().videoIdAt(m_engine->grid().rowCount() - 1));
+            ++caseCount;
+        }
     }
     m_engine->convertAll();
-    // Every profile's row is queued; the two places take the first two at once.
-    QCOMPARE(int(m_engine->ConvertQueue().size()) + 2, FFMPEG_ProfileCount);
+    // Every case's row is queued; the two places take the first two at once.
+    QCOMPARE(int(m_engine->ConvertQueue().size()) + 2, caseCount);
 }
 
 void TestProfilesRealEncoder::cleanupTestCase()
@@ -374,51 +454,92 @@ void TestProfilesRealEncoder::entryChanged(const QString &videoId, RowState stat
     // A start marks the entry running right after reading the profile.
     if (!m_handedOut || state != RowState::Running)
         return;
-    const int profileID = std::exchange(m_handedOut, 0);
-    m_runs[profileID].videoId = videoId;
+    const int caseKey = std::exchange(m_handedOut, 0);
+    m_runs[caseKey].videoId = videoId;
     // The runner is made and launched later in the same start; its lines come from
     // the event loop, so listening from the next turn misses none.
-    QTimer::singleShot(0, this, [this, profileID, videoId] {
+    QTimer::singleShot(0, this, [this, caseKey, videoId] {
         const ConversionJob *job = m_engine->job(videoId);
         if (!job)
             return;
         connect(&job->encoder(), &EncoderProcess::lineRead, this,
-                [this, profileID](const QString &line) { m_runs[profileID].console << line; });
+                [this, caseKey](const QString &line) { m_runs[caseKey].console << line; });
     });
 }
 
-bool TestProfilesRealEncoder::ended(int profileID) const
+bool TestProfilesRealEncoder::makeClip(Clip clip, const QStringList &inputsAndCodecs)
 {
-    const QString videoId = m_runs.value(profileID).videoId;
+    const QString path = m_dir.filePath(clip == Clip::Song   ? QStringLiteral("song.mp3")
+                                        : clip == Clip::Rich ? QStringLiteral("rich.mp4")
+                                                             : QStringLiteral("source.mp4"));
+    const ToolRun made = RunTool(SystemEncoder, QStringList{"-nostdin", "-v", "error", "-y"} + inputsAndCodecs
+                                                    + QStringList{path});
+    if (made.exitCode != 0) {
+        qWarning("%s", made.err.constData());
+        return false;
+    }
+    Probe probe;
+    QByteArray error;
+    if (!ProbeFile(path, &probe, &error)) {
+        qWarning("%s", error.constData());
+        return false;
+    }
+    m_sources.insert(clip, path);
+    m_sourceProbes.insert(clip, probe);
+    return true;
+}
+
+bool TestProfilesRealEncoder::ended(int caseKey) const
+{
+    const QString videoId = m_runs.value(caseKey).videoId;
     if (videoId.isEmpty())
         return false;
     return ActionOf(m_engine->rows().state(videoId)) != RowAction::Stop;
 }
 
-QString TestProfilesRealEncoder::consoleTail(int profileID) const
+QString TestProfilesRealEncoder::consoleTail(int caseKey) const
 {
-    const QStringList console = m_runs.value(profileID).console;
+    const QStringList console = m_runs.value(caseKey).console;
     return console.mid(console.size() - 8).join(u'\n');
 }
 
 void TestProfilesRealEncoder::profileConverts_data()
 {
-    QTest::addColumn<int>("profileID");
-    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles)
-        QTest::addRow("%d %s", profile.ProfileID, profile.Name) << profile.ProfileID;
+    QTest::addColumn<int>("caseKey");
+    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
+        for (const int key : CasesOf(profile)) {
+            const char *clip = ClipOfCase(key) == Clip::Song ? ", audio-only clip" : "";
+            QTest::addRow("%d %s%s", profile.ProfileID, profile.Name, clip) << key;
+        }
+    }
 }
 
 void TestProfilesRealEncoder::profileConverts()
 {
-    QFETCH(int, profileID);
+    QFETCH(int, caseKey);
+    const int profileID = ProfileOfCase(caseKey);
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[ProfileIndexByID(profileID)];
-    const Promise promise = ReadPromise(profile.paramsText(), profile.extensionText());
+    Promise promise = ReadPromise(profile.paramsText(), profile.extensionText());
+    const Probe &source = m_sourceProbes[ClipOfCase(caseKey)];
+    if (IsNewerProfile(profileID) && promise.video) {
+        // The newer profiles keep the source's frame rate, and its shape at any height.
+        const QSize sourceSize(160, 120);
+        promise.frameRate = 25;
+        if (promise.scaledHeight < 0)
+            promise.frameSize = sourceSize;
+        else if (promise.scaledHeight > 0)
+            promise.frameSize = QSize(qRound(double(promise.scaledHeight) * sourceSize.width()
+                                             / (sourceSize.height() * 2.0))
+                                          * 2,
+                                      promise.scaledHeight);
+        QVERIFY2(promise.frameSize.isValid(), "a newer video profile says nothing of its frame size");
+    }
 
-    QTRY_VERIFY_WITH_TIMEOUT(ended(profileID), ConversionTimeoutMs);
-    const QString videoId = m_runs.value(profileID).videoId;
+    QTRY_VERIFY_WITH_TIMEOUT(ended(caseKey), ConversionTimeoutMs);
+    const QString videoId = m_runs.value(caseKey).videoId;
     QVERIFY2(m_engine->rows().state(videoId) == RowState::Done,
-             qPrintable(m_engine->rows().failureReason(videoId) + u'\n' + consoleTail(profileID)));
-    const QStringList console = m_runs.value(profileID).console;
+             qPrintable(m_engine->rows().failureReason(videoId) + u'\n' + consoleTail(caseKey)));
+    const QStringList console = m_runs.value(caseKey).console;
     QVERIFY2(!console.isEmpty(), "no line of the encoder reached the test");
     const QString unusedOption = console.filter("has not been used for any stream").join(u'\n');
     QVERIFY2(unusedOption.isEmpty(), qPrintable(unusedOption));
@@ -433,7 +554,7 @@ void TestProfilesRealEncoder::profileConverts()
     const QString container = ProbedContainer.value(promise.muxer);
     QVERIFY2(!container.isEmpty(), qPrintable("no container known for muxer '" + promise.muxer + "'"));
     QCOMPARE(probe.container, container);
-    QVERIFY2(std::abs(probe.duration - m_sourceDuration) <= DurationTolerance,
+    QVERIFY2(std::abs(probe.duration - source.duration) <= DurationTolerance,
              qPrintable(QString("lasts %1 s").arg(probe.duration)));
 
     const MuxerDefaults defaults = DefaultCodecs.value(promise.muxer);
@@ -451,8 +572,15 @@ void TestProfilesRealEncoder::profileConverts()
             QCOMPARE(probe.video["profile"].toString(), ProbedH264Profile.value(promise.h264Profile));
         if (!promise.level.isEmpty())
             QCOMPARE(probe.video["level"].toInt(), qRound(promise.level.toDouble() * 10));
+        if (!promise.videoTag.isEmpty())
+            QCOMPARE(probe.video["codec_tag_string"].toString(), promise.videoTag);
+        if (IsNewerProfile(profileID)) {
+            QCOMPARE(probe.videoStreams, 1);
+            QCOMPARE(probe.audioStreams, 1);
+        }
     } else {
         QVERIFY2(probe.video.isEmpty(), qPrintable(probe.video["codec_name"].toString()));
+        QCOMPARE(probe.audioStreams, 1);
     }
 
     const QString audioCodec = ProbedCodec(promise.audioEncoder, SourceAudioCodec, defaults.audio, container);

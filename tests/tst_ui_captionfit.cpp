@@ -1,4 +1,6 @@
+#include "encoder/chooserstates.h"
 #include "encoder/outputformats.h"
+#include "i18n/language.h"
 #include "i18n/loadlanguage.h"
 #include "shell/programfolder.h"
 #include "support/recordingdesktop.h"
@@ -164,6 +166,10 @@ void TestCaptionFit::captionsFitTheirControls()
     PromoBanner banner(form.findChild<QWidget *>(QStringLiteral("settings_panel")), desktop);
     LoadLanguage(&form, QStringLiteral("MainWindow"), language, access);
     form.setFormats(pairs(FormatChooserItems()));
+    // The labels of words are shown in the language.
+    SetCurrentLanguage(language);
+    form.setChooserStates(ChooserStates::forEncoders({}));
+    SetCurrentLanguage(QStringLiteral("English"));
     showAndWait(&form);
     // Every banner text in turn; the banner is a caption of the window too.
     for (int entry = 0; entry < PromoBanner::Texts().size(); ++entry) {

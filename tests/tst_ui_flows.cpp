@@ -1,3 +1,5 @@
+#include "encoder/availableencoders.h"
+#include "encoder/ffmpegprofiles.h"
 #include "support/partialoutputs.h"
 #include "engine/conversionjob.h"
 #include "i18n/language.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -84,6 +87,8 @@ private slots:
     void chosenFormatAndProfileComeBack_data();
     void chosenFormatAndProfileComeBack();
     void choosingStoresOnlyTheNewKeys();
+    void choicesWhoseEncoderIsMissingAreGreyed_data();
+    void choicesWhoseEncoderIsMissingAreGreyed();
     void settingsChoicesAreStoredAndApplied_data();
     void settingsChoicesAreStoredAndApplied();
     void everySkinChangesTheMainWindow();
@@ -581,6 +586,95 @@ void TestUiFlows::choosingStoresOnlyTheNewKeys()
     startProgram();
     QCOMPARE(m_controller->form().selectedFormatId(), 8);
     QCOMPARE(m_controller->form().selectedProfileId(), 882);
+}
+
+void TestUiFlows::choicesWhoseEncoderIsMissingAreGreyed_data()
+{
+    QTest::addColumn<QStringList>("missing"); // what the encoder's list leaves out
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("storedFormat");
+    QTest::addColumn<int>("storedProfile");
+    QTest::addColumn<QList<int>>("greyedFormats");
+    QTest::addColumn<QList<int>>("greyedProfiles"); // of the stored format, or AVI where it is greyed
+    QTest::addColumn<int>("format");                // chosen once the list is in
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("hint"); // of the first greyed format
+
+    QTest::newRow("no AV1: its format goes, the choice falls back")
+        << QStringList{"libsvtav1"} << "English" << 220 << 220 << QList<int>{220} << QList<int>{} << 1 << 1
+        << "This format needs the encoder libsvtav1, which the installed ffmpeg does not have.";
+    // Every XviD profile sends its sound to MP3; AVI's first profile names no encoder.
+    QTest::newRow("no MP3: AVI keeps its first profile")
+        << QStringList{"libmp3lame"} << "English" << 1 << 4 << QList<int>{10} << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}
+        << 1 << 1 << "This format needs the encoder libmp3lame, which the installed ffmpeg does not have.";
+    QTest::newRow("no Opus: WebM and AV1 go")
+        << QStringList{"libopus"} << "English" << 240 << 240 << QList<int>{200, 220, 240} << QList<int>{} << 1
+        << 1 << "This format needs the encoder libopus, which the installed ffmpeg does not have.";
+    QTest::newRow("in the language in use")
+        << QStringList{"libsvtav1"} << "German" << 210 << 212 << QList<int>{220} << QList<int>{} << 210 << 212
+        << "Dieses Format braucht den Encoder libsvtav1, den das installierte ffmpeg nicht hat.";
+}
+
+void TestUiFlows::choicesWhoseEncoderIsMissingAreGreyed()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(QString, language);
+    QFETCH(int, storedFormat);
+    QFETCH(int, storedProfile);
+    QFETCH(QList<int>, greyedFormats);
+    QFETCH(QList<int>, greyedProfiles);
+    QFETCH(int, format);
+    QFETCH(int, profile);
+    QFETCH(QString, hint);
+
+    QStringList listed;
+    for (const TFFMPEG_Params_2 &record : FFMPEG_Profiles)
+        listed << EncodersNamedBy(record.paramsText());
+    listed.removeIf([&missing](const QString &encoder) { return missing.contains(encoder); });
+    qputenv("FAKE_ENCODERS", listed.join(u' ').toLatin1());
+    startProgram();
+    QVERIFY(m_inifile->WriteInteger(ConfigKeys::OutputFormat, storedFormat));
+    QVERIFY(m_inifile->WriteInteger(ConfigKeys::OutputProfile, storedProfile));
+    QVERIFY(m_inifile->WriteString(ConfigKeys::Language, language));
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    qunsetenv("FAKE_ENCODERS");
+
+    auto *formats = m_controller->form().findChild<QComboBox *>("format_combo");
+    auto *profiles = m_controller->form().findChild<QComboBox *>("convert_combo");
+    const auto enabled = [](QComboBox *chooser, int id) {
+        const auto *model = qobject_cast<QStandardItemModel *>(chooser->model());
+        return model->item(chooser->findData(id))->isEnabled();
+    };
+    const int firstGreyed = greyedFormats.first();
+    QTRY_VERIFY(!enabled(formats, firstGreyed));
+    QCOMPARE(m_controller->form().selectedFormatId(), format);
+    QCOMPARE(m_controller->form().selectedProfileId(), profile);
+    for (int index = 0; index < formats->count(); ++index) {
+        const int id = formats->itemData(index).toInt();
+        QCOMPARE(enabled(formats, id), !greyedFormats.contains(id));
+    }
+    QCOMPARE(formats->itemData(formats->findData(firstGreyed), Qt::ToolTipRole).toString(), hint);
+    QVERIFY2(formats->itemText(formats->findData(firstGreyed)).endsWith(u')'),
+             qPrintable(formats->itemText(formats->findData(firstGreyed))));
+    // The newer formats tell what they are for; a label of words is translated.
+    QVERIFY(!formats->itemData(formats->findData(200), Qt::ToolTipRole).toString().isEmpty());
+    QCOMPARE(formats->itemText(formats->findData(270)),
+             language == QLatin1String("German") ? QStringLiteral("Wie Quelle") : QStringLiteral("As source"));
+
+    // A greyed choice cannot be made, neither from code nor by the stored settings.
+    QVERIFY(!m_controller->form().selectFormat(firstGreyed));
+    QCOMPARE(m_controller->form().selectedFormatId(), format);
+    QVERIFY(m_controller->form().selectFormat(greyedFormats.contains(storedFormat) ? 1 : storedFormat));
+    for (int index = 0; index < profiles->count(); ++index) {
+        const int id = profiles->itemData(index).toInt();
+        QCOMPARE(enabled(profiles, id), !greyedProfiles.contains(id));
+        if (greyedProfiles.contains(id))
+            QVERIFY(!m_controller->form().selectProfile(id));
+    }
+    // Choosing the format again opens it on its first profile that can be used.
+    QVERIFY(!greyedProfiles.contains(m_controller->form().selectedProfileId()));
 }
 
 void TestUiFlows::settingsChoicesAreStoredAndApplied_data()

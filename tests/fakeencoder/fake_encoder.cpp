@@ -39,6 +39,13 @@
 //
 // and ends with exit code 0 unless its script says otherwise.
 //
+// A question for the list of encoders (arguments "-hide_banner -encoders", as the
+// program asks before it offers the profiles) is no conversion either: it is never
+// recorded, and prints the encoders named (space-separated) in
+//
+//   FAKE_ENCODERS            as the real encoder lists them, or without it nothing,
+//                            which leaves the list unknown
+//
 // Like the real encoder, it ignores SIGPIPE: a closed pipe does not end it.
 
 #include <cerrno>
@@ -224,6 +231,17 @@ std::string loadScript(bool readBack)
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (argc == 3 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-encoders") {
+        if (const char *names = std::getenv("FAKE_ENCODERS")) {
+            std::string listing = "Encoders:\n V..... = Video\n A..... = Audio\n ------\n";
+            std::istringstream words(names);
+            for (std::string name; words >> name;)
+                listing += " V..... " + name + "    the encoder " + name + "\n";
+            writeAll(STDOUT_FILENO, listing);
+        }
+        return 0;
+    }
 
     const bool readBack = isReadBack(argc, argv);
     if (const char *argsFile = std::getenv(readBack ? "FAKE_READBACK_ARGS_FILE" : "FAKE_ARGS_FILE"))

@@ -125,6 +125,10 @@ void MainFormController::wireWindow()
     connect(&m_form, &TVConverter_Main_Form::convertClicked, this, &MainFormController::convert_buttonClick);
     connect(&m_form, &TVConverter_Main_Form::emptyListRequested, this, &MainFormController::Button6Click);
     connect(&m_form, &TVConverter_Main_Form::formatChosen, this, &MainFormController::fillProfiles);
+    connect(&m_encoderQuery, &EncoderListQuery::listed, this, [this](const AvailableEncoders &encoders) {
+        m_encoders = encoders;
+        applyChooserStates();
+    });
     connect(&m_form, &TVConverter_Main_Form::outputFolderEdited, this, &MainFormController::JvDirectoryEdit1Change);
     connect(&m_form, &TVConverter_Main_Form::showOutputFolderRequested, this,
             [this](const QString &folder) { m_desktop.open(folder); });
@@ -209,6 +213,10 @@ void MainFormController::FormShow()
             m_captions.setCaption(item, QStringLiteral("   ") + *caption);
     }
     LogEncoderPresence();
+    if (!m_encodersAsked && EncoderPresent()) {
+        m_encodersAsked = true;
+        m_encoderQuery.start(EncoderPath());
+    }
 }
 
 bool MainFormController::eventFilter(QObject *watched, QEvent *event)
@@ -409,6 +417,12 @@ void MainFormController::applyInterfaceTexts()
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
     m_form.showShortcutsInHints();
+    applyChooserStates();
+}
+
+void MainFormController::applyChooserStates()
+{
+    m_form.setChooserStates(ChooserStates::forEncoders(m_encoders));
 }
 
 void MainFormController::showAbout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/availableencoders.h"
+#include "encoder/encoderlistquery.h"
 #include "engine/conversionengine.h"
 #include "engine/savedentrylist.h"
 #include "integration/tray/donenotifier.h"
@@ -94,6 +96,9 @@ private:
     void applyConvertCount();
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
+    // Greys the formats and profiles whose encoder the installed ffmpeg lacks, and
+    // gives the choosers their hints in the language of the moment.
+    void applyChooserStates();
 
     // Each part comes after what it points at, so it goes before it: the window's
     // companions end while the window and the engine are still there. The order is
@@ -119,4 +124,8 @@ private:
     IntakeRefusals m_shownRefusals;
     std::function<QStringList()> m_chooseFile;
     std::function<QString(const QString &)> m_chooseFolder;
+    // Asked once, when the window first shows: until it answers, everything is offered.
+    EncoderListQuery m_encoderQuery;
+    AvailableEncoders m_encoders;
+    bool m_encodersAsked = false;
 };

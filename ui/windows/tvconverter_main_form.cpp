@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,23 +91,64 @@ QAction *makeAction(QObject *parent, const char *name, const QString &text)
     return action;
 }
 
-// Puts (id, label) items into a chooser with the first one chosen, quietly: the
-// caller announces the choice once the chooser is complete.
-void fillChooser(QComboBox *chooser, const QList<QPair<int, QString>> &items)
+// The catalogue's label of an item, kept beside the shown text, which states may change.
+constexpr int LabelRole = Qt::UserRole + 1;
+
+bool itemEnabled(const QComboBox *chooser, int index)
+{
+    const auto *model = qobject_cast<const QStandardItemModel *>(chooser->model());
+    const QStandardItem *item = model ? model->item(index) : nullptr;
+    return item && item->isEnabled();
+}
+
+int firstEnabledItem(const QComboBox *chooser)
+{
+    for (int index = 0; index < chooser->count(); ++index) {
+        if (itemEnabled(chooser, index))
+            return index;
+    }
+    return -1;
+}
+
+// Gives every item the text, hint and greying its state says, quietly.
+void applyStates(QComboBox *chooser, const std::function<ChooserStates::Item(int)> &stateOf,
+                 const QString &unavailableMark)
+{
+    const QSignalBlocker blocker(chooser);
+    auto *model = qobject_cast<QStandardItemModel *>(chooser->model());
+    for (int index = 0; index < chooser->count(); ++index) {
+        const ChooserStates::Item state = stateOf(chooser->itemData(index).toInt());
+        QString text = state.label.isEmpty() ? chooser->itemData(index, LabelRole).toString() : state.label;
+        if (!state.enabled)
+            text += u' ' + unavailableMark;
+        chooser->setItemText(index, text);
+        chooser->setItemData(index, state.hint.isEmpty() ? QVariant() : QVariant(state.hint), Qt::ToolTipRole);
+        if (QStandardItem *item = model ? model->item(index) : nullptr)
+            item->setEnabled(state.enabled);
+    }
+}
+
+// Puts (id, label) items into a chooser with the first one that can be chosen chosen,
+// quietly: the caller announces the choice once the chooser is complete.
+void fillChooser(QComboBox *chooser, const QList<QPair<int, QString>> &items,
+                 const std::function<ChooserStates::Item(int)> &stateOf, const QString &unavailableMark)
 {
     const QSignalBlocker blocker(chooser);
     chooser->clear();
-    for (const auto &[id, label] : items)
+    for (const auto &[id, label] : items) {
         chooser->addItem(label, id);
-    chooser->setCurrentIndex(items.isEmpty() ? -1 : 0);
+        chooser->setItemData(chooser->count() - 1, label, LabelRole);
+    }
+    applyStates(chooser, stateOf, unavailableMark);
+    chooser->setCurrentIndex(firstEnabledItem(chooser));
 }
 
 // Chooses the item of the id, announcing it as a pick by the user would; false when
-// the chooser has no such item.
+// the chooser has no such item or it cannot be chosen.
 bool chooseItem(QComboBox *chooser, int id)
 {
     const int index = chooser->findData(id);
-    if (index < 0)
+    if (index < 0 || !itemEnabled(chooser, index))
         return false;
     chooser->setCurrentIndex(index);
     return true;
@@ -501,17 +543,36 @@ void TVConverter_Main_Form::updateDropHint()
 
 void TVConverter_Main_Form::setFormats(const QList<QPair<int, QString>> &formats)
 {
-    fillChooser(m_formats, formats);
-    if (!formats.isEmpty())
-        emit formatChosen(formats.first().first);
+    fillChooser(
+        m_formats, formats, [this](int id) { return m_chooserStates.format(id); }, m_chooserStates.unavailableMark());
+    if (m_formats->currentIndex() >= 0)
+        emit formatChosen(m_formats->currentData().toInt());
 }
 
 void TVConverter_Main_Form::setProfiles(const QList<QPair<int, QString>> &profiles)
 {
-    fillChooser(m_profiles, profiles);
-    m_profileLine->setText(profiles.isEmpty() ? QString() : QStringLiteral(" ") + profiles.first().second);
-    if (!profiles.isEmpty())
-        emit profileChosen(profiles.first().first);
+    fillChooser(
+        m_profiles, profiles, [this](int id) { return m_chooserStates.profile(id); },
+        m_chooserStates.unavailableMark());
+    const int index = m_profiles->currentIndex();
+    m_profileLine->setText(index < 0 ? QString() : QStringLiteral(" ") + m_profiles->itemText(index));
+    if (index >= 0)
+        emit profileChosen(m_profiles->itemData(index).toInt());
+}
+
+void TVConverter_Main_Form::setChooserStates(const ChooserStates &states)
+{
+    m_chooserStates = states;
+    const QString mark = states.unavailableMark();
+    applyStates(
+        m_formats, [this](int id) { return m_chooserStates.format(id); }, mark);
+    applyStates(
+        m_profiles, [this](int id) { return m_chooserStates.profile(id); }, mark);
+    // Choosing another format fills the profiles afresh, with their states.
+    if (m_formats->currentIndex() >= 0 && !itemEnabled(m_formats, m_formats->currentIndex()))
+        m_formats->setCurrentIndex(firstEnabledItem(m_formats));
+    else if (m_profiles->currentIndex() >= 0 && !itemEnabled(m_profiles, m_profiles->currentIndex()))
+        m_profiles->setCurrentIndex(firstEnabledItem(m_profiles));
 }
 
 bool TVConverter_Main_Form::selectFormat(int formatId)

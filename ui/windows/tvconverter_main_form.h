@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoder/chooserstates.h"
+
 #include <QImage>
 #include <QKeySequence>
 #include <QList>
@@ -50,6 +52,10 @@ public:
     bool selectFormat(int formatId);
     bool selectProfile(int profileId);
     int selectedProfileId() const; // -1 when the chooser is empty
+    // Greys the items that cannot be chosen and gives the items their hints, now and
+    // at every later filling. A chosen item that can no longer be chosen gives way
+    // to the first one that can, reported as chosen.
+    void setChooserStates(const ChooserStates &states);
 
     // The output folder edit. Setting the text reports it like a user's edit.
     void setOutputFolder(const QString &folder);
@@ -153,6 +159,7 @@ private:
 
     QWidget *m_bottom = nullptr;
     QLabel *m_profileLine = nullptr;
+    ChooserStates m_chooserStates;
     DirectoryEdit *m_folder = nullptr;
     QLabel *m_toProcess = nullptr;
     QLabel *m_converting = nullptr;
