@@ -2,7 +2,7 @@
 // run directly, two at a time as `xargs -P2` would run them, at the same idle
 // priority, in one run of this program. On a batch of short files the tool's own
 // pacing is what shows: each file must start as soon as a place is free.
-// Target: tool / direct at most 1.15.
+// Target: tool / direct at most 1.10.
 //
 // Usage: bench_cli_vs_direct [rounds=3] [clips=30] [parallel=2] [seconds=1] [size=320x240]
 #include "bench/idlepriority.h"
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     const double direct = median(directSeconds);
     std::printf("\nmedians over %d rounds:\n", rounds);
     std::printf("  orvanta-convert  %.3f s\n", tool);
-    std::printf("  direct           %.3f s   ratio tool/direct %.3f (target <= 1.15)\n", direct, tool / direct);
+    std::printf("  direct           %.3f s   ratio tool/direct %.3f (target <= 1.10)\n", direct, tool / direct);
     std::printf("  the tool's own cost per file: %.1f ms\n", (tool - direct) * 1000.0 / clipCount);
     return 0;
 }

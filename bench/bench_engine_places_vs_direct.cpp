@@ -2,17 +2,16 @@
 // the same encoder lines run two at a time by a plain runner with two places, in one
 // run of this program: 60 one-second clips, profile 880 (MP4 H.264), two conversions
 // at a time. Both sides are timed from the first start to the last end.
-// Target: engine / direct at most 1.3.
+// Target: engine / direct at most 1.10.
 //
 // The engine runs its encoders at idle priority, so the direct lines are timed both at
 // normal priority (as `parallel -j2` runs them) and at idle priority; on a busy
 // machine only the idle one is a fair comparison.
 //
-// The engine also has the encoder read each output back before it calls it done, in
-// the conversion's place. For a one-second stream copy that second start of the
-// encoder costs about as much as the conversion, so a fourth side runs each line
-// followed by its read-back, in one place: what the engine's places run, without the
-// engine.
+// The engine reads each output back before it calls it done, in-process and after
+// the encoder's place is free. A fourth side runs each line followed by the
+// encoder's own read-back in one place, as the engine once did: what that second
+// start of the encoder cost.
 //
 // Usage: bench_engine_places_vs_direct [rounds=3] [clips=60] [places=2] [seconds=1] [size=640x360]
 #include "bench/idlepriority.h"
@@ -211,7 +210,7 @@ int main(int argc, char **argv)
     const double engine = median(engineSeconds);
     std::printf("\nmedians over %d rounds, first start to last end:\n", rounds);
     std::printf("  engine, the window's pacing   %.2f s\n", engine);
-    std::printf("  direct, normal priority       %.2f s   ratio %.2f (target <= 1.3)\n", median(normalSeconds),
+    std::printf("  direct, normal priority       %.2f s   ratio %.2f (target <= 1.10)\n", median(normalSeconds),
                 engine / median(normalSeconds));
     std::printf("  direct, idle priority         %.2f s   ratio %.2f\n", median(idleSeconds),
                 engine / median(idleSeconds));
