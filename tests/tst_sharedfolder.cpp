@@ -187,6 +187,9 @@ void TestSharedFolder::attack()
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         QSKIP("setpriv is not installed");
 
+    if (asStranger(R"(test -w "$OUT" && test -r "$VICTIM")") != 0)
+        QSKIP("the second account cannot reach the test's folder (set TMPDIR to a folder others may enter)");
+
     if (!before.isEmpty())
         QCOMPARE(asStranger(before), 0);
     QProcess *tool = startTool({path("in/a.mkv")});
