@@ -2,12 +2,14 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
+#include "encoder/profileparams.h"
 #include "shell/systemfilename.h"
 
 #include <QFileInfo>
 
 PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
-                                               const QString &folder, const QString &sourcePath, WriteTo writeTo)
+                                               const QString &folder, const QString &sourcePath, WriteTo writeTo,
+                                               const QString &sourceVideoCodec)
 {
     PreparedConversion prepared;
     prepared.output = outputs.reserve(folder, sourcePath, profile.extensionText());
@@ -21,7 +23,7 @@ PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, cons
     }
     // Absolute paths can never be read by the encoder as an option or a protocol.
     prepared.command = ConversionCommand::build(
-        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), profile.paramsText(),
+        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), ProfileParamsFor(profile, sourceVideoCodec),
         writeTo == WriteTo::PartialName ? prepared.output.partialPath : prepared.output.path);
     return prepared;
 }

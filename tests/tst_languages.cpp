@@ -1,3 +1,4 @@
+#include "engine/failurereasons.h"
 #include "engine/statewords.h"
 #include "i18n/captionaccess.h"
 #include "i18n/interfacetexts.h"
@@ -585,7 +586,8 @@ void TestLanguages::englishFileHoldsEveryTextTheCodeAsksFor()
 
     QStringList asked = InterfaceTexts::englishKeys();
     asked << StatusText::GettingDetails << StatusText::Waiting << StatusText::Converting << StatusText::ReadyIn
-          << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay
+          << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay << StatusText::Unreadable
+          << ReasonText::NoProfile << ReasonText::CannotStart << ReasonText::ExitCode << ReasonText::NoOutput
           << QStringLiteral("There is no video to convert. Please add a video by pressing the \"Add Video\" button.");
     for (const QString &text : asked)
         QVERIFY2(messages.contains(text), qPrintable(text));
