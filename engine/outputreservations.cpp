@@ -63,8 +63,14 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     const auto isTaken = [this, &lost](const QString &path) {
         return m_held.contains(path) || lost.contains(path) || OutputPath::fileExists(path);
     };
+    const QString plainPath = OutputPath::freePath(folder, sourcePath, extension, nullptr,
+                                                   [](const QString &) { return false; });
     for (;;) {
-        const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken);
+        int number = 0;
+        const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken,
+                                                  m_nextNumber.value(plainPath, 1), &number);
+        if (number > 0)
+            m_nextNumber.insert(plainPath, number + 1);
         QString error;
         if (SystemFileName::createNew(path, &error)) {
             m_held.insert(path);
@@ -97,6 +103,8 @@ void OutputReservations::release(const QString &path, Fate fate)
     }
     removeFile(partial, false);
     removeFile(path, true);
+    // A lower number may be free again.
+    m_nextNumber.clear();
 }
 
 void OutputReservations::removeLeftovers(const QString &folder)
