@@ -29,9 +29,10 @@ void ProbeJob::begin()
 void ProbeJob::encoderEnded(const EncoderEnd &end)
 {
     VideoInfoFinish(m_details);
-    // Only an encoder that ran to its end, failed and described no input has found
-    // the file unreadable; one that could not start or was ended says nothing of it.
-    m_details.Unreadable = end.how == EncoderEnd::How::Exited && end.exitCode != 0 && !m_details.InputFound;
+    // Only an encoder that ran to its end, failed and told nothing of the file has
+    // found it unreadable; one that could not start or was ended says nothing of it.
+    m_details.Unreadable = end.how == EncoderEnd::How::Exited && end.exitCode != 0 && !m_details.InputFound
+                           && !m_details.DetailsRead && m_details.DurationText.isEmpty();
     // The slide still becomes convertible, with what little is known, rather
     // than staying at "Getting file details..." for good.
     if (end.how == EncoderEnd::How::NotStarted)
