@@ -316,5 +316,5 @@ void TestMediaKindsRealEncoder::conversion()
     QVERIFY2(decode.exitCode == 0 && decode.err.isEmpty(), decode.err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestMediaKindsRealEncoder)
+QTEST_MAIN(TestMediaKindsRealEncoder)
 #include "tst_mediakinds_realencoder.moc"
