@@ -15,7 +15,7 @@ struct CopyWhereCodecFits
 };
 
 // "MP4 H.264 Video [Same Quality and frame size]": copying a VP8, Theora or MPEG-4
-// Part 2 stream either fails in MP4 or gives a file that is not H.264. A CRF of 18
+// Visual (DivX, Xvid) stream either fails in MP4 or gives a file that is not H.264. A CRF of 18
 // keeps what the eye sees of the source; 4:2:0 is what players decode.
 const CopyWhereCodecFits CopyProfiles[] = {
     {880, QLatin1String("h264"),

@@ -519,7 +519,7 @@ void TestProfileCatalogue::paramsForSource_data()
     QTest::newRow("H.264 is copied into MP4") << 880 << "h264" << copy;
     QTest::newRow("VP8 is written as H.264") << 880 << "vp8" << encode;
     QTest::newRow("Theora is written as H.264") << 880 << "theora" << encode;
-    QTest::newRow("MPEG-4 Part 2 is written as H.264") << 880 << "mpeg4" << encode;
+    QTest::newRow("MPEG-4 Visual is written as H.264") << 880 << "mpeg4" << encode;
     QTest::newRow("no video: the sound alone") << 880 << "" << encode;
     QTest::newRow("HEVC is no H.264") << 880 << "hevc" << encode;
     const QString mkv = QStringLiteral("-fflags genpts -vcodec copy -acodec copy -f matroska");
