@@ -56,11 +56,12 @@ static void LongLineThroughTheReaders(benchmark::State &state)
                 for (const ConsoleLineAssembler::Delivery &delivery : assembler.assembleNextChunk()) {
                     if (const auto reading = ProgressParser::read(conversion, delivery.line, delivery.worthLogging))
                         rows.markRunning(conversion.VideoID, reading->percent, reading->remainingSeconds);
-                    ReadProbeLine(probe, delivery.line);
+                    ReadProbeDelivery(probe, delivery.line, delivery.startsOnNewLine);
                 }
             }
         }
         benchmark::DoNotOptimize(assembler.finish());
+        benchmark::DoNotOptimize(FinishProbeOutput(probe));
     }
     state.SetBytesProcessed(state.iterations() * output.size());
 }

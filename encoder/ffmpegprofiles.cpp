@@ -4,6 +4,9 @@
 
 // The ids ascend, except that the H.264 profiles 880-883 head the MP4 group so that
 // choosing MP4 selects 880 first.
+// "-map 0:V:0? -map 0:a:0?" in the MP4 profiles that encode video: the encoder would
+// take a cover picture (an attached picture) for the video and fail on it, and each
+// map is optional, so a source without video or without sound gives the other alone.
 const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     // 1 AVI
     {1, 1, "AVI Video [Same Quality and frame size]",
@@ -71,82 +74,91 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
 
     // 3 Apple TV
     {21, 3, "Apple TV [MP4 MPEG4, 512x384, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 24.00 -s 512x384 -b 1500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 24.00 -s 512x384 -b 1500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {22, 3, "Apple TV [MP4 MPEG4, 720x432, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 720x432 -b 1500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 720x432 -b 1500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most, and
+    // Main takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {23, 3, "Apple TV [MP4 H.264, 720x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most, and
+    // Main takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {24, 3, "Apple TV [MP4 H.264, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 24.00 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 24.00 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
 
     // 4 iPad
     {31, 4, "Apple iPad [MP4 MPEG4, 768x576, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most, and
+    // Main takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {32, 4, "Apple iPad [MP4 H.264, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most, and
+    // Main takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {33, 4, "Apple iPad [MP4 H.264, 768x576, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 29.97 -s 768x576 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
 
     // 5 iPhone
-    // libx264 writes High profile unless told; this device decodes Main 3.1 at most.
+    // libx264 writes High profile unless told; this device decodes Main 3.1 at most, and
+    // Main takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {41, 5, "Apple iPhone [MP4 H.264, 960x640, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 960x640 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 29.97 -s 960x640 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {42, 5, "Apple iPhone [MP4 MPEG4, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only,
+    // which takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {43, 5, "Apple iPhone [MP4 H.264, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v baseline -level 3.0 -pix_fmt yuv420p -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {44, 5, "Apple iPhone 3GS [MP4 MPEG4, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only,
+    // which takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {45, 5, "Apple iPhone 3GS [MP4 H.264, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v baseline -level 3.0 -pix_fmt yuv420p -r 29.97 -s 480x320 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {46, 5, "Apple iPhone 3G [MP4 MPEG4, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 480x320 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {47, 5, "Apple iPhone 4S [MP4 MPEG4, 960x640, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 960x640 -b 900000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 960x640 -b 900000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
 
     // 6 iPod
     {51, 6, "Apple iPod Classic [MP4 MPEG4, 320x240, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 320x240 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 320x240 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {52, 6, "Apple iPod Nano V3 [MP4 MPEG4, 320x240, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 320x240 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 320x240 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only,
+    // which takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {53, 6, "Apple iPod Nano V4 [MP4 H.264, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 640x480 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v baseline -level 3.0 -pix_fmt yuv420p -r 29.97 -s 640x480 -b 900000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {54, 6, "Apple iPod Nano V4 [MP4 MPEG4, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 640x480 -b 2000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 640x480 -b 2000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {55, 6, "Apple iPod Touch [MP4 MPEG4, 480x320, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
-    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only.
+    // libx264 writes High profile unless told; these pocket players decode Baseline 3.0 only,
+    // which takes 8-bit 4:2:0 only, so a 10-bit or 4:4:4 source is converted to it.
     {56, 6, "Apple iPod Touch 2 [MP4 H.264, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v baseline -level 3.0 -pix_fmt yuv420p -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {57, 6, "Apple iPod Touch 2 [MP4 MPEG4, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 640x480 -b 1000000 -c:a aac -ab 96000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
 
     // 7 Apple Audio
@@ -178,46 +190,46 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      ".mp4"},
     // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {881, 8, "MP4 H.264 Video [High Quality, same frame size]",
-     u"-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
+     u"-strict experimental -crf 15.0 -map 0:V:0? -map 0:a:0? -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
      ".mp4"},
     // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {882, 8, "MP4 H.264 Video [Good Quality, same frame size]",
-     u"-strict experimental -crf 25.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 160k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 8 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
+     u"-strict experimental -crf 25.0 -map 0:V:0? -map 0:a:0? -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 160k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 8 -direct-pred 3 -trellis 2 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0",
      ".mp4"},
     // "Codec AVOption rc_lookahead ... has not been used for any stream": libx264 spells it -rc-lookahead.
     {883, 8, "MP4 H.264 Video [Fair Quality, same frame size]",
-     u"-strict experimental -crf 35.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 128k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 5 -direct-pred 3 -trellis 1 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 50",
+     u"-strict experimental -crf 35.0 -map 0:V:0? -map 0:a:0? -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 128k -coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 -me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 -i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 3 -refs 5 -direct-pred 3 -trellis 1 -b-pyramid normal -mixed-refs 1 -weightb 1 -8x8dct 1 -fast-pskip 1 -wpredp 2 -rc-lookahead 50",
      ".mp4"},
     // Names MPEG-4: left to itself the mp4 muxer picks H.264, which ignores -qscale.
     {71, 8, "MP4 MPEG4 [Same Quality and frame size]",
-     u"-vcodec mpeg4 -qscale 0 -ac 2 -f mp4",
+     u"-map 0:V:0? -map 0:a:0? -vcodec mpeg4 -qscale 0 -ac 2 -f mp4",
      ".mp4"},
     {72, 8, "MP4 HD 720x480 [MP4 MPEG4, 720x480, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 720x480 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 720x480 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {73, 8, "MP4 576x384 [MP4 MPEG4, 576x384, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 576x384 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 576x384 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {74, 8, "MP4 480x320 [MP4 MPEG4, 480x320, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 480x320 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 480x320 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {75, 8, "MP4 320x240 [MP4 MPEG4, 320x240, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 320x240 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 320x240 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {76, 8, "MP4 1920x1080 [MP4 MPEG4, 1920x1080, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 1920x1080 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 1920x1080 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {77, 8, "MP4 HD 768x432 [MP4 MPEG, 768x432, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 768x432 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 768x432 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {78, 8, "MP4 640x360 [MP4 MPEG, 640x360, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 640x360 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 640x360 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {79, 8, "MP4 512x288 [MP4 MPEG, 512x288, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
     {80, 8, "MP4 320x180 [MP4 MPEG, 320x180, AAC]",
-     u"-strict experimental -vcodec mpeg4 -r 29.97 -s 320x180 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 320x180 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4",
      ".mp4"},
 
     // 9 MKV
@@ -328,8 +340,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      ".wmv"},
 
     // 14 FLV
+    // FLV holds MP3 at 44.1, 22.05 and 11.025 kHz only: the rate is set, not left to the source.
     {131, 14, "FLV Video [Same Quality and frame size]",
-     u"-qscale 0 -ac 2 -f flv",
+     u"-qscale 0 -ar 44100 -ac 2 -f flv",
      ".flv"},
     {132, 14, "FLV Standard-Screen 720x480 [FLV, 720x480, MP3]",
      u"-vcodec flv -r 29.97 -s 720x480 -b 1500000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f flv",
@@ -360,8 +373,9 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      ".flv"},
 
     // 15 XBOX 360
+    // 141 sets its audio rate: MP3 has no 8 kHz, which sources of phones and recorders use.
     {141, 15, "Microsoft Xbox 360 [MP4 XviD, aspect 4:3, MP3]",
-     u"-ab 128k -b 1000k -acodec libmp3lame -vcodec libxvid -aspect 4:3",
+     u"-ab 128k -ar 44100 -b 1000k -acodec libmp3lame -map 0:V:0? -map 0:a:0? -vcodec libxvid -aspect 4:3",
      ".mp4"},
     {142, 15, "Microsoft Xbox 360 [WMV, 720x480, WMA]",
      u"-ss 0.00 -vcodec wmv2 -r 29.97 -s 720x480 -b 2000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2",
@@ -370,16 +384,16 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      u"-ss 0.00 -vcodec wmv2 -r 29.97 -s 1280x720 -b 4000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2",
      ".wmv"},
     {144, 15, "Microsoft Xbox 360 [MP4 MPEG4, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 640x480 -b 2500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 640x480 -b 2500000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {145, 15, "Microsoft Xbox 360 [MP4 MPEG4, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {146, 15, "Microsoft Xbox 360 [MP4 H.264, 640x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 640x480 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -r 29.97 -s 640x480 -b 2000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {147, 15, "Microsoft Xbox 360 [MP4 H.264, 29.97 fps, 1280x720, AAC]",
-     u"-ss 0.00 -vcodec libx264 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {148, 15, "Microsoft Xbox 360 [AVI DivX, 1280x720, MP3]",
      u"-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f avi -vtag DX50",
@@ -393,20 +407,20 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
 
     // 16 Sony PS3
     {151, 16, "Sony PlayStation 3 [MP4 H.264, 720x480, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 720x480 -b 1200000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f psp",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -r 29.97 -s 720x480 -b 1200000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {152, 16, "Sony PlayStation 3 [MP4 H.264, 1280x720, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f psp",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -r 29.97 -s 1280x720 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {153, 16, "Sony PlayStation 3 [MP4 H.264, 1920x1080, AAC]",
-     u"-strict experimental -ss 0.00 -vcodec libx264 -r 29.97 -s 1920x1080 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f psp",
+     u"-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -r 29.97 -s 1920x1080 -b 4000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     // No -vtag DX50: "[psp] Tag DX50 incompatible with output codec id '12' (mp4v)" left an empty file.
     {154, 16, "Sony PlayStation 3 [MP4 DIVX, 1280x720, MP3]",
-     u"-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp",
+     u"-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {155, 16, "Sony PlayStation 3 [MP4 MPEG2, 1280x720, MP2]",
-     u"-ss 0.00 -vcodec mpeg2video -r 29.97 -s 1280x720 -b 6000000 -acodec mp2 -ab 128000 -ar 44100 -ac 2 -maxrate 9000K -minrate 0K -bufsize 1792K",
+     u"-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg2video -r 29.97 -s 1280x720 -b 6000000 -acodec mp2 -ab 128000 -ar 44100 -ac 2 -maxrate 9000K -minrate 0K -bufsize 1792K",
      ".mp4"},
     {156, 16, "Sony PlayStation 3 [WMV, 720x480, WMA]",
      u"-ss 0.00 -vcodec wmv2 -r 29.97 -s 720x480 -b 2000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2",
@@ -415,13 +429,13 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
      u"-ss 0.00 -vcodec wmv2 -r 29.97 -s 1280x720 -b 4000000 -acodec wmav1 -ab 128000 -ar 44100 -ac 2",
      ".wmv"},
     {158, 16, "Sony PlayStation 3 [MP4 XviD, 720x480, MP3]",
-     u"-ss 0.00 -vcodec libxvid -r 29.97 -s 720x480 -b 2500000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libxvid -r 29.97 -s 720x480 -b 2500000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {159, 16, "Sony PlayStation 3 [MP4 XviD, 1280x720, MP3]",
-     u"-ss 0.00 -vcodec libxvid -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4",
+     u"-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libxvid -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4",
      ".mp4"},
     {160, 16, "Sony PlayStation 3 HQ [MP4 DIVX, 640x480, AAC]",
-     u"-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k",
+     u"-strict experimental -map 0:V:0? -map 0:a:0? -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k",
      ".mp4"},
 
     // 17 DVD
@@ -465,60 +479,60 @@ const std::array<TFFMPEG_Params_2, FFMPEG_ProfileCount> FFMPEG_Profiles = {{
     // source's shape and stay even, which 4:2:0 encoders need.
     // 200 WebM
     {200, 200, "WebM Video [VP9, same frame size, Opus]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     u"-map 0:V:0? -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
      ".webm"},
     {201, 200, "WebM 1080p [VP9, 1080p, Opus]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:1080 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     u"-map 0:V:0? -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:1080 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
      ".webm"},
     {202, 200, "WebM 720p [VP9, 720p, Opus]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     u"-map 0:V:0? -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
      ".webm"},
     {203, 200, "WebM 480p [VP9, 480p, Opus]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:480 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
+     u"-map 0:V:0? -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:480 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm",
      ".webm"},
 
     // 210 MP4 HEVC
     {210, 210, "MP4 HEVC Video [H.265, same frame size, AAC]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     u"-map 0:V:0? -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
      ".mp4"},
     {211, 210, "MP4 HEVC 2160p [H.265, 2160p, AAC]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:2160 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     u"-map 0:V:0? -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:2160 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
      ".mp4"},
     {212, 210, "MP4 HEVC 1080p [H.265, 1080p, AAC]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:1080 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
+     u"-map 0:V:0? -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=-2:1080 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4",
      ".mp4"},
 
     // 220 MKV AV1
     {220, 220, "MKV AV1 Video [AV1, same frame size, Opus]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libsvtav1 -preset 8 -crf 35 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f matroska",
+     u"-map 0:V:0? -map 0:a:0? -c:v libsvtav1 -preset 8 -crf 35 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f matroska",
      ".mkv"},
 
     // 230 FLAC
     {230, 230, "FLAC audio file [Lossless]",
-     u"-map 0:a:0 -vn -c:a flac -f flac",
+     u"-map 0:a:0? -vn -c:a flac -f flac",
      ".flac"},
 
     // 240 Opus
     {240, 240, "Opus audio file [128kbps]",
-     u"-map 0:a:0 -vn -c:a libopus -b:a 128k -ac 2 -ar 48000 -f opus",
+     u"-map 0:a:0? -vn -c:a libopus -b:a 128k -ac 2 -ar 48000 -f opus",
      ".opus"},
 
     // 250 WAV
     {250, 250, "WAV audio file [PCM 16-bit]",
-     u"-map 0:a:0 -vn -c:a pcm_s16le -f wav",
+     u"-map 0:a:0? -vn -c:a pcm_s16le -f wav",
      ".wav"},
 
     // 260 M4A
     {260, 260, "M4A audio file [AAC 256kbps]",
-     u"-map 0:a:0 -vn -c:a aac -b:a 256k -ac 2 -movflags +faststart -f ipod",
+     u"-map 0:a:0? -vn -c:a aac -b:a 256k -ac 2 -movflags +faststart -f ipod",
      ".m4a"},
 
     // 270 Same as source
     {270, 270, "MP4 Video [Same as source: H.264, frame size and rate, AAC]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -movflags +faststart -f mp4",
+     u"-map 0:V:0? -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -movflags +faststart -f mp4",
      ".mp4"},
     {271, 270, "MKV Video [Same as source: H.264, frame size and rate, AAC]",
-     u"-map 0:V:0 -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -f matroska",
+     u"-map 0:V:0? -map 0:a:0? -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 192k -ac 2 -f matroska",
      ".mkv"},
 }};
 

@@ -46,7 +46,8 @@ void ConversionEngine::convertAll()
         return;
     }
     for (int row = 0; row < m_rows.count(); ++row) {
-        if (IsIdle(m_rows.stateAt(row)))
+        // A file the probe could not read would only fail again; its own icon still queues it.
+        if (IsIdle(m_rows.stateAt(row)) && !m_rows.entryAt(row)->Probed.unreadable)
             QueueEntry(m_rows.videoIdAt(row));
     }
     m_queue.startWhileFree();
@@ -58,6 +59,7 @@ void ConversionEngine::QueueEntry(const QString &videoId)
     if (!entry || m_jobs.contains(videoId))
         return;
     auto *job = new ConversionJob(videoId, entry->SourcePath, m_settings, m_outputs, this);
+    job->setSourceVideoCodec(entry->Probed.videoCodec);
     connect(job, &ConversionJob::stepChanged, this, [this, job] { jobStepped(job); });
     connect(job, &ConversionJob::progressed, this,
             [this, videoId](std::optional<qint64> percent, std::optional<qint64> remainingSeconds) {

@@ -1,12 +1,15 @@
 #include "engine/conversionjob.h"
 
 #include "encoder/ffmpegprofiles.h"
+#include "encoder/profileparams.h"
 #include "engine/conversionsettings.h"
+#include "engine/failurereasons.h"
 #include "engine/outputcheck.h"
 #include "engine/outputreservations.h"
 #include "engine/preparedconversion.h"
 #include "engine/progressparser.h"
 #include "engine/readbackreport.h"
+#include "i18n/translate.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
@@ -75,11 +78,11 @@ void ConversionJob::ConvertVideoTimer()
     // The profile is the one chosen when the start is handled, not when the entry was queued.
     const int profileIndex = ProfileIndexByID(m_settings.selectedProfile());
     if (profileIndex < 0) {
-        failStart(QStringLiteral("no conversion profile is selected"));
+        failStart(ReasonText::NoProfile);
         return;
     }
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
-    WriteLog(QStringLiteral("Inf - ") + profile.paramsText());
+    WriteLog(QStringLiteral("Inf - ") + ProfileParamsFor(profile, m_sourceVideoCodec));
     ConvertFile(profile);
 }
 
@@ -89,7 +92,8 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     moveTo(Step::Running);
 
     const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, OutputReservations::Writes::ThroughPartialFolder);
+        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, OutputReservations::Writes::ThroughPartialFolder,
+        m_sourceVideoCodec);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;
@@ -97,6 +101,7 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     m_outputPath = prepared.output.path;
     m_partialPath = prepared.output.partialPath;
     m_sourceAtStart = SourceStamp::of(m_sourcePath);
+    m_lastMessage.setHiddenName(prepared.output.partialPath, m_outputPath);
     if (prepared.output.renamed)
         WriteLog(QStringLiteral("Inf - Filename modified: ") + m_outputPath);
 
@@ -132,11 +137,11 @@ QString ConversionJob::failureOf(const EncoderEnd &end) const
 {
     if (!end.succeeded()) {
         const QString message = m_lastMessage.text();
-        return message.isEmpty() ? QStringLiteral("the encoder ended with exit code %1").arg(end.exitCode) : message;
+        return message.isEmpty() ? Translate(ReasonText::ExitCode).arg(end.exitCode) : message;
     }
     // The encoder may end with 0 having written nothing; only a file with content is a result.
     if (SystemFileName::status(m_partialPath).size <= 0)
-        return QStringLiteral("the encoder wrote no output file");
+        return Translate(ReasonText::NoOutput);
     // What was read is no longer what the source holds: the output may hold a part
     // of it, or of two versions. A source moved or deleted meanwhile was read whole.
     const std::optional<SourceStamp> sourceNow = SourceStamp::of(m_sourcePath);
@@ -148,7 +153,7 @@ QString ConversionJob::failureOf(const EncoderEnd &end) const
 void ConversionJob::encoderEnded(const EncoderEnd &end)
 {
     if (end.how == EncoderEnd::How::NotStarted) {
-        failStart(QStringLiteral("cannot start the encoder: ") + end.error);
+        failStart(ReasonText::CannotStart, end.error);
         return;
     }
     WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
@@ -195,10 +200,12 @@ void ConversionJob::readOutputBack()
     m_readBack->start(m_encoder.program(), m_partialPath, m_encoder.workingDirectory(), m_progress.SourceSeconds);
 }
 
-void ConversionJob::failStart(const QString &reason)
+void ConversionJob::failStart(const QString &reason, const QString &detail)
 {
-    WriteLog(QStringLiteral("Err - Conversion of ") + m_videoId + QStringLiteral(" not started: ") + reason);
-    finish({Ending::Failed, reason, false});
+    // The log stays in English; the slide speaks the user's language.
+    const auto filled = [&detail](const QString &text) { return detail.isNull() ? text : text.arg(detail); };
+    WriteLog(QStringLiteral("Err - Conversion of ") + m_videoId + QStringLiteral(" not started: ") + filled(reason));
+    finish({Ending::Failed, filled(Translate(reason)), false});
 }
 
 void ConversionJob::finish(const Result &result)

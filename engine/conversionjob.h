@@ -64,6 +64,10 @@ public:
     // encoder or read-back has gone while it runs.
     void stop();
 
+    // The source's video codec as the probe read it; the profile's arguments may
+    // depend on it (ProfileParamsFor). Empty, the default, when it is not known.
+    void setSourceVideoCodec(const QString &codec) { m_sourceVideoCodec = codec; }
+
     QString videoId() const { return m_videoId; }
     Step step() const { return m_step; }
     // 0 to 100, as the encoder's lines tell it.
@@ -89,13 +93,15 @@ private:
     // Why a run that ended did not give an output; empty when it did.
     QString failureOf(const EncoderEnd &end) const;
     void readOutputBack();
-    void failStart(const QString &reason);
+    // reason is an English design text, or the encoder's words; detail fills its %1.
+    void failStart(const QString &reason, const QString &detail = QString());
     void finish(const Result &result);
     void releasePlace();
     void moveTo(Step step);
 
     const QString m_videoId;
     const QString m_sourcePath;
+    QString m_sourceVideoCodec;
     const ConversionSettings &m_settings;
     OutputReservations &m_outputs;
     Step m_step = Step::Waiting;

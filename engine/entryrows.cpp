@@ -24,10 +24,11 @@ const Tconv_video &EntryRows::addEntry(const QString &sourcePath)
 }
 
 void EntryRows::markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
-                           const QImage &actionPicture)
+                           const QImage &actionPicture, const ProbedSource &probed)
 {
     change(videoId, [&](Tconv_video &entry) {
         entry.Details = detailsLine;
+        entry.Probed = probed;
         entry.ActionPicture = actionPicture;
         // An entry given its state back from a saved list keeps it.
         if (entry.State == RowState::Probing)

@@ -36,9 +36,10 @@ public:
     const Tconv_video &addEntry(const QString &sourcePath);
     // The probe has ended: its details line and, when it made one, the thumbnail.
     // A probing entry becomes ready whatever the probe found, so that even an
-    // unreadable file can be queued.
+    // unreadable file can be queued one by one; probed.unreadable marks its slide
+    // and keeps it out of "Convert Videos".
     void markProbed(const QString &videoId, const QString &detailsLine, const QImage &thumbnail,
-                    const QImage &actionPicture = {});
+                    const QImage &actionPicture = {}, const ProbedSource &probed = {});
     // Ready without a probe: the command-line tool reads all it needs while converting.
     void markReady(const QString &videoId);
     void markWaiting(const QString &videoId);

@@ -4,12 +4,14 @@
 
 // The encoder's last message that can say why a run failed. Left out are empty
 // lines, progress updates, the indented report of the inputs, outputs and their
-// streams, and the fixed lines that frame a run or only repeat, after the real
-// cause, that it failed:
-//   [mp2 @ 0x55ae582ef740] bitrate 448 is not allowed in mp2
-//   Error initializing output stream 0:1 -- Error while opening encoder ...
+// streams, the fixed lines that frame a run, the statistics encoders print as they
+// close, and the generic lines that only repeat, after the real cause, that it failed:
+//   [mp4 @ 0x5643f1199640] Could not find tag for codec vp8 in stream #0, codec not currently supported in container
+//   Could not write header for output file #0 (incorrect codec parameters ?): Invalid argument
+//   Error initializing output stream 0:1 --
+//   [aac @ 0x5643f116cc00] Qavg: nan
 //   Conversion failed!
-// keeps "bitrate 448 is not allowed in mp2": the "[name @ address]" context of a
+// keeps "Could not find tag for codec vp8 ...": the "[name @ address]" context of a
 // line is dropped, as the address means nothing to the user.
 class LastEncoderMessage
 {
@@ -19,10 +21,16 @@ public:
     // first arrives cut, then whole.
     void read(const QString &line, bool startsOnNewLine);
     // Empty while no line has told anything.
-    QString text() const { return m_text; }
+    QString text() const;
+
+    // The encoder writes under hiddenPath, a name the user never sees: a message
+    // that names it names shownPath instead.
+    void setHiddenName(const QString &hiddenPath, const QString &shownPath);
 
 private:
     QString m_text;
     // m_text as it stood before the current console line began.
     QString m_beforeLine;
+    QString m_hiddenPath;
+    QString m_shownPath;
 };

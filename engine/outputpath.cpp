@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString OutputPath::withExtension(const QString &fileName, const QString &extension)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -12,25 +14,30 @@ QString OutputPath::withExtension(const QString &fileName, const QString &extens
 }
 
 QString OutputPath::freePath(const QString &folder, const QString &sourcePath, const QString &extension,
-                             bool *renamed, const std::function<bool(const QString &)> &isTaken)
+                             bool *renamed, const std::function<bool(const QString &)> &isTaken, int firstNumber,
+                             int *numberTaken)
 {
     if (renamed)
         *renamed = false;
+    if (numberTaken)
+        *numberTaken = 0;
     if (folder.isEmpty())
         return {};
     QString base = QDir::fromNativeSeparators(folder);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QString name = withExtension(QFileInfo(sourcePath).fileName(), extension);
+    // withExtension ends the name with the extension: the number goes before it.
+    const QString stem = base + name.left(name.size() - extension.size());
 
     QString path = base + name;
     // Keeps counting past any bound: an existing file is never overwritten.
-    for (int n = 1; isTaken(QDir::toNativeSeparators(path)); ++n) {
-        QString numbered = name;
-        numbered.replace(extension, QStringLiteral("_%1").arg(n) + extension, Qt::CaseSensitive);
-        path = base + numbered;
+    for (int n = std::max(firstNumber, 1); isTaken(QDir::toNativeSeparators(path)); ++n) {
+        path = stem + QLatin1Char('_') + QString::number(n) + extension;
         if (renamed)
             *renamed = true;
+        if (numberTaken)
+            *numberTaken = n;
     }
     return QDir::toNativeSeparators(path);
 }

@@ -114,8 +114,14 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     const auto isTaken = [this, &lost](const QString &path) {
         return isHeld(path) || lost.contains(path) || OutputPath::fileExists(path);
     };
+    const QString plainPath = OutputPath::freePath(folder, sourcePath, extension, nullptr,
+                                                   [](const QString &) { return false; });
     for (;;) {
-        const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken);
+        int number = 0;
+        const QString path = OutputPath::freePath(folder, sourcePath, extension, &reservation.renamed, isTaken,
+                                                  m_nextNumber.value(plainPath, 1), &number);
+        if (number > 0)
+            m_nextNumber.insert(plainPath, number + 1);
         QString error;
         if (const std::optional<PartialFolder::FileId> placeholder = createPlaceholder(path, &error)) {
             Held held{*placeholder, {}};
@@ -153,14 +159,15 @@ QString OutputReservations::release(const QString &path, Fate fate)
         return {};
     Held held = std::move(found->second);
     m_held.erase(found);
-    if (held.partial.path().isEmpty())
-        return {};
-    const SystemFileName::Status written = SystemFileName::status(held.partial.outputPath());
-    const bool hasContent = written.isFile && !written.isLink && written.size > 0;
+    const bool written = !held.partial.path().isEmpty();
+    const SystemFileName::Status output = written ? SystemFileName::status(held.partial.outputPath())
+                                                  : SystemFileName::Status{};
     // An empty file is no output, whatever the ending.
-    if (fate != Fate::Discard && hasContent)
+    if (fate != Fate::Discard && output.isFile && !output.isLink && output.size > 0)
         return takeName(path, held);
     discard(path, held);
+    // A lower number may be free again.
+    m_nextNumber.clear();
     return {};
 }
 

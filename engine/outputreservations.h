@@ -2,6 +2,7 @@
 
 #include "engine/partialfolder.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -75,4 +76,9 @@ private:
 
     std::map<QString, Held> m_held;
     QSet<QString> m_sweptFolders;
+    // For each plain output path that needed numbers, the number after the last one
+    // given: the numbers below it were all taken then, so the next reservation of
+    // that name looks there first. Forgotten whenever a reserved name is freed,
+    // which may have been one of them.
+    QHash<QString, int> m_nextNumber;
 };

@@ -2,12 +2,13 @@
 
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
+#include "encoder/profileparams.h"
 
 #include <QFileInfo>
 
 PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
                                                const QString &folder, const QString &sourcePath,
-                                               OutputReservations::Writes writes)
+                                               OutputReservations::Writes writes, const QString &sourceVideoCodec)
 {
     PreparedConversion prepared;
     prepared.output = outputs.reserve(folder, sourcePath, profile.extensionText(), writes);
@@ -15,7 +16,7 @@ PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, cons
         return prepared;
     // Absolute paths can never be read by the encoder as an option or a protocol.
     prepared.command = ConversionCommand::build(
-        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), profile.paramsText(),
+        EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(), ProfileParamsFor(profile, sourceVideoCodec),
         writes == OutputReservations::Writes::ThroughPartialFolder ? prepared.output.partialPath
                                                                    : prepared.output.path);
     return prepared;

@@ -14,7 +14,8 @@ struct PreparedConversion
     OutputReservations::Reservation output;
     ConversionCommand command;
 
+    // sourceVideoCodec is what the probe found (ProfileParamsFor); empty when unknown.
     static PreparedConversion prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
                                       const QString &folder, const QString &sourcePath,
-                                      OutputReservations::Writes writes);
+                                      OutputReservations::Writes writes, const QString &sourceVideoCodec = {});
 };

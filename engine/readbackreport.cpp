@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 
 const QString ReadBackReport::NothingToPlay = QStringLiteral("the output holds no audio or video");
 
@@ -102,7 +101,9 @@ QString ReadBackReport::verdict(const ReadBackFindings &found, int exitCode, dou
     // invalid data skipped): what it reported as an error counts all the same.
     if (!found.lastError.isEmpty())
         return found.lastError;
-    if (sourceSeconds > 0 && std::abs(outputSeconds - sourceSeconds) > std::max(0.15, sourceSeconds / 10))
+    // Shorter than its source is cut short. Longer is whole: audio frames of low
+    // sample rates and encoder delay pad an output by a frame or two.
+    if (sourceSeconds > 0 && sourceSeconds - outputSeconds > std::max(0.15, sourceSeconds / 10))
         return QStringLiteral("the output lasts %1 s where the source lasts %2 s")
             .arg(outputSeconds, 0, 'f', 2)
             .arg(sourceSeconds, 0, 'f', 2);

@@ -29,8 +29,8 @@ public:
     void read(const QString &line);
 
     // Empty when the output holds audio or video to play; otherwise why it does not.
-    // sourceSeconds: the source's duration, 0 when it told none. An output must
-    // last as long as its source, within a tenth or 0.15 s; a source that lasted
+    // sourceSeconds: the source's duration, 0 when it told none. An output may be
+    // shorter than its source by a tenth or 0.15 s at the most; a source that lasted
     // some time may not give an output that lasts none.
     QString failure(int exitCode, double sourceSeconds) const;
 

@@ -19,4 +19,6 @@ inline const QString ReadyIn = QStringLiteral("Ready in:");
 inline const QString Stopped = QStringLiteral("Conversion stopped.");
 inline const QString Failed = QStringLiteral("Conversion failed.");
 inline const QString ReadyToPlay = QStringLiteral("File ready to play");
+// The probe found no media in the file.
+inline const QString Unreadable = QStringLiteral("This file cannot be read.");
 }

@@ -31,8 +31,9 @@ QString statusOf(const Tconv_video &entry)
 {
     switch (entry.State) {
     case RowState::Probing:
-    case RowState::Ready:
         return {};
+    case RowState::Ready:
+        return entry.Probed.unreadable ? Translate(StatusText::Unreadable) : QString();
     case RowState::Waiting:
     case RowState::Starting:
         // The line keeps saying the entry waits until the encoder is launched.

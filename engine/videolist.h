@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/probedsource.h"
 #include "engine/rowstate.h"
 
 #include <QImage>
@@ -29,6 +30,8 @@ struct Tconv_video
     QString FailureReason;
     // The probe's details line; none until the probe has ended.
     std::optional<QString> Details;
+    // What the probe found that a conversion acts on; empty until it has ended.
+    ProbedSource Probed;
     QImage Thumbnail;
     // The action picture the probe hands over with its details.
     QImage ActionPicture;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const ConsoleLineAssembler::Delivery &delivery : deliveries) {
             if (const auto reading = ProgressParser::read(conversion, delivery.line, delivery.worthLogging))
                 rows.markRunning(conversion.VideoID, reading->percent, reading->remainingSeconds);
-            ReadProbeLine(probe, delivery.line);
+            ReadProbeDelivery(probe, delivery.line, delivery.startsOnNewLine);
         }
     };
     for (qsizetype from = 0; from < output.size(); from += readSize) {
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             read(assembler.assembleNextChunk());
     }
     read(assembler.finish());
+    FinishProbeOutput(probe);
     ProbeDetailsLine(probe, QLocale::c());
     return 0;
 }

@@ -7,11 +7,14 @@ QList<FileDialogFilter> OpenDialogFilters()
     return {
         {QStringLiteral("All supported files"),
          QStringLiteral("*.avi; *.flv; *.mp4; *.mkv; *.mpg; *.mpeg; *.ts;*.webm;*.mts;*.wmv;*.mp3; "
-                        "*.m4a;*.ogg; *.ac3; *.mpa; *.wma; *.fla; *.wav;*.mov;*.m2t;*.m4v;")},
+                        "*.m4a;*.ogg; *.ac3; *.mpa; *.wma; *.fla; *.wav;*.mov;*.m2t;*.m4v;"
+                        "*.ogv;*.3gp;*.asf;*.flac;*.opus;*.oga;*.mka;*.aif;*.aiff;*.amr;*.caf;*.au;*.ape;*.wv;")},
         {QStringLiteral("Video Files"),
-         QStringLiteral("*.avi; *.flv; *.mp4; *.mkv; *.mpg; *.mpeg; *.ts;*.webm;*.mts;*.wmv;*.mov;*.m2t;*.m4v;")},
+         QStringLiteral("*.avi; *.flv; *.mp4; *.mkv; *.mpg; *.mpeg; *.ts;*.webm;*.mts;*.wmv;*.mov;*.m2t;*.m4v;"
+                        "*.ogv;*.3gp;*.asf;")},
         {QStringLiteral("Audio Files"),
-         QStringLiteral("*.mp3; *.m4a; *.ogg; *.ac3; *.mpa; *.wma; *.fla; *.wav;")},
+         QStringLiteral("*.mp3; *.m4a; *.ogg; *.ac3; *.mpa; *.wma; *.fla; *.wav;"
+                        "*.flac;*.opus;*.oga;*.mka;*.aif;*.aiff;*.amr;*.caf;*.au;*.ape;*.wv;")},
         {QStringLiteral("All Files"), QStringLiteral("*.*")},
     };
 }
@@ -89,17 +92,25 @@ QStringList SortedAsListed(QStringList paths)
     return paths;
 }
 
+// The first masks are the ones the converter has always walked, in their order;
+// the kinds of today's phones, browsers and players follow them.
 QStringList VideoMasks()
 {
     return {QStringLiteral("*.avi"), QStringLiteral("*.flv"), QStringLiteral("*.mp4"),
             QStringLiteral("*.mkv"), QStringLiteral("*.mpg"), QStringLiteral("*.mpeg"),
             QStringLiteral("*.ts"), QStringLiteral("*.webm"), QStringLiteral("*.mts"),
-            QStringLiteral("*.wmv"), QStringLiteral("*.mov"), QStringLiteral("*.m2t")};
+            QStringLiteral("*.wmv"), QStringLiteral("*.mov"), QStringLiteral("*.m2t"),
+            QStringLiteral("*.m4v"), QStringLiteral("*.ogv"), QStringLiteral("*.3gp"),
+            QStringLiteral("*.asf")};
 }
 
 QStringList AudioMasks()
 {
     return {QStringLiteral("*.mp3"), QStringLiteral("*.ac3"), QStringLiteral("*.wav"),
             QStringLiteral("*.wma"), QStringLiteral("*.ogg"), QStringLiteral("*.mpa"),
-            QStringLiteral("*.fla"), QStringLiteral("*.m4a")};
+            QStringLiteral("*.fla"), QStringLiteral("*.m4a"), QStringLiteral("*.flac"),
+            QStringLiteral("*.opus"), QStringLiteral("*.oga"), QStringLiteral("*.mka"),
+            QStringLiteral("*.aif"), QStringLiteral("*.aiff"), QStringLiteral("*.amr"),
+            QStringLiteral("*.caf"), QStringLiteral("*.au"), QStringLiteral("*.ape"),
+            QStringLiteral("*.wv")};
 }

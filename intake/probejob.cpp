@@ -16,7 +16,8 @@ ProbeJob::ProbeJob(const Tconv_video &entry, QObject *parent)
     m_encoder.setProgram(EncoderPath());
     m_encoder.setArguments(ProbeArguments(entry.SourcePath, entry.FileSize, ThumbnailPath(entry.VideoID)));
     m_encoder.setWorkingDirectory(ProgramFolder());
-    connect(&m_encoder, &EncoderProcess::lineRead, this, [this](const QString &line) { VideoInfoRead(m_details, line); });
+    connect(&m_encoder, &EncoderProcess::lineRead, this,
+            [this](const QString &line, bool startsOnNewLine) { VideoInfoRead(m_details, line, startsOnNewLine); });
     connect(&m_encoder, &EncoderProcess::ended, this, &ProbeJob::encoderEnded);
 }
 
@@ -27,6 +28,11 @@ void ProbeJob::begin()
 
 void ProbeJob::encoderEnded(const EncoderEnd &end)
 {
+    VideoInfoFinish(m_details);
+    // Only an encoder that ran to its end, failed and told nothing of the file has
+    // found it unreadable; one that could not start or was ended says nothing of it.
+    m_details.Unreadable = end.how == EncoderEnd::How::Exited && end.exitCode != 0 && !m_details.InputFound
+                           && !m_details.DetailsRead && m_details.DurationText.isEmpty();
     // The slide still becomes convertible, with what little is known, rather
     // than staying at "Getting file details..." for good.
     if (end.how == EncoderEnd::How::NotStarted)

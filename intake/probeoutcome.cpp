@@ -15,6 +15,7 @@ ProbeOutcome VideoInfoTerminate(EntryRows &rows, const ProbeDetails &probe,
     const bool pictureTaken = outcome.thumbnail.outcome == ThumbnailOutcome::Decoded
                               || outcome.thumbnail.outcome == ThumbnailOutcome::TooSmall;
     rows.markProbed(probe.VideoID, ProbeDetailsLine(probe, locale),
-                    pictureTaken ? outcome.thumbnail.picture : QImage(), convertIcon);
+                    pictureTaken ? outcome.thumbnail.picture : QImage(), convertIcon,
+                    ProbedSource{probe.Codec, probe.Unreadable});
     return outcome;
 }

@@ -19,7 +19,8 @@ struct ProbeOutcome
 
 // Writes a finished probe into its slide, found by VideoID: the details line, the
 // "convert" state with convertIcon (whatever the encoder's exit code was, so that
-// even an unreadable file can be queued), and the thumbnail from thumbnailPath.
+// even an unreadable file can be queued one by one), the codec and whether the file
+// was unreadable (ProbedSource), and the thumbnail from thumbnailPath.
 ProbeOutcome VideoInfoTerminate(EntryRows &rows, const ProbeDetails &probe,
                                 const QString &thumbnailPath, const QImage &defaultPicture,
                                 const QImage &convertIcon = {},

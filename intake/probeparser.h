@@ -18,16 +18,36 @@ struct ProbeDetails
     QString SourceExt;
     // Set once the first video stream line has been used; later ones are ignored.
     bool DetailsRead = false;
+    // The encoder has described an input ("Input #0, ..."): it could read the file.
+    bool InputFound = false;
+    // Set when the probe has ended: the encoder ran and found no media in the file.
+    bool Unreadable = false;
     // Tag values are never read as the duration or a stream.
     MetadataLineFilter Metadata;
+
+    // Within the report: the outputs' streams ("Output #0") are the probe's own
+    // picture, not the file's; the stream whose details were taken is still being
+    // described (its side data tells a rotation).
+    bool OutputsBegun = false;
+    bool InChosenStream = false;
+    // The latest delivery of the console line under way, read once the line is whole.
+    QString UnfinishedLine;
+    bool HasUnfinishedLine = false;
 };
 
-// Reads one delivered console line into probe and returns the log lines it gives.
-// A line delivered first in part and later in full counts as two lines.
+// Reads one whole console line into probe and returns the log lines it gives.
 QStringList ReadProbeLine(ProbeDetails &probe, const QString &line);
 
-// ReadProbeLine, with its log lines written to the diagnostic log.
-void VideoInfoRead(ProbeDetails &probe, const QString &line);
+// One delivery of the runner. A line that arrives in two reads comes first in part
+// and then again in full (startsOnNewLine false): only the full line is read, when
+// the next line begins or the output ends, so a cut line never passes for the details.
+QStringList ReadProbeDelivery(ProbeDetails &probe, const QString &line, bool startsOnNewLine);
+// The output has ended: its last line is whole.
+QStringList FinishProbeOutput(ProbeDetails &probe);
+
+// ReadProbeDelivery and FinishProbeOutput, with their log lines written to the diagnostic log.
+void VideoInfoRead(ProbeDetails &probe, const QString &line, bool startsOnNewLine);
+void VideoInfoFinish(ProbeDetails &probe);
 
 // The file size for the details line: two decimals with the locale's separators,
 // in MB up to 1000 MB (not 1024) and in GB above.

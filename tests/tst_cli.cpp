@@ -967,8 +967,10 @@ void TestCli::formatChoosesItsDefaultProfile_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("argument");
 
+    // The tool does not probe: not knowing the source's codec, MP4's first profile
+    // writes H.264 rather than copy a stream that may be anything.
     QTest::newRow("format alone") << QStringList{"--format", "8"} << "out/a.mp4"
-                                  << "copy";
+                                  << "libx264";
     QTest::newRow("profile of that format") << QStringList{"--format", "12", "--profile", "115"} << "out/a.mp3"
                                             << "64k";
     QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv"

@@ -84,6 +84,12 @@ void TestConversionCommand::freePath_data()
     QTest::newRow("extension in the folder name") << "a.mp4/out" << QStringList{"a.mp4/out/clip.mp4"}
                                                   << "/in/clip.avi"
                                                   << "a.mp4/out/clip_1.mp4" << true;
+    QTest::newRow("the number goes before the last extension only")
+        << "out" << QStringList{"out/intro.mp4 (copy).mp4"} << "/in/intro.mp4 (copy).mov"
+        << "out/intro.mp4 (copy)_1.mp4" << true;
+    QTest::newRow("a name that repeats the extension")
+        << "out" << QStringList{"out/a.mp4.mp4"} << "/in/a.mp4.avi"
+        << "out/a.mp4_1.mp4" << true;
     QTest::newRow("hidden name") << "out" << QStringList{"out/.mp4"} << "/in/.clip"
                                  << "out/_1.mp4" << true;
     QTest::newRow("a dangling link counts as taken") << "out" << QStringList{"out/clip.mp4@"} << "/in/clip.avi"

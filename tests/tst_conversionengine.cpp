@@ -53,6 +53,9 @@ private slots:
     void startsWithoutTickOrDelay();
     void queueingTwiceQueuesOnce();
     void doneRowsAreNeverQueued();
+    void unreadableFilesArePassedBy();
+    void argumentsFollowTheSourceCodec_data();
+    void argumentsFollowTheSourceCodec();
     void removedWaitingRowLeavesTheQueue();
     void emptyListDuringConversionsEndsThem();
     void overallBar_data();
@@ -510,6 +513,53 @@ void TestConversionEngine::doneRowsAreNeverQueued()
     m_engine->rows().markEnded(m_engine->rows().videoIdAt(row), Ending::Done);
     m_engine->convertAll();
     QVERIFY(m_engine->ConvertQueue().empty());
+}
+
+void TestConversionEngine::unreadableFilesArePassedBy()
+{
+    qputenv("FAKE_SCRIPT", "sleep 20000\n");
+    addIdleRow("a.mkv");
+    const int unreadable = addIdleRow("b.mkv");
+    addIdleRow("c.mkv");
+    const QString videoId = m_engine->rows().videoIdAt(unreadable);
+    m_engine->rows().markProbed(videoId, QStringLiteral("Format: MKV   Duration:    Filesize: 0.00 MB"), {}, {},
+                                ProbedSource{{}, true});
+
+    m_engine->convertAll();
+    QCOMPARE(stateOf(unreadable), RowState::Ready);
+    QVERIFY(IsActive(stateOf(0)));
+    QVERIFY(IsActive(stateOf(2)));
+    // Its own icon still tries, for a file the probe misjudged.
+    m_engine->activate(videoId);
+    QVERIFY(IsActive(stateOf(unreadable)));
+}
+
+void TestConversionEngine::argumentsFollowTheSourceCodec_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("videoArguments");
+    QTest::newRow("H.264 is copied") << "h264"
+                                     << "-vcodec|copy";
+    QTest::newRow("VP8 is encoded") << "vp8"
+                                    << "-vcodec|libx264|-crf|18";
+    QTest::newRow("not probed: encoded") << ""
+                                         << "-vcodec|libx264|-crf|18";
+}
+
+void TestConversionEngine::argumentsFollowTheSourceCodec()
+{
+    QFETCH(QString, codec);
+    m_profile = 880;
+    const int row = addIdleRow("clip.webm");
+    m_engine->rows().markProbed(m_engine->rows().videoIdAt(row), QStringLiteral("Format: WEBM"), {}, {},
+                                ProbedSource{codec, false});
+    m_engine->convertAll();
+    QTRY_COMPARE(action(row), RowAction::Play);
+    const QList<FakeEncoderRun> recorded = runs();
+    QCOMPARE(recorded.size(), 1);
+    QFETCH(QString, videoArguments);
+    QVERIFY2(recorded.first().arguments.join('|').contains(videoArguments),
+             qPrintable(recorded.first().arguments.join('|')));
 }
 
 void TestConversionEngine::removedWaitingRowLeavesTheQueue()

@@ -94,8 +94,17 @@ void TestFolderScan::walkOrder_data()
         << QStringList{"CLIP.MP4", "Movie.MoV", "song.Mp3"} << VideoMasks()
         << QStringList{"CLIP.MP4", "Movie.MoV"};
     QTest::newRow("extension must match in full")
-        << QStringList{"a.mp4.part", "b.ts", "c.tsx", "d.mpeg", "e.m4v"} << VideoMasks()
-        << QStringList{"d.mpeg", "b.ts"};
+        << QStringList{"a.mp4.part", "b.ts", "c.tsx", "d.mpeg", "e.m4v", "f.aiffx"} << VideoMasks() + AudioMasks()
+        << QStringList{"d.mpeg", "b.ts", "e.m4v"};
+    QTest::newRow("today's kinds after the old masks")
+        << QStringList{"a.ogv", "b.avi", "c.3gp", "d.m4v", "e.asf", "f.mkv"} << VideoMasks()
+        << QStringList{"b.avi", "f.mkv", "d.m4v", "a.ogv", "c.3gp", "e.asf"};
+    QTest::newRow("today's audio kinds after the old masks")
+        << QStringList{"a.flac", "b.opus", "c.oga", "d.mka", "e.aif", "f.aiff", "g.amr", "h.caf", "i.au", "j.ape",
+                       "k.wv", "l.mp3"}
+        << AudioMasks()
+        << QStringList{"l.mp3", "a.flac", "b.opus", "c.oga", "d.mka", "e.aif", "f.aiff", "g.amr", "h.caf", "i.au",
+                       "j.ape", "k.wv"};
     QTest::newRow("audio masks in their order")
         << QStringList{"a.m4a", "b.mp3", "c.wav", "d.fla"} << AudioMasks()
         << QStringList{"b.mp3", "c.wav", "d.fla", "a.m4a"};
@@ -349,8 +358,11 @@ void TestFolderScan::descendFlag()
 void TestFolderScan::maskLists()
 {
     QCOMPARE(VideoMasks(), (QStringList{"*.avi", "*.flv", "*.mp4", "*.mkv", "*.mpg", "*.mpeg", "*.ts",
-                                        "*.webm", "*.mts", "*.wmv", "*.mov", "*.m2t"}));
-    QCOMPARE(AudioMasks(), (QStringList{"*.mp3", "*.ac3", "*.wav", "*.wma", "*.ogg", "*.mpa", "*.fla", "*.m4a"}));
+                                        "*.webm", "*.mts", "*.wmv", "*.mov", "*.m2t", "*.m4v", "*.ogv", "*.3gp",
+                                        "*.asf"}));
+    QCOMPARE(AudioMasks(), (QStringList{"*.mp3", "*.ac3", "*.wav", "*.wma", "*.ogg", "*.mpa", "*.fla", "*.m4a",
+                                        "*.flac", "*.opus", "*.oga", "*.mka", "*.aif", "*.aiff", "*.amr", "*.caf",
+                                        "*.au", "*.ape", "*.wv"}));
 }
 
 void TestFolderScan::dialogFilters()
@@ -360,9 +372,12 @@ void TestFolderScan::dialogFilters()
     QCOMPARE(filters.at(OpenDialogSelectedFilter).name, QStringLiteral("Video Files"));
     QCOMPARE(OpenDialogNameFilters(),
              (QStringList{"All supported files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv "
-                          "*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav *.mov *.m2t *.m4v)",
-                          "Video Files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv *.mov *.m2t *.m4v)",
-                          "Audio Files (*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav)",
+                          "*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav *.mov *.m2t *.m4v *.ogv *.3gp *.asf "
+                          "*.flac *.opus *.oga *.mka *.aif *.aiff *.amr *.caf *.au *.ape *.wv)",
+                          "Video Files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv *.mov *.m2t *.m4v "
+                          "*.ogv *.3gp *.asf)",
+                          "Audio Files (*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav *.flac *.opus *.oga *.mka "
+                          "*.aif *.aiff *.amr *.caf *.au *.ape *.wv)",
                           "All Files (*)"}));
 }
 

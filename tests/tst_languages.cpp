@@ -1,4 +1,5 @@
 #include "encoder/chooserstates.h"
+#include "engine/failurereasons.h"
 #include "engine/statewords.h"
 #include "i18n/captionaccess.h"
 #include "i18n/interfacetexts.h"
@@ -586,7 +587,8 @@ void TestLanguages::englishFileHoldsEveryTextTheCodeAsksFor()
 
     QStringList asked = InterfaceTexts::englishKeys();
     asked << StatusText::GettingDetails << StatusText::Waiting << StatusText::Converting << StatusText::ReadyIn
-          << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay
+          << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay << StatusText::Unreadable
+          << ReasonText::NoProfile << ReasonText::CannotStart << ReasonText::ExitCode << ReasonText::NoOutput
           << QStringLiteral("There is no video to convert. Please add a video by pressing the \"Add Video\" button.")
           << ChooserStates::englishTexts();
     for (const QString &text : asked)

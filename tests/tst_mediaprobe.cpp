@@ -277,7 +277,8 @@ void TestMediaProbe::realProbe()
     QVERIFY(encoder.waitForFinished(30000));
     const QString output = QString::fromLocal8Bit(encoder.readAll());
     for (const QString &line : output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts))
-        VideoInfoRead(probe, line);
+        VideoInfoRead(probe, line, true);
+    VideoInfoFinish(probe);
 
     const QString snap = ThumbnailPath(probe.VideoID);
     const ProbeOutcome outcome = VideoInfoTerminate(rows, probe, snap, QImage(),

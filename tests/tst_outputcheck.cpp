@@ -157,8 +157,8 @@ void TestOutputCheck::verdict_data()
     QTest::newRow("a fifth of the source") << healthy("00:00:24.00", {"00:00:23.96"}, 600) << 120.0
                                            << "the output lasts 24.00 s where the source lasts 120.00 s";
     QTest::newRow("a frame short of its source") << healthy("N/A", {"00:00:00.96"}, 25) << 1.0 << QString();
-    QTest::newRow("a tenth longer than its source") << healthy("00:00:11.00", {"00:00:10.96"}, 275) << 10.0
-                                                    << QString();
+    QTest::newRow("longer than its source") << healthy("00:00:12.20", {"00:00:12.16"}, 305) << 10.0
+                                            << QString();
 }
 
 void TestOutputCheck::verdict()

@@ -18,6 +18,7 @@ private slots:
 
     void sameSourceTwiceGetsTwoNames();
     void anotherHolderFindsTheNameTaken();
+    void manyOfOneNameAreNumberedInTurn();
     void folderAtTheNameIsSkipped();
     void release_data();
     void release();
@@ -51,6 +52,28 @@ void TestOutputReservations::sameSourceTwiceGetsTwoNames()
     QCOMPARE(QFileInfo(first.path).size(), qint64(0));
     QVERIFY(QFileInfo(second.path).isFile());
     QVERIFY(reservations.isHeld(first.path) && reservations.isHeld(second.path));
+}
+
+void TestOutputReservations::manyOfOneNameAreNumberedInTurn()
+{
+    OutputReservations reservations;
+    QStringList given;
+    for (int i = 0; i < 6; ++i)
+        given << reservations.reserve(path("out"), QStringLiteral("/cam%1/clip.avi").arg(i), ".mp4").path;
+    QCOMPARE(given, (QStringList{path("out/clip.mp4"), path("out/clip_1.mp4"), path("out/clip_2.mp4"),
+                                 path("out/clip_3.mp4"), path("out/clip_4.mp4"), path("out/clip_5.mp4")}));
+
+    // A name another program takes meanwhile is passed by ...
+    QFile other(path("out/clip_6.mp4"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    QCOMPARE(reservations.reserve(path("out"), "/cam6/clip.avi", ".mp4").path, path("out/clip_7.mp4"));
+    // ... and one this program gives back is found again, below the last number given.
+    reservations.release(path("out/clip_2.mp4"), OutputReservations::Fate::Discard);
+    QCOMPARE(reservations.reserve(path("out"), "/cam7/clip.avi", ".mp4").path, path("out/clip_2.mp4"));
+    QCOMPARE(reservations.reserve(path("out"), "/cam8/clip.avi", ".mp4").path, path("out/clip_8.mp4"));
+    // Another name counts from the start.
+    QCOMPARE(reservations.reserve(path("out"), "/cam0/other.avi", ".mp4").path, path("out/other.mp4"));
 }
 
 void TestOutputReservations::anotherHolderFindsTheNameTaken()

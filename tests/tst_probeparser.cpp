@@ -1,3 +1,4 @@
+#include "encoder/consolelineassembler.h"
 #include "engine/entryrows.h"
 #include "engine/videolist.h"
 #include "intake/probeoutcome.h"
@@ -16,6 +17,10 @@ class TestProbeParser : public QObject
 private slots:
     void readLines_data();
     void readLines();
+    void deliveries_data();
+    void deliveries();
+    void oneReadAndLineByLine_data();
+    void oneReadAndLineByLine();
     void logLines_data();
     void logLines();
     void sizeText_data();
@@ -83,10 +88,6 @@ void TestProbeParser::readLines_data()
         << "h264"
         << "1280x720"
         << "" << true;
-    QTest::newRow("a line delivered in part, then in full: the part is used")
-        << QStringList{"  Stream #0:0(und): Video: h26", h264} << "h26"
-        << ""
-        << "" << true;
     QTest::newRow("audio stream only")
         << QStringList{"  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s"} << ""
         << ""
@@ -142,14 +143,50 @@ void TestProbeParser::readLines_data()
         << "mpeg4"
         << "320x240"
         << "" << true;
+    // The cover is no video, nor is the picture the probe makes of it.
     QTest::newRow("audio file with cover art")
         << QStringList{"  Duration: 00:00:01.04, start: 0.025056, bitrate: 200 kb/s",
                        "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s",
                        "  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 300x300 [SAR 1:1 DAR 1:1], "
-                       "90k tbr, 90k tbn (attached pic)"}
-        << "mjpeg"
-        << "300x300"
-        << "00:00:01" << true;
+                       "90k tbr, 90k tbn (attached pic)",
+                       "Output #0, mjpeg, to 'snap1.jpg':",
+                       "  Stream #0:0: Video: mjpeg, yuvj444p(pc, bt470bg/unknown/unknown, progressive), 143x90 [SAR 1:1 DAR 1:1], "
+                       "q=2-31, 200 kb/s, 90k fps, 90k tbn"}
+        << ""
+        << ""
+        << "00:00:01" << false;
+    QTest::newRow("a stream whose size is not known yet has none")
+        << QStringList{"  Stream #0:0[0x100]: Video: h264 ([27][0][0][0] / 0x001B), none, 90k tbr, 90k tbn"} << "h264"
+        << ""
+        << "" << true;
+    const QString upright = QStringLiteral(
+        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 1920x1080 [SAR 1:1 DAR 16:9], "
+        "26 kb/s, 25 fps, 25 tbr, 12800 tbn (default)");
+    QTest::newRow("a phone held upright shows the size on its side")
+        << QStringList{upright, "    Metadata:", "      handler_name    : VideoHandler", "    Side data:",
+                       "      displaymatrix: rotation of -90.00 degrees"}
+        << "h264"
+        << "1080x1920"
+        << "" << true;
+    QTest::newRow("turned a half keeps the size")
+        << QStringList{upright, "    Side data:", "      displaymatrix: rotation of 180.00 degrees"} << "h264"
+        << "1920x1080"
+        << "" << true;
+    QTest::newRow("turned a quarter the other way")
+        << QStringList{upright, "    Side data:", "      displaymatrix: rotation of 90.00 degrees"} << "h264"
+        << "1080x1920"
+        << "" << true;
+    QTest::newRow("another stream's rotation does not turn the video")
+        << QStringList{upright, "  Stream #0:1[0x2](und): Video: h264 (High), yuv420p, 320x240, 25 fps",
+                       "    Side data:", "      displaymatrix: rotation of -90.00 degrees"}
+        << "h264"
+        << "1920x1080"
+        << "" << true;
+    QTest::newRow("a rotation tag value turns nothing")
+        << QStringList{upright, "    Metadata:", "      comment         : displaymatrix: rotation of -90.00 degrees"}
+        << "h264"
+        << "1920x1080"
+        << "" << true;
     QTest::newRow("elementary stream: duration unknown")
         << QStringList{"  Duration: N/A, bitrate: N/A"} << ""
         << ""
@@ -189,10 +226,126 @@ void TestProbeParser::readLines()
     probe.VideoID = QStringLiteral("7");
     for (const QString &line : lines)
         ReadProbeLine(probe, line);
+    QVERIFY(FinishProbeOutput(probe).isEmpty());
     QTEST(probe.Codec, "codec");
     QTEST(probe.Resolution, "resolution");
     QTEST(probe.DurationText, "duration");
     QTEST(probe.DetailsRead, "detailsRead");
+}
+
+using Deliveries = QList<std::pair<QString, bool>>;
+
+// Deliveries as the runner makes them: a line cut by a read comes first in part,
+// then again in full without starting a new line.
+void TestProbeParser::deliveries_data()
+{
+    QTest::addColumn<Deliveries>("deliveries");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("duration");
+
+    const QString stream = QStringLiteral("  Stream #0:0(und): Video: vp9 (Profile 0), yuv420p(tv), 320x240, SAR 1:1 DAR 4:3, 25 fps");
+    QTest::newRow("a cut stream line: the whole one is used")
+        << Deliveries{{stream.left(46), true}, {stream, false}, {"  Stream #0:1: Audio: opus", true}} << "vp9"
+        << "320x240"
+        << "";
+    QTest::newRow("cut inside the codec")
+        << Deliveries{{stream.left(29), true}, {stream, false}} << "vp9"
+        << "320x240"
+        << "";
+    QTest::newRow("the last line is read when the output ends") << Deliveries{{stream, true}} << "vp9"
+                                                                << "320x240"
+                                                                << "";
+    QTest::newRow("a cut duration line: the whole one is used")
+        << Deliveries{{"  Duration: 00:0", true}, {"  Duration: 00:01:02.50, start: 0.0", false}} << ""
+        << ""
+        << "00:01:02";
+    QTest::newRow("a cut cover line is not taken for the video")
+        << Deliveries{{"  Stream #0:1: Video: png, rgb24(pc), 64x64 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn", true},
+                      {"  Stream #0:1: Video: png, rgb24(pc), 64x64 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn (attached pic)", false}}
+        << ""
+        << ""
+        << "";
+}
+
+void TestProbeParser::deliveries()
+{
+    QFETCH(Deliveries, deliveries);
+    ProbeDetails probe;
+    for (const auto &[line, startsOnNewLine] : deliveries)
+        ReadProbeDelivery(probe, line, startsOnNewLine);
+    FinishProbeOutput(probe);
+    QTEST(probe.Codec, "codec");
+    QTEST(probe.Resolution, "resolution");
+    QTEST(probe.DurationText, "duration");
+}
+
+// The same console output, arriving in one read (so cut in chunks of 1024 bytes) or
+// a line at a time, gives the same details line, wherever a chunk cuts the stream line.
+void TestProbeParser::oneReadAndLineByLine_data()
+{
+    // Where the first read's 1024 bytes end inside the stream line: in its
+    // "Stream", its codec, its pixel format, its size, after it.
+    QTest::addColumn<int>("cutAt");
+    for (int cutAt : {1, 10, 23, 27, 40, 60, 82, 86, 100, 130})
+        QTest::addRow("cut after %d bytes of the stream line", cutAt) << cutAt;
+}
+
+void TestProbeParser::oneReadAndLineByLine()
+{
+    QFETCH(int, cutAt);
+    const auto consoleWith = [](int padding) -> QByteArray {
+        return "ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers\n"
+               "  built with gcc 12 (Debian 12.2.0-14)\n"
+               "  libavutil      57. 28.100 / 57. 28.100\n"
+               "  libavcodec     59. 37.100 / 59. 37.100\n"
+               "  libavformat    59. 27.100 / 59. 27.100\n"
+               "Input #0, matroska,webm, from 'clip.webm':\n"
+               "  Metadata:\n"
+               "    title           : "
+               + QByteArray(padding, 'x')
+               + "\n"
+                 "    ENCODER         : Lavf59.27.100\n"
+                 "  Duration: 00:00:10.00, start: 0.000000, bitrate: 1205 kb/s\n"
+                 "  Stream #0:0: Video: vp9 (Profile 0), yuv420p(tv, bt709, progressive), 320x240, SAR 1:1 DAR 4:3, 25 fps, "
+                 "25 tbr, 1k tbn (default)\n"
+                 "    Metadata:\n"
+                 "      ENCODER         : Lavc59.37.100 libvpx-vp9\n"
+                 "      DURATION        : 00:00:10.000000000\n"
+                 "  Stream #0:1: Audio: opus, 48000 Hz, stereo, fltp (default)\n"
+                 "Stream mapping:\n"
+                 "  Stream #0:0 -> #0:0 (vp9 (libvpx-vp9) -> mjpeg (native))\n"
+                 "Output #0, mjpeg, to 'snap1.jpg':\n"
+                 "  Stream #0:0: Video: mjpeg, yuvj420p(pc, bt709, progressive), 143x90 [SAR 1:1 DAR 4:3], q=2-31, 200 kb/s\n"
+                 "frame=    1 fps=0.0 q=4.0 Lsize=N/A time=00:00:00.04 bitrate=N/A speed=3.1x\r\n";
+    };
+    const qsizetype streamAt = consoleWith(0).indexOf("  Stream #0:0: Video:");
+    const QByteArray console = consoleWith(int(ConsoleLineAssembler::ChunkSize - streamAt - cutAt));
+    QCOMPARE(console.indexOf("  Stream #0:0: Video:"), ConsoleLineAssembler::ChunkSize - cutAt);
+
+    const auto detailsOf = [](const QList<QByteArray> &reads) {
+        ProbeDetails probe;
+        probe.SourceExt = QStringLiteral("webm");
+        ConsoleLineAssembler assembler;
+        const auto deliver = [&probe](const ConsoleLineAssembler::Deliveries &deliveries) {
+            for (const ConsoleLineAssembler::Delivery &delivery : deliveries)
+                ReadProbeDelivery(probe, delivery.line, delivery.startsOnNewLine);
+        };
+        for (const QByteArray &read : reads)
+            deliver(assembler.feed(read));
+        deliver(assembler.finish());
+        FinishProbeOutput(probe);
+        return ProbeDetailsLine(probe, QLocale(QLocale::English, QLocale::UnitedStates));
+    };
+    QList<QByteArray> lines;
+    for (qsizetype from = 0; from < console.size();) {
+        const qsizetype end = console.indexOf('\n', from) + 1;
+        lines << console.mid(from, end - from);
+        from = end;
+    }
+    const QString expected = QStringLiteral("Format: WEBM VP9 - 320x240   Duration: 00:00:10   Filesize: 0.00 MB");
+    QCOMPARE(detailsOf(lines), expected);
+    QCOMPARE(detailsOf({console}), expected);
 }
 
 void TestProbeParser::logLines_data()
@@ -378,7 +531,8 @@ void TestProbeParser::terminateFillsRow()
     probe.FileSize = 2 * 1048576;
     for (const char *line : {"  Duration: 00:00:01.00, start: 0.000000, bitrate: 67 kb/s",
                              "  Stream #0:0(und): Video: h264 (High), yuv420p, 320x240 [SAR 1:1 DAR 4:3], 25 fps"})
-        VideoInfoRead(probe, QString::fromLatin1(line));
+        VideoInfoRead(probe, QString::fromLatin1(line), true);
+    VideoInfoFinish(probe);
 
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::green);

@@ -1,6 +1,7 @@
 #include "encoder/chooseritem.h"
 #include "encoder/ffmpegprofiles.h"
 #include "encoder/outputformats.h"
+#include "encoder/profileparams.h"
 #include "support/failonprocessleftrunning.h"
 
 #include <QProcess>
@@ -47,6 +48,8 @@ private slots:
     void formatChooserItems();
     void profileRecords_data();
     void profileRecords();
+    void paramsForSource_data();
+    void paramsForSource();
     void leadingSpaceOnlyOnWmvProfiles();
     void genptsOnlyInOneProfile();
     void profilesWithoutContainerOption();
@@ -245,7 +248,7 @@ void TestProfileCatalogue::profileRecords_data()
                               << ".mp4";
     QTest::newRow("MP4 long arguments") << 881 << 8
                                         << "MP4 H.264 Video [High Quality, same frame size]"
-                                        << "-strict experimental -crf 15.0 -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k "
+                                        << "-strict experimental -crf 15.0 -map 0:V:0? -map 0:a:0? -vcodec libx264 -c:a aac -ar 48000 -ac 2 -ab 192k "
                                            "-coder 1 -flags +loop -cmp chroma -partitions +parti4x4+partp8x8+partb8x8 "
                                            "-me_method hex -subq 6 -me_range 16 -g 250 -keyint_min 25 -sc_threshold 40 "
                                            "-i_qfactor 0.71 -b_strategy 1 -qcomp 0.6 -qmin 0 -qmax 69 -qdiff 4 -bf 8 -refs 16 "
@@ -253,22 +256,22 @@ void TestProfileCatalogue::profileRecords_data()
                                            "-fast-pskip 1 -wpredp 2 -rc-lookahead 60 -threads 0"
                                         << ".mp4";
     QTest::newRow("MP4 MPEG4 names its encoder") << 71 << 8 << "MP4 MPEG4 [Same Quality and frame size]"
-                                                 << "-vcodec mpeg4 -qscale 0 -ac 2 -f mp4"
+                                                 << "-map 0:V:0? -map 0:a:0? -vcodec mpeg4 -qscale 0 -ac 2 -f mp4"
                                                  << ".mp4";
     QTest::newRow("MP3 quality for audio") << 111 << 12 << "MP3 audio file [Same Quality]"
                                            << "-q:a 0 -vn -f mp3"
                                            << ".mp3";
     QTest::newRow("Main profile for Apple TV") << 23 << 3 << "Apple TV [MP4 H.264, 720x480, AAC]"
-                                               << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v main -level 3.1 -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
+                                               << "-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v main -level 3.1 -pix_fmt yuv420p -r 29.97 -s 720x480 -b 4000000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
                                                << ".mp4";
     QTest::newRow("Baseline profile for iPhone") << 43 << 5 << "Apple iPhone [MP4 H.264, 480x320, AAC]"
-                                                 << "-strict experimental -ss 0.00 -vcodec libx264 -profile:v baseline -level 3.0 -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4"
+                                                 << "-strict experimental -ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec libx264 -profile:v baseline -level 3.0 -pix_fmt yuv420p -r 29.97 -s 480x320 -b 1000000 -c:a aac -ab 128000 -ar 44100 -ac 2 -f mp4"
                                                  << ".mp4";
     QTest::newRow("PS3 DivX without a tag") << 154 << 16 << "Sony PlayStation 3 [MP4 DIVX, 1280x720, MP3]"
-                                            << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f psp"
+                                            << "-ss 0.00 -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f mp4"
                                             << ".mp4";
     QTest::newRow("MP4 MPEG typo kept") << 79 << 8 << "MP4 512x288 [MP4 MPEG, 512x288, AAC]"
-                                        << "-strict experimental -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
+                                        << "-strict experimental -map 0:V:0? -map 0:a:0? -vcodec mpeg4 -r 29.97 -s 512x288 -b 1500000 -c:a aac -ab 128000 -ar 48000 -ac 2 -f mp4"
                                         << ".mp4";
     QTest::newRow("genpts") << 81 << 9 << "MKV Video [Same Quality and frame size]"
                             << "-fflags genpts -vcodec copy -acodec copy -f matroska"
@@ -289,16 +292,16 @@ void TestProfileCatalogue::profileRecords_data()
                               << "-ss 0.00 -vcodec mpeg4 -r 29.97 -s 1280x720 -b 5000000 -acodec libmp3lame -ab 128000 -ar 44100 -ac 2 -f avi -vtag DX50"
                               << ".avi";
     QTest::newRow("PS3 last") << 160 << 16 << "Sony PlayStation 3 HQ [MP4 DIVX, 640x480, AAC]"
-                              << "-strict experimental -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
+                              << "-strict experimental -map 0:V:0? -map 0:a:0? -vcodec libxvid -s 640x480 -r 29.97 -b 1500k -aspect 4:3 -c:a aac -ac 2 -ar 24000 -ab 64k"
                               << ".mp4";
     QTest::newRow("WebM at a height") << 202 << 200 << "WebM 720p [VP9, 720p, Opus]"
-                                      << "-map 0:V:0 -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm"
+                                      << "-map 0:V:0? -map 0:a:0? -c:v libvpx-vp9 -crf 31 -b:v 0 -row-mt 1 -deadline good -cpu-used 4 -pix_fmt yuv420p -vf scale=-2:720 -c:a libopus -b:a 128k -ac 2 -ar 48000 -f webm"
                                       << ".webm";
     QTest::newRow("HEVC tagged for players") << 210 << 210 << "MP4 HEVC Video [H.265, same frame size, AAC]"
-                                             << "-map 0:V:0 -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4"
+                                             << "-map 0:V:0? -map 0:a:0? -c:v libx265 -preset medium -crf 26 -pix_fmt yuv420p -tag:v hvc1 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -c:a aac -b:a 160k -ac 2 -movflags +faststart -f mp4"
                                              << ".mp4";
     QTest::newRow("FLAC") << 230 << 230 << "FLAC audio file [Lossless]"
-                          << "-map 0:a:0 -vn -c:a flac -f flac"
+                          << "-map 0:a:0? -vn -c:a flac -f flac"
                           << ".flac";
     QTest::newRow("last of the old records") << 169 << 17 << "VCD PAL [MPG MPEG2, Same Quality, AC3]"
                                              << "-qscale 0 -vcodec mpeg2video -acodec ac3 -ac 2 -ab 224000 -ar 44100 -target pal-vcd"
@@ -376,10 +379,10 @@ void TestProfileCatalogue::newerProfilesChooseTheirStreams()
         QVERIFY2(tokens.contains(QLatin1String("-c:a")), where);
         QCOMPARE(tokens.count(QLatin1String("-map")), tokens.contains(QLatin1String("-vn")) ? 1 : 2);
         if (tokens.contains(QLatin1String("-vn"))) {
-            QVERIFY2(params.startsWith(QLatin1String("-map 0:a:0 -vn ")), where);
+            QVERIFY2(params.startsWith(QLatin1String("-map 0:a:0? -vn ")), where);
             QVERIFY2(!tokens.contains(QLatin1String("-c:v")), where);
         } else {
-            QVERIFY2(params.startsWith(QLatin1String("-map 0:V:0 -map 0:a:0? ")), where);
+            QVERIFY2(params.startsWith(QLatin1String("-map 0:V:0? -map 0:a:0? ")), where);
             QVERIFY2(tokens.contains(QLatin1String("-c:v")), where);
             QVERIFY2(params.contains(QLatin1String(" -pix_fmt yuv420p ")), where);
             // A size is a height whose width follows the source's shape, rounded to even.
@@ -578,6 +581,35 @@ void TestProfileCatalogue::toolRejectsBadArguments()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains(mentioned), run.err.constData());
+}
+
+void TestProfileCatalogue::paramsForSource_data()
+{
+    QTest::addColumn<int>("profileID");
+    QTest::addColumn<QString>("sourceCodec");
+    QTest::addColumn<QString>("params");
+
+    const QString copy = QStringLiteral("-strict experimental -vcodec copy -c:a aac -aq 200 -ac 2 -f mp4");
+    const QString encode = QStringLiteral("-strict experimental -map 0:V:0? -map 0:a:0? -vcodec libx264 -crf 18 "
+                                          "-preset medium -pix_fmt yuv420p -c:a aac -aq 200 -ac 2 -f mp4");
+    QTest::newRow("H.264 is copied into MP4") << 880 << "h264" << copy;
+    QTest::newRow("VP8 is written as H.264") << 880 << "vp8" << encode;
+    QTest::newRow("Theora is written as H.264") << 880 << "theora" << encode;
+    QTest::newRow("MPEG-4 Visual is written as H.264") << 880 << "mpeg4" << encode;
+    QTest::newRow("no video: the sound alone") << 880 << "" << encode;
+    QTest::newRow("HEVC is no H.264") << 880 << "hevc" << encode;
+    const QString mkv = QStringLiteral("-fflags genpts -vcodec copy -acodec copy -f matroska");
+    QTest::newRow("MKV holds any codec") << 81 << "vp8" << mkv;
+    QTest::newRow("an encoding profile is the same for all") << 71 << "vp8"
+                                                             << "-map 0:V:0? -map 0:a:0? -vcodec mpeg4 -qscale 0 -ac 2 -f mp4";
+}
+
+void TestProfileCatalogue::paramsForSource()
+{
+    QFETCH(int, profileID);
+    QFETCH(QString, sourceCodec);
+    const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(ProfileIndexByID(profileID))];
+    QTEST(ProfileParamsFor(profile, sourceCodec), "params");
 }
 
 QTEST_GUILESS_MAIN(TestProfileCatalogue)

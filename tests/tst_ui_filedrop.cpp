@@ -192,7 +192,7 @@ void TestFileDrop::droppedFolderIsWalkedForVideoAndAudio()
     std::unique_ptr<QMimeData> data(urlData(localUrls({f.dir.filePath("clips"), loose})));
     QVERIFY(dragAndDrop(f.controller->form().grid()->viewport(), data.get()));
     // The masks' order of "Add Folder", video first, then audio; loose files after.
-    QTRY_COMPARE(f.slideNames(), (QStringList{"a.avi", "c.avi", "b.mp4", "song.mp3", "loose.wav"}));
+    QTRY_COMPARE(f.slideNames(), (QStringList{"a.avi", "c.avi", "b.mp4", "d.m4v", "song.mp3", "loose.wav"}));
     // The Stop button showed while the folder was walked.
     QVERIFY(adding.size() >= 2);
     QCOMPARE(adding.first().first().toBool(), true);

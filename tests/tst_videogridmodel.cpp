@@ -16,6 +16,7 @@ const QString Id = QStringLiteral("1");
 // The steps an entry can take, in the order of a test row's list.
 enum class Step {
     Ready,
+    Unreadable,
     Waiting,
     Starting,
     Running,
@@ -29,6 +30,7 @@ void take(EntryRows &rows, Step step)
 {
     switch (step) {
     case Step::Ready: rows.markReady(Id); break;
+    case Step::Unreadable: rows.markProbed(Id, QStringLiteral("Format: MP4"), {}, {}, ProbedSource{{}, true}); break;
     case Step::Waiting: rows.markWaiting(Id); break;
     case Step::Starting: rows.markStarting(Id); break;
     case Step::Running: rows.markRunning(Id); break;
@@ -109,6 +111,15 @@ void TestVideoGridModel::stepsShowTheirTexts_data()
                            << "0"
                            << ""
                            << "";
+    QTest::newRow("unreadable") << QList<Step>{Step::Unreadable} << RowState::Ready << "convert"
+                                << "0"
+                                << "This file cannot be read."
+                                << "";
+    QTest::newRow("unreadable, then tried and failed")
+        << QList<Step>{Step::Unreadable, Step::Starting, Step::Running, Step::Failed} << RowState::Failed << "convert"
+        << "1"
+        << "Conversion failed."
+        << "disk full";
     QTest::newRow("waiting") << QList<Step>{Step::Ready, Step::Waiting} << RowState::Waiting << "convert"
                              << "0"
                              << waiting << "";
