@@ -146,7 +146,7 @@ QString ConversionJob::failureOf(const EncoderEnd &end) const
     // of it, or of two versions. A source moved or deleted meanwhile was read whole.
     const std::optional<SourceStamp> sourceNow = SourceStamp::of(m_sourcePath);
     if (m_sourceAtStart && sourceNow && sourceNow != m_sourceAtStart)
-        return QStringLiteral("the source file changed while it was converted");
+        return Translate(ReasonText::SourceChanged);
     return {};
 }
 

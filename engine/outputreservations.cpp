@@ -1,6 +1,8 @@
 #include "engine/outputreservations.h"
 
+#include "engine/failurereasons.h"
 #include "engine/outputpath.h"
+#include "i18n/translate.h"
 #include "shell/systemfilename.h"
 
 #include <QDir>
@@ -213,13 +215,11 @@ QString OutputReservations::takeName(const QString &path, Held &held)
         const QString kept = keptName(path, number);
         if (renameWith(output, kept, RENAME_NOREPLACE) == 0) {
             held.partial.remove();
-            return QStringLiteral("the output could not take the name %1, where another file stands; it is kept as %2")
-                .arg(shownPath, SystemFileName::forDisplay(kept));
+            return Translate(ReasonText::NameTaken).arg(shownPath, SystemFileName::forDisplay(kept));
         }
         if (errno != EEXIST)
             break;
     }
     held.partial.markKept();
-    return QStringLiteral("the output could not take the name %1 (%2); it is kept as %3")
-        .arg(shownPath, reasonOf(error), SystemFileName::forDisplay(output));
+    return Translate(ReasonText::NameNotTaken).arg(shownPath, reasonOf(error), SystemFileName::forDisplay(output));
 }

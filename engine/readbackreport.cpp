@@ -1,5 +1,7 @@
 #include "engine/readbackreport.h"
 
+#include "engine/failurereasons.h"
+#include "i18n/translate.h"
 #include "shell/texthelpers.h"
 
 #include <QRegularExpression>
@@ -104,7 +106,7 @@ QString ReadBackReport::verdict(const ReadBackFindings &found, int exitCode, dou
     // Shorter than its source is cut short. Longer is whole: audio frames of low
     // sample rates and encoder delay pad an output by a frame or two.
     if (sourceSeconds > 0 && sourceSeconds - outputSeconds > std::max(0.15, sourceSeconds / 10))
-        return QStringLiteral("the output lasts %1 s where the source lasts %2 s")
+        return Translate(ReasonText::ShorterThanSource)
             .arg(outputSeconds, 0, 'f', 2)
             .arg(sourceSeconds, 0, 'f', 2);
     return {};

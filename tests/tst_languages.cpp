@@ -589,6 +589,8 @@ void TestLanguages::englishFileHoldsEveryTextTheCodeAsksFor()
     asked << StatusText::GettingDetails << StatusText::Waiting << StatusText::Converting << StatusText::ReadyIn
           << StatusText::Stopped << StatusText::Failed << StatusText::ReadyToPlay << StatusText::Unreadable
           << ReasonText::NoProfile << ReasonText::CannotStart << ReasonText::ExitCode << ReasonText::NoOutput
+          << ReasonText::SourceChanged << ReasonText::NameTaken << ReasonText::NameNotTaken
+          << ReasonText::ShorterThanSource
           << QStringLiteral("There is no video to convert. Please add a video by pressing the \"Add Video\" button.")
           << ChooserStates::englishTexts();
     for (const QString &text : asked)
