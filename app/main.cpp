@@ -11,14 +11,18 @@
 #include "ui/windows/mainformcontroller.h"
 #include "ui/windows/taboutbox.h"
 #include "ui/windows/widgetdesktop.h"
+#include "ui/windows/windowactivation.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTextStream>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Read before the application object, whose platform takes it from the environment.
+    const QString activationToken = StartupActivationToken();
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version ") + ProgramVersion);
@@ -47,10 +51,21 @@ int main(int argc, char *argv[])
 
     SingleInstanceGuard guard(QStringLiteral("Orvanta_Converter"));
     if (!guard.acquire()) {
-        // The copy that runs takes the files; this one ends silently, with a failure
-        // status when no copy took them.
-        if (!paths.isEmpty() && !FileHandoff::send(guard.handoffSocketPath(), paths))
+        // The copy that runs takes the files and comes forward; this one says so on
+        // its terminal, so a start that shows no new window is not taken for a
+        // failure, and ends with a failure status when no copy answered.
+        QTextStream terminal(stderr);
+        if (!FileHandoff::send(guard.handoffSocketPath(), paths, 3000, activationToken)) {
+            terminal << "Orvanta Free Video Converter is already running but did not answer"
+                     << (paths.isEmpty() ? "." : "; the files were not added.") << Qt::endl;
             return 1;
+        }
+        terminal << "Orvanta Free Video Converter is already running: ";
+        if (paths.isEmpty())
+            terminal << "its window was brought forward." << Qt::endl;
+        else
+            terminal << "handed " << paths.size() << (paths.size() == 1 ? " file" : " files")
+                     << " to it and brought its window forward." << Qt::endl;
         return 0;
     }
 
@@ -80,6 +95,8 @@ int main(int argc, char *argv[])
     // takes none to lose them.
     FileHandoff handoff(guard.handoffSocketPath());
     QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
+    QObject::connect(&handoff, &FileHandoff::activationRequested, &controller,
+                     [&controller](const QString &token) { BringForward(&controller.form(), token); });
     handoff.listen();
     if (!paths.isEmpty())
         QTimer::singleShot(0, &controller, [&controller, paths] { controller.addPaths(paths); });
