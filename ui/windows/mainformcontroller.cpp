@@ -26,6 +26,7 @@
 #include "ui/windows/helplinks.h"
 #include "ui/windows/taboutbox.h"
 #include "ui/windows/traypictures.h"
+#include "ui/windows/captionnames.h"
 #include "ui/windows/tsettings_form.h"
 
 #include <QAction>
@@ -363,6 +364,7 @@ void MainFormController::AdvancedSettings1Click()
     window.FormShow(m_inifile.ReadInteger(ConfigKeys::ConvertCount), m_inifile.ReadInteger(ConfigKeys::UsedSkin),
                     ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
     LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
+    NameControlsByCaptions(&window);
     window.exec();
 }
 
@@ -381,6 +383,7 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
         SetCurrentLanguage(language);
         UseQtTranslationsFor(language);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        NameControlsByCaptions(&window);
         LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
@@ -409,6 +412,7 @@ void MainFormController::applyInterfaceTexts()
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
     m_form.showShortcutsInHints();
+    m_form.nameControls();
 }
 
 void MainFormController::showAbout()

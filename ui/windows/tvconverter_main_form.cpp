@@ -4,6 +4,8 @@
 #include "shell/buildsettings.h"
 #include "shell/debugswitch.h"
 #include "ui/slides/slidegridview.h"
+#include "i18n/translate.h"
+#include "ui/uiaccessibility.h"
 #include "ui/uiresources.h"
 #include "ui/widgets/anchorkeeper.h"
 #include "ui/widgets/blockprogressbar.h"
@@ -12,6 +14,7 @@
 #include "ui/widgets/flathint.h"
 #include "ui/widgets/linkbutton.h"
 #include "ui/widgets/svgpicture.h"
+#include "ui/windows/captionnames.h"
 #include "ui/windows/filedroptarget.h"
 #include "ui/windows/screenedgesnap.h"
 #include "ui/windows/windowdragfilter.h"
@@ -46,6 +49,9 @@ QWidget { font-family: Carlito; font-size: 16px; }
 #Image1 { background: transparent; }
 QToolButton#JvSpeedButton1, QToolButton#JvSpeedButton2 { color: white; background: transparent; border: none; padding: 2px 6px; }
 QToolButton#JvSpeedButton2::menu-indicator { image: none; width: 0px; }
+/* Keyboard focus on the strip's links and the social button: a frame of their own,
+   since neither has a face that could change. */
+QToolButton#JvSpeedButton1:focus, QToolButton#JvSpeedButton2:focus { border: 1px dotted white; padding: 1px 5px; }
 #videolist_panel { background: white; }
 /* Their faces come from the skin; the size of their captions is the window's own. */
 QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
@@ -61,6 +67,7 @@ QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Panel3 #JvLabel1 { color: #8a8a8a; font-size: 13px; }
 #Panel3, #Panel4 { background: transparent; }
 QToolButton#JvImage2 { border: none; background: transparent; color: #3a6fb9; font-size: 13px; text-decoration: underline; }
+QToolButton#JvImage2:focus { border: 2px solid #1a5fb4; border-radius: 3px; }
 #dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #8090a8; font-size: 20px; background: white; }
 #dragdrop_panel[dropping="true"] { border: 3px dashed rgb(21, 117, 223); color: rgb(21, 117, 223); background: #eef5ff; }
 #Label10, #Label8 { font-weight: bold; }
@@ -154,6 +161,8 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     // The window sees every key before its controls do, like the debug switch needs.
     qApp->installEventFilter(this);
     buildShortcuts();
+    InstallUiAccessibility();
+    nameControls();
 
     setMinimumSize(880, 600);
     resize(kDesignWidth, 600);
@@ -175,6 +184,21 @@ void TVConverter_Main_Form::buildShortcuts()
     // The Enter key of the number pad is another key to the keyboard.
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TVConverter_Main_Form::convertClicked);
     bind(helpKeys(), &TVConverter_Main_Form::helpPageRequested);
+    bind(settingsKeys(), &TVConverter_Main_Form::settingsRequested);
+    bind(aboutKeys(), &TVConverter_Main_Form::aboutRequested);
+    bind(browseKeys(), [this] { m_folder->browse(); });
+}
+
+const QString TVConverter_Main_Form::VideoListName = QStringLiteral("Video list");
+const QString TVConverter_Main_Form::OverallProgressName = QStringLiteral("Overall progress");
+const QString TVConverter_Main_Form::BrowseName = QStringLiteral("Browse...");
+
+void TVConverter_Main_Form::nameControls()
+{
+    NameControlsByCaptions(this);
+    m_grid->setAccessibleName(Translate(VideoListName));
+    m_overall->setAccessibleName(Translate(OverallProgressName));
+    m_folder->setBrowseName(Translate(BrowseName));
 }
 
 void TVConverter_Main_Form::popUpFolderMenu()
@@ -198,6 +222,13 @@ void TVConverter_Main_Form::showShortcutsInHints()
     withKeys(m_addVideo, m_addVideo->toolTip(), addVideoKeys());
     withKeys(m_convert, m_convert->toolTip(), convertKeys());
     withKeys(m_helpButton, m_helpButton->text(), helpKeys());
+    withKeys(m_settingsButton, m_settingsButton->text(), settingsKeys());
+    QAction *browse = m_folder->browseAction();
+    const QString browseSuffix = QStringLiteral(" (") + browseKeys().toString(QKeySequence::NativeText) + QLatin1Char(')');
+    if (!browse->toolTip().endsWith(browseSuffix))
+        browse->setToolTip(browse->toolTip() + browseSuffix);
+    if (auto *about = findChild<QAction *>(QStringLiteral("MenuItem6")))
+        about->setShortcut(aboutKeys());
 }
 
 void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
@@ -306,9 +337,10 @@ QWidget *TVConverter_Main_Form::buildListArea()
     connect(m_addVideo, &QToolButton::clicked, this, &TVConverter_Main_Form::addFilesRequested);
     m_anchors->keep(m_addVideo, Qt::LeftEdge | Qt::TopEdge);
 
-    m_anchors->keep(makeLabel(area, "Label4", QStringLiteral("Convert to:"), {188, 6, 130, 20}),
-                    Qt::LeftEdge | Qt::TopEdge);
+    QLabel *formatCaption = makeLabel(area, "Label4", QStringLiteral("Convert to:"), {188, 6, 130, 20});
+    m_anchors->keep(formatCaption, Qt::LeftEdge | Qt::TopEdge);
     m_formats = new DropDownList(area);
+    formatCaption->setBuddy(m_formats);
     m_formats->setObjectName(QStringLiteral("format_combo"));
     m_formats->setMaxVisibleItems(10);
     m_formats->setGeometry(188, 28, 130, 30);
@@ -318,9 +350,10 @@ QWidget *TVConverter_Main_Form::buildListArea()
             emit formatChosen(m_formats->itemData(index).toInt());
     });
 
-    m_anchors->keep(makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {330, 6, 200, 20}),
-                    Qt::LeftEdge | Qt::TopEdge);
+    QLabel *profileCaption = makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {330, 6, 200, 20});
+    m_anchors->keep(profileCaption, Qt::LeftEdge | Qt::TopEdge);
     m_profiles = new DropDownList(area);
+    profileCaption->setBuddy(m_profiles);
     m_profiles->setObjectName(QStringLiteral("convert_combo"));
     m_profiles->setMaxVisibleItems(20);
     m_profiles->setGeometry(330, 28, 322, 30);
@@ -409,8 +442,9 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     m_anchors->keep(profileBox, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     m_profileLine = makeLabel(profileBox, "video_details", {}, {1, 1, 610, 26});
     m_anchors->keep(m_profileLine, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    makeLabel(output, "Label1", QStringLiteral("Video Output Folder:"), {10, 64, 300, 20});
+    QLabel *folderCaption = makeLabel(output, "Label1", QStringLiteral("Video Output Folder:"), {10, 64, 300, 20});
     m_folder = new DirectoryEdit(output);
+    folderCaption->setBuddy(m_folder);
     m_folder->setObjectName(QStringLiteral("JvDirectoryEdit1"));
     m_folder->setGeometry(10, 88, 444, 30);
     m_anchors->keep(m_folder, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);

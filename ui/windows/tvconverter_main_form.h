@@ -78,6 +78,18 @@ public:
     static QKeySequence addFolderKeys() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O); }
     static QKeySequence convertKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
     static QKeySequence helpKeys() { return QKeySequence(Qt::Key_F1); }
+    static QKeySequence settingsKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
+    static QKeySequence aboutKeys() { return QKeySequence(Qt::CTRL | Qt::Key_F1); }
+    static QKeySequence browseKeys() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+
+    // The English names of the controls that show no caption of their own.
+    static const QString VideoListName;
+    static const QString OverallProgressName;
+    static const QString BrowseName;
+    // Names every control for a screen reader in the current language: those with
+    // a caption beside them by that caption, the others by the texts above.
+    // Runs after every language load, as the captions change with it.
+    void nameControls();
 
     // Names of the controls that move the window when pressed.
     static QStringList dragAreaNames();
