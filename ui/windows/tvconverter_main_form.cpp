@@ -227,8 +227,12 @@ void TVConverter_Main_Form::showShortcutsInHints()
     const QString browseSuffix = QStringLiteral(" (") + browseKeys().toString(QKeySequence::NativeText) + QLatin1Char(')');
     if (!browse->toolTip().endsWith(browseSuffix))
         browse->setToolTip(browse->toolTip() + browseSuffix);
-    if (auto *about = findChild<QAction *>(QStringLiteral("MenuItem6")))
+    // The menu shows the key; the window's own shortcut answers it, so the item's
+    // copy counts only inside the open menu and the two never clash.
+    if (auto *about = findChild<QAction *>(QStringLiteral("MenuItem6"))) {
+        about->setShortcutContext(Qt::WidgetShortcut);
         about->setShortcut(aboutKeys());
+    }
 }
 
 void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
