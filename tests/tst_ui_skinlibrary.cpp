@@ -28,6 +28,8 @@ private slots:
     void unknownPositionKeepsLookInUse();
     void fileDialogsKeepTheirToolButtons_data();
     void fileDialogsKeepTheirToolButtons();
+    void focusIsVisibleInEverySkin_data();
+    void focusIsVisibleInEverySkin();
 };
 
 void TestSkinLibrary::positions_data()
@@ -157,6 +159,41 @@ void TestSkinLibrary::fileDialogsKeepTheirToolButtons()
 
     QVERIFY(SkinLibrary::apply(name));
     QCOMPARE(fileDialogToolButtons(QFileDialog::FileMode(mode)), plain);
+}
+
+void TestSkinLibrary::focusIsVisibleInEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const QString &name : SkinLibrary::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A keyboard user must see where the focus is: on every control Tab reaches, in
+// every skin, the focused control is drawn differently from the unfocused one.
+void TestSkinLibrary::focusIsVisibleInEverySkin()
+{
+    QFETCH(QString, skin);
+    QVERIFY(SkinLibrary::apply(skin));
+    TVConverter_Main_Form form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget *elsewhere = form.findChild<QWidget *>(QStringLiteral("JvDirectoryEdit1"));
+    for (const char *name : {"JvSpeedButton1", "JvSpeedButton2", "add_video", "convert_button", "JvImage2",
+                             "Button3", "Button6"}) {
+        auto *control = form.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(control && control->isVisible(), name);
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage unfocused = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        // As the Tab key leaves it: the platform's look draws its frame only then.
+        form.setAttribute(Qt::WA_KeyboardFocusChange);
+        const QImage focused = control->grab().toImage();
+        QVERIFY2(focused != unfocused, name);
+    }
+    SkinLibrary::applyPosition(0);
 }
 
 QTEST_MAIN(TestSkinLibrary)

@@ -12,6 +12,7 @@
 #include "ui/widgets/directoryedit.h"
 #include "ui/widgets/dropdownlist.h"
 #include "ui/widgets/flathint.h"
+#include "ui/widgets/focusedtoolbutton.h"
 #include "ui/widgets/linkbutton.h"
 #include "ui/widgets/svgpicture.h"
 #include "ui/windows/captionnames.h"
@@ -327,7 +328,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     area->setAttribute(Qt::WA_StyledBackground);
     area->resize(kDesignWidth, kDesignListHeight);
 
-    m_addVideo = new QToolButton(area);
+    m_addVideo = new FocusedToolButton(area);
     m_addVideo->setObjectName(QStringLiteral("add_video"));
     m_addVideo->setText(QStringLiteral("Add Video"));
     m_addVideo->setToolTip(m_addVideo->text());
@@ -368,7 +369,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
             emit profileChosen(m_profiles->itemData(index).toInt());
     });
 
-    m_convert = new QToolButton(area);
+    m_convert = new FocusedToolButton(area);
     m_convert->setObjectName(QStringLiteral("convert_button"));
     m_convert->setText(QStringLiteral("Convert Videos"));
     m_convert->setToolTip(QStringLiteral("Convert all files"));
