@@ -147,6 +147,10 @@ void MainFormController::wireWindow()
     connect(&m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
     // The first-minimise balloon is not the list's: a click on it opens nothing.
     connect(&m_tray, &TrayIcon::balloonShown, &m_notifier, &DoneNotifier::forgetBalloon);
+    // The same choices as the tray's, in the window too: one menu, one choice.
+    m_form.setWhenDoneMenu(m_unattended.whenDone().menu());
+    connect(m_unattended.whenDone().menu(), &QMenu::aboutToShow, &m_unattended.whenDone(),
+            &WhenDoneAction::retranslate);
     m_tray.setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
                           [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
 }
@@ -413,6 +417,8 @@ void MainFormController::applyInterfaceTexts()
     m_form.setFolderPrompt(texts.folderPrompt);
     m_form.showShortcutsInHints();
     m_form.nameControls();
+    m_unattended.whenDone().retranslate();
+    m_form.setWhenDoneText(m_unattended.whenDone().menu()->title());
 }
 
 void MainFormController::showAbout()

@@ -58,6 +58,8 @@ QToolButton#JvSpeedButton1:focus, QToolButton#JvSpeedButton2:focus { border: 1px
 QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
 /* The platform style draws the drop-down part of "Add Video" a few pixels wide. */
 QToolButton#add_video::menu-button { width: 22px; }
+QToolButton#WhenDoneButton { padding: 0px; }
+QToolButton#WhenDoneButton::menu-indicator { image: none; width: 0px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
 #Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
@@ -471,7 +473,15 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     m_converting->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_overall = new BlockProgressBar(counters);
     m_overall->setObjectName(QStringLiteral("JvSpecialProgress1"));
-    m_overall->setGeometry(10, 60, 179, 22);
+    m_overall->setGeometry(10, 60, 151, 22);
+    // Stock GNOME has no tray, and a tray's menu is out of reach of a keyboard.
+    m_whenDone = new QToolButton(counters);
+    m_whenDone->setObjectName(QStringLiteral("WhenDoneButton"));
+    m_whenDone->setIcon(QIcon(QStringLiteral(":/pictures/arrow_down.svg")));
+    m_whenDone->setPopupMode(QToolButton::InstantPopup);
+    m_whenDone->setGeometry(165, 58, 24, 26);
+    m_whenDone->setFocusPolicy(Qt::TabFocus);
+    setWhenDoneText(QStringLiteral("When done"));
     auto *empty = new QPushButton(QStringLiteral("Empty Video List"), counters);
     empty->setObjectName(QStringLiteral("Button6"));
     empty->setGeometry(10, 92, 179, 30);
@@ -622,6 +632,17 @@ void TVConverter_Main_Form::setStopAddingVisible(bool visible)
     m_stopAdding->setVisible(visible);
     if (visible)
         m_stopAdding->raise();
+}
+
+void TVConverter_Main_Form::setWhenDoneMenu(QMenu *menu)
+{
+    m_whenDone->setMenu(menu);
+}
+
+void TVConverter_Main_Form::setWhenDoneText(const QString &text)
+{
+    m_whenDone->setToolTip(text);
+    m_whenDone->setAccessibleName(text);
 }
 
 void TVConverter_Main_Form::setTitlePictures(const QPixmap &background, const QPixmap &logo)

@@ -63,6 +63,10 @@ public:
     void setOverallProgress(int percent);
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
+    // "When done" beside the overall bar: the tray's choice, also where no tray is.
+    void setWhenDoneMenu(QMenu *menu);
+    // Its hint and the name a screen reader gives it.
+    void setWhenDoneText(const QString &text);
 
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
@@ -169,6 +173,7 @@ private:
     QLabel *m_toProcess = nullptr;
     QLabel *m_converting = nullptr;
     BlockProgressBar *m_overall = nullptr;
+    QToolButton *m_whenDone = nullptr;
     QPushButton *m_stopAdding = nullptr;
 
     QMenu *m_addMenu = nullptr;
