@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     const QString activationToken = StartupActivationToken();
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version ") + ProgramVersion);
+    QApplication::setApplicationName(ProgramName);
     InitUiResources();
     // Joins the window to its installed desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.FreeVideoConverter"));

@@ -3,9 +3,7 @@
 #include "integration/tray/trayicon.h"
 #include "support/controllerfixture.h"
 #include "support/failonprocessleftrunning.h"
-#include "support/fakenotificationserver.h"
-#include "support/fakestatusnotifierwatcher.h"
-#include "support/privatebus.h"
+#include "support/desktopbusservices.h"
 #include "support/sessionbeforeapplication.h"
 #include "support/windowmanagerdisplay.h"
 #include "ui/slides/slidegridview.h"
@@ -14,14 +12,10 @@
 #include "ui/windows/tvconverter_main_form.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -55,20 +49,14 @@ private:
     // it could not be read.
     QList<QJsonObject> accessibleTree();
     void requireAccessibility();
-    QString trayItemService() const;
 
     std::unique_ptr<ControllerFixture> m_fixture;
-    std::unique_ptr<QThread> m_servicesThread;
-    FakeStatusNotifierWatcher *m_watcher = nullptr;
-    FakeNotificationServer *m_notifications = nullptr;
-    QDBusConnection m_services{QString()};
+    std::unique_ptr<DesktopBusServices> m_services;
 };
 
 namespace {
 WindowManagerDisplay *display = nullptr;
 SessionBeforeApplication *session = nullptr;
-
-const QString ServicesConnection = QStringLiteral("desktop-session-services");
 
 bool activate(QWidget &window)
 {
@@ -96,38 +84,14 @@ void TestDesktopSession::initTestCase()
         QSKIP(qPrintable(display->skipReason()));
     if (!session->busSkipReason().isEmpty())
         QSKIP(qPrintable(session->busSkipReason()));
-    m_services = QDBusConnection::connectToBus(session->address(), ServicesConnection);
-    QVERIFY(m_services.isConnected());
-
-    // The watcher is served from a thread of its own: Qt's tray asks it a question
-    // that blocks the main thread while the tray icon starts. The notices are
-    // sent without waiting, so their server stays here.
-    m_servicesThread = std::make_unique<QThread>();
-    m_watcher = new FakeStatusNotifierWatcher;
-    m_watcher->moveToThread(m_servicesThread.get());
-    connect(m_servicesThread.get(), &QThread::finished, m_watcher, &QObject::deleteLater);
-    m_servicesThread->start();
-    m_notifications = new FakeNotificationServer;
-    m_notifications->setParent(this);
-    m_notifications->capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
-    QVERIFY(m_services.registerObject(FakeStatusNotifierWatcher::Path, m_watcher,
-                                      QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-    QVERIFY(m_services.registerService(FakeStatusNotifierWatcher::Service));
-    QVERIFY(m_services.registerObject(FakeNotificationServer::Path, m_notifications,
-                                      QDBusConnection::ExportAllSlots));
-    QVERIFY(m_services.registerService(FakeNotificationServer::Service));
+    m_services = std::make_unique<DesktopBusServices>(session->address());
+    QVERIFY(m_services->ready());
 }
 
 void TestDesktopSession::cleanupTestCase()
 {
     m_fixture.reset();
-    if (m_servicesThread) {
-        m_services.unregisterObject(FakeStatusNotifierWatcher::Path);
-        m_services.unregisterObject(FakeNotificationServer::Path);
-        m_servicesThread->quit();
-        m_servicesThread->wait();
-    }
-    QDBusConnection::disconnectFromBus(ServicesConnection);
+    m_services.reset();
 }
 
 void TestDesktopSession::init()
@@ -141,12 +105,6 @@ void TestDesktopSession::cleanup()
 {
     m_fixture.reset();
     FailOnProcessLeftRunning();
-}
-
-QString TestDesktopSession::trayItemService() const
-{
-    const QStringList items = m_watcher->items();
-    return items.isEmpty() ? QString() : items.last();
 }
 
 void TestDesktopSession::trayClickShowsTheWindow_data()
@@ -163,16 +121,13 @@ void TestDesktopSession::trayClickShowsTheWindow()
     TVConverter_Main_Form &form = m_fixture->controller->form();
     QVERIFY(activate(form));
     // The item registers with the tray once the icon is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(!trayItemService().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_services->trayItemService().isEmpty(), 10000);
     // Hidden into the tray, as minimising does where the tray takes the window.
     form.setWindowState(Qt::WindowMinimized);
     QTest::qWait(300); // the window manager's answer comes first
     form.hide();
 
-    QDBusMessage click = QDBusMessage::createMethodCall(trayItemService(), QStringLiteral("/StatusNotifierItem"),
-                                                        QStringLiteral("org.kde.StatusNotifierItem"), method);
-    click << 10 << 10;
-    m_services.asyncCall(click);
+    m_services->clickTrayItem(method);
     QTRY_VERIFY_WITH_TIMEOUT(form.isVisible(), 5000);
     QTRY_VERIFY(!(form.windowState() & Qt::WindowMinimized));
 }
@@ -184,23 +139,21 @@ void TestDesktopSession::finishNoticeOpensTheFolder()
 {
     TVConverter_Main_Form &form = m_fixture->controller->form();
     form.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!trayItemService().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_services->trayItemService().isEmpty(), 10000);
     DoneNotifier notifier(&form, m_fixture->controller->tray().icon(), m_fixture->desktop);
     notifier.setTrayAvailableCheck([] { return true; });
     QSignalSpy opened(&notifier, &DoneNotifier::outputFolderOpened);
-    const int before = m_notifications->notices.size();
+    const int before = m_services->notifications.notices.size();
     QCOMPARE(notifier.listFinished(2, 0, QStringLiteral("/home/user/Videos")),
              DoneNotifier::Channel::DesktopNotification);
-    QTRY_COMPARE(m_notifications->notices.size(), before + 1);
-    const FakeNotificationServer::Notice notice = m_notifications->notices.last();
+    QTRY_COMPARE(m_services->notifications.notices.size(), before + 1);
+    const FakeNotificationServer::Notice notice = m_services->notifications.notices.last();
     QCOMPARE(notice.appName, QStringLiteral("Orvanta Free Video Converter"));
     QCOMPARE(notice.actions.value(0), QStringLiteral("default"));
 
     QTest::qWait(100); // the id of the notice comes back
-    QDBusMessage invoked = QDBusMessage::createSignal(FakeNotificationServer::Path, FakeNotificationServer::Service,
-                                                      QStringLiteral("ActionInvoked"));
-    invoked << uint(40 + m_notifications->notices.size()) << QStringLiteral("default");
-    QVERIFY(m_services.send(invoked));
+    QVERIFY(m_services->invokeNoticeAction(uint(40 + m_services->notifications.notices.size()),
+                                           QStringLiteral("default")));
     QTRY_COMPARE(opened.size(), 1);
     QVERIFY(m_fixture->desktop.opened.contains(QStringLiteral("/home/user/Videos")));
 }

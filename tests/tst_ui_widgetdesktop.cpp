@@ -85,7 +85,8 @@ class TestWidgetDesktop : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version 5.55")); }
+    // The application's name carries no version; the boxes' title does.
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter")); }
     void plainMessage();
     void question_data();
     void question();

@@ -1,6 +1,7 @@
 #include "ui/windows/widgetdesktop.h"
 
 #include "i18n/translate.h"
+#include "shell/buildsettings.h"
 #include "shell/systemfilename.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ QString WidgetDesktop::displayText(const QString &text)
 void WidgetDesktop::showMessage(const QString &text)
 {
     // A plain box: the application's title, the text and OK, no icon.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text),
+    QMessageBox box(QMessageBox::NoIcon, ProgramTitle, displayText(text),
                     QMessageBox::Ok, m_owner);
     box.exec();
 }
@@ -29,7 +30,7 @@ void WidgetDesktop::showNotice(const QString &text)
     // Not modal and no event loop of its own: the window stays usable, and what
     // arrives meanwhile (another drop, a second copy's files) only updates it.
     if (!noticeShown()) {
-        m_notice = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
+        m_notice = new QMessageBox(QMessageBox::NoIcon, ProgramTitle, QString(),
                                    QMessageBox::Ok, m_owner);
         m_notice->setObjectName(QStringLiteral("intakeNotice"));
         m_notice->setWindowModality(Qt::NonModal);
@@ -54,7 +55,7 @@ bool WidgetDesktop::askYesNo(const QString &text)
 
 bool WidgetDesktop::askYesNoDefaultNo(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), displayText(text),
+    QMessageBox box(QMessageBox::Question, ProgramTitle, displayText(text),
                     QMessageBox::Yes | QMessageBox::No, m_owner);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
