@@ -61,17 +61,20 @@ QToolButton#add_video::menu-button { width: 22px; }
 QToolButton#WhenDoneButton { padding: 0px; }
 QToolButton#WhenDoneButton::menu-indicator { image: none; width: 0px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
-#Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
+/* Only the captions over the white list area have a colour of their own; the
+   bottom panel's follow the skin or the system's palette (a dark one too). Scoped,
+   as the settings and About windows reuse these names. */
+#videolist_panel #Label3, #videolist_panel #Label4 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
 #video_details { color: rgb(0, 64, 192); font-weight: bold; background: white; }
-#JvPanel2 { background: grey; border: 1px solid #5e5e5e; }
+#JvPanel2 { background: #595959; border: 1px solid #404040; }
 #promo_label { color: white; font-family: Tahoma, "DejaVu Sans"; font-weight: bold; font-size: 13px; }
 /* Scoped: windows opened over this one inherit this sheet and may reuse the name. */
-#Panel3 #JvLabel1 { color: #8a8a8a; font-size: 13px; }
+#Panel3 #JvLabel1 { color: #666666; font-size: 13px; }
 #Panel3, #Panel4 { background: transparent; }
 QToolButton#JvImage2 { border: none; background: transparent; color: #3a6fb9; font-size: 13px; text-decoration: underline; }
 QToolButton#JvImage2:focus { border: 2px solid #1a5fb4; border-radius: 3px; }
-#dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #8090a8; font-size: 20px; background: white; }
+#dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #5b6980; font-size: 20px; background: white; }
 #dragdrop_panel[dropping="true"] { border: 3px dashed rgb(21, 117, 223); color: rgb(21, 117, 223); background: #eef5ff; }
 #Label10, #Label8 { font-weight: bold; }
 )";
