@@ -41,6 +41,10 @@ namespace {
 // Client width the regions are laid out for; anchors keep the distances from there.
 constexpr int kDesignWidth = 888;
 constexpr int kDesignListHeight = 385;
+// The least height that still shows the list's top row, some slides and the bottom panel.
+constexpr int kSmallestHeight = 400;
+// Room for the title bar and frame of the window manager.
+constexpr int kFrameAllowance = 40;
 
 // The window's font is given here too: with a style sheet in place, a font set on
 // the window alone does not reach the controls.
@@ -686,5 +690,24 @@ bool TVConverter_Main_Form::eventFilter(QObject *watched, QEvent *event)
 void TVConverter_Main_Form::centreOnScreen()
 {
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        placeWithin(screen->availableGeometry());
+}
+
+void TVConverter_Main_Form::placeWithin(const QRect &available)
+{
+    // At 200 % a 1920x1080 screen has 540 points of height: the window gives up
+    // some of its list's height rather than reach past the screen's edges, where
+    // its title bar and bottom panel could not be reached. The window manager's
+    // frame is not known before the window is shown, so room is left for one.
+    const int room = available.height() - kFrameAllowance;
+    if (minimumHeight() > room)
+        setMinimumHeight(std::max(kSmallestHeight, room));
+    if (height() > room)
+        resize(width(), std::max(minimumHeight(), room));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    // Never above the top or left of the left edge, where the title bar would be out of reach.
+    frame.moveTop(std::max(frame.top(), available.top() + kFrameAllowance / 2));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    move(frame.topLeft());
 }

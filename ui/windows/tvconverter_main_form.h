@@ -72,7 +72,11 @@ public:
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
 
+    // Centred on its screen and kept inside it: on a short screen (200 % on
+    // 1920x1080) the window becomes lower, down to a height that keeps it usable.
     void centreOnScreen();
+    // The same within the given part of a screen, in device-independent pixels.
+    void placeWithin(const QRect &available);
 
     // Adds the keyboard shortcut of each button to its hint, after the language
     // has set the hints: "Add Video (Ctrl+O)".
