@@ -94,7 +94,19 @@ int main(int argc, char *argv[])
     // they keep trying, and a copy that ends before (its settings cannot be read)
     // takes none to lose them.
     FileHandoff handoff(guard.handoffSocketPath());
-    QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
+    // A file that Play opened comes back when this program is the system's program
+    // for its kind: it is told, not added to the list again.
+    QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, [&controller, &desktop](const QStringList &received) {
+        QStringList toAdd;
+        for (const QString &path : received) {
+            if (desktop.openedJustNow(path))
+                desktop.showNotice(WidgetDesktop::OpenedByItselfMessage(path));
+            else
+                toAdd << path;
+        }
+        if (!toAdd.isEmpty())
+            controller.addPaths(toAdd);
+    });
     QObject::connect(&handoff, &FileHandoff::activationRequested, &controller,
                      [&controller](const QString &token) { BringForward(&controller.form(), token); });
     handoff.listen();

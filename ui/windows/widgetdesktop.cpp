@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -77,8 +78,28 @@ bool WidgetDesktop::open(const QString &target)
                            && address.scheme().size() > 1;
     // Without an opener (none installed, none for this kind of file) the system
     // does nothing at all; the user would not know why.
+    if (!isAddress)
+        m_opened[QFileInfo(target).absoluteFilePath()].start();
     if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
         return true;
     showMessage(CannotOpenMessage(target));
     return false;
+}
+
+bool WidgetDesktop::openedJustNow(const QString &path)
+{
+    // Forgotten once answered, so a later "Open with" of the same file adds it.
+    const auto found = m_opened.constFind(QFileInfo(path).absoluteFilePath());
+    if (found == m_opened.constEnd())
+        return false;
+    const bool recent = found->isValid() && !found->hasExpired(HandBackWindowMs);
+    m_opened.erase(found);
+    return recent;
+}
+
+QString WidgetDesktop::OpenedByItselfMessage(const QString &path)
+{
+    return Translate(QStringLiteral("No other program is set to open this file. Choose one in the file manager with "
+                                    "\"Open with\":"))
+           + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }
