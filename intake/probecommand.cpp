@@ -41,13 +41,15 @@ QString ThumbnailFilter(qreal pictureScale)
     const qreal scale = pictureScale > 1.0 ? std::min(pictureScale, ThumbnailMaximumScale) : 1.0;
     const QString size = QString::number(qRound(ThumbnailPictureSize.width() * scale)) + QLatin1Char(':')
                          + QString::number(qRound(ThumbnailPictureSize.height() * scale));
-    // Full chroma first: the picture's odd width (143) cannot be cut from a frame
-    // whose colour is kept at half size, as most video's is. Then square pixels, so
-    // that a frame stored anamorphic (DVD, DV) is fitted by the shape it is shown in;
-    // then fitted whole, centred on black bars, and marked square so that a picture
-    // reader shows it as it is.
-    return QStringLiteral("format=yuvj444p,scale=iw*sar:ih,scale=") + size
-           + QStringLiteral(":force_original_aspect_ratio=decrease,pad=") + size + QStringLiteral(":-1:-1,setsar=1");
+    // Square pixels first, so that a frame stored anamorphic (DVD, DV) is fitted by
+    // the shape it is shown in; then fitted whole. The bars need the colour at full
+    // size: with it at half size, as most video keeps it, padding to the odd width
+    // (143) fails and no picture is written. Converted once small, which costs half
+    // the time of a 4K frame converted first. Marked square so that a picture reader
+    // shows it as it is.
+    return QStringLiteral("scale=iw*sar:ih,scale=") + size
+           + QStringLiteral(":force_original_aspect_ratio=decrease,format=yuvj444p,pad=") + size
+           + QStringLiteral(":-1:-1,setsar=1");
 }
 
 QStringList ProbeArguments(const QString &sourcePath, qint64 fileSize, const QString &thumbnailPath,

@@ -121,7 +121,7 @@ void TestMediaProbe::displayLine()
                                             QStringLiteral("/prog/snap12.jpg"));
     QCOMPARE(ProbeDisplayLine(QStringLiteral("/prog/files/ffmpeg"), args),
              QStringLiteral("\"/prog/files/ffmpeg\" -y -ss 00:00:12 -i \"/v/my clip.mp4\" -an -vframes 1 -y "
-                            "-vf format=yuvj444p,scale=iw*sar:ih,scale=143:90:force_original_aspect_ratio=decrease,"
+                            "-vf scale=iw*sar:ih,scale=143:90:force_original_aspect_ratio=decrease,format=yuvj444p,"
                             "pad=143:90:-1:-1,setsar=1 -vcodec mjpeg -f mjpeg \"/prog/snap12.jpg\""));
     // A line break in a file name must not break the log line.
     const QString broken = ProbeDisplayLine(Encoder, ProbeArguments(QStringLiteral("/v/a\nb.mp4"), 1,
