@@ -11,6 +11,7 @@
 #include "ui/windows/tsettings_form.h"
 #include "ui/windows/tvconverter_main_form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +40,7 @@ private slots:
     void screenReaderFindsEveryControlNamed();
     void screenReaderReadsEachSlide_data();
     void screenReaderReadsEachSlide();
+    void slideChangesAreAnnounced();
     void settingsWindowControlsAreNamed();
     void tabReachesTheTitleStripAndTheFolder();
     void keysOpenSettingsAboutAndBrowse_data();
@@ -288,6 +290,54 @@ void TestDesktopSession::screenReaderReadsEachSlide()
     }
     QCOMPARE(items, (QStringList{QStringLiteral("first.avi"), spoken}));
     QCOMPARE(focused, QStringList{spoken});
+}
+
+namespace {
+// The accessibility events of the process, as a screen reader would hear them.
+QList<QPair<QAccessible::Event, int>> heard;
+QObject *heardFrom = nullptr;
+void recordEvent(QAccessibleEvent *event)
+{
+    if (event->object() == heardFrom)
+        heard << qMakePair(event->type(), event->child());
+}
+} // namespace
+
+// A slide's progress is told as it changes, once per change of what it reads.
+void TestDesktopSession::slideChangesAreAnnounced()
+{
+    EntryRows &rows = m_fixture->controller->engine().rows();
+    const QString first = rows.addEntry(m_fixture->makeFile(QStringLiteral("first.avi"))).VideoID;
+    rows.markReady(first);
+    const QString second = rows.addEntry(m_fixture->makeFile(QStringLiteral("clip.mp4"))).VideoID;
+    rows.markReady(second);
+    TVConverter_Main_Form &form = m_fixture->controller->form();
+    QVERIFY(activate(form));
+    QAccessible::setActive(true);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form.grid());
+    QVERIFY(list);
+    QCOMPARE(list->childCount(), 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("clip.mp4"));
+
+    heard.clear();
+    heardFrom = form.grid();
+    QAccessible::installUpdateHandler(&recordEvent);
+    rows.markStarting(second);
+    rows.markRunning(second, 17, 11);
+    rows.markRunning(second, 17, 11); // reads the same: nothing new to tell
+    rows.markRunning(second, 18, 10);
+    QAccessible::installUpdateHandler(nullptr);
+    heardFrom = nullptr;
+
+    QList<int> named;
+    for (const auto &[type, child] : std::as_const(heard)) {
+        if (type == QAccessible::NameChanged)
+            named << child;
+    }
+    // Waiting, then running at 17 %, then 18 %: each told once, for the second slide.
+    QCOMPARE(named, (QList<int>{1, 1, 1}));
+    QCOMPARE(list->child(1)->text(QAccessible::Name),
+             QStringLiteral("clip.mp4, Converting file..., 18 %, Ready in: 0 min 10 sec"));
 }
 
 void TestDesktopSession::settingsWindowControlsAreNamed()

@@ -20,16 +20,25 @@ SlideGridView *SlideListAccessible::view() const
     return static_cast<SlideGridView *>(widget());
 }
 
-void SlideListAccessible::watchModel()
+void SlideListAccessible::watchModel() const
 {
+    // The interface may be made before the view has its model (a name given while
+    // the window is built), and a view may be given another: the watch follows.
     VideoGridModel *model = view()->gridModel();
+    if (model == m_watched)
+        return;
+    if (m_watched)
+        QObject::disconnect(m_watched, nullptr, &m_context, nullptr);
+    m_watched = model;
     if (!model)
         return;
+    // Asked from the const reading functions; what it changes is only the watch.
+    auto *self = const_cast<SlideListAccessible *>(this);
     QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context,
-                     [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                         slidesChanged(topLeft.row(), bottomRight.row());
+                     [self](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         self->slidesChanged(topLeft.row(), bottomRight.row());
                      });
-    const auto forget = [this] { forgetGoneSlides(); };
+    const auto forget = [self] { self->forgetGoneSlides(); };
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context, forget);
     QObject::connect(model, &QAbstractItemModel::rowsMoved, &m_context, forget);
     QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, forget);
@@ -69,12 +78,14 @@ void SlideListAccessible::forgetGoneSlides()
 
 int SlideListAccessible::childCount() const
 {
+    watchModel();
     VideoGridModel *model = view()->gridModel();
     return model ? model->rowCount() : 0;
 }
 
 QAccessibleInterface *SlideListAccessible::child(int index) const
 {
+    watchModel();
     VideoGridModel *model = view()->gridModel();
     if (!model || index < 0 || index >= model->rowCount())
         return nullptr;

@@ -3,9 +3,11 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class SlideGridView;
+class VideoGridModel;
 
 // The slide grid as a screen reader meets it: a list of one item per slide
 // (SlideItemAccessible) instead of a table of every column of the grid model, whose
@@ -27,7 +29,7 @@ public:
 
 private:
     SlideGridView *view() const;
-    void watchModel();
+    void watchModel() const;
     void slidesChanged(int first, int last);
     void forgetGoneSlides();
 
@@ -36,5 +38,6 @@ private:
     // What each slide was last heard as, so only a real change is announced.
     QHash<QString, QString> m_spoken;
     // Holds the connections to the model: they end with this interface.
-    QObject m_context;
+    mutable QObject m_context;
+    mutable QPointer<VideoGridModel> m_watched;
 };
