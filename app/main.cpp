@@ -11,17 +11,21 @@
 #include "ui/windows/mainformcontroller.h"
 #include "ui/windows/taboutbox.h"
 #include "ui/windows/widgetdesktop.h"
+#include "ui/windows/windowactivation.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTextStream>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // Read before the application object, whose platform takes it from the environment.
+    const QString activationToken = StartupActivationToken();
     const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version ") + ProgramVersion);
+    QApplication::setApplicationName(ProgramName);
     InitUiResources();
     // Joins the window to its installed desktop entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvanta.FreeVideoConverter"));
@@ -47,10 +51,21 @@ int main(int argc, char *argv[])
 
     SingleInstanceGuard guard(QStringLiteral("Orvanta_Converter"));
     if (!guard.acquire()) {
-        // The copy that runs takes the files; this one ends silently, with a failure
-        // status when no copy took them.
-        if (!paths.isEmpty() && !FileHandoff::send(guard.handoffSocketPath(), paths))
+        // The copy that runs takes the files and comes forward; this one says so on
+        // its terminal, so a start that shows no new window is not taken for a
+        // failure, and ends with a failure status when no copy answered.
+        QTextStream terminal(stderr);
+        if (!FileHandoff::send(guard.handoffSocketPath(), paths, 3000, activationToken)) {
+            terminal << "Orvanta Free Video Converter is already running but did not answer"
+                     << (paths.isEmpty() ? "." : "; the files were not added.") << Qt::endl;
             return 1;
+        }
+        terminal << "Orvanta Free Video Converter is already running: ";
+        if (paths.isEmpty())
+            terminal << "its window was brought forward." << Qt::endl;
+        else
+            terminal << "handed " << paths.size() << (paths.size() == 1 ? " file" : " files")
+                     << " to it and brought its window forward." << Qt::endl;
         return 0;
     }
 
@@ -79,7 +94,21 @@ int main(int argc, char *argv[])
     // they keep trying, and a copy that ends before (its settings cannot be read)
     // takes none to lose them.
     FileHandoff handoff(guard.handoffSocketPath());
-    QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, &MainFormController::addPaths);
+    // A file that Play opened comes back when this program is the system's program
+    // for its kind: it is told, not added to the list again.
+    QObject::connect(&handoff, &FileHandoff::pathsReceived, &controller, [&controller, &desktop](const QStringList &received) {
+        QStringList toAdd;
+        for (const QString &path : received) {
+            if (desktop.openedJustNow(path))
+                desktop.showNotice(WidgetDesktop::OpenedByItselfMessage(path));
+            else
+                toAdd << path;
+        }
+        if (!toAdd.isEmpty())
+            controller.addPaths(toAdd);
+    });
+    QObject::connect(&handoff, &FileHandoff::activationRequested, &controller,
+                     [&controller](const QString &token) { BringForward(&controller.form(), token); });
     handoff.listen();
     if (!paths.isEmpty())
         QTimer::singleShot(0, &controller, [&controller, paths] { controller.addPaths(paths); });

@@ -135,6 +135,10 @@ QVariant VideoGridModel::data(const QModelIndex &index, int role) const
         const QString hint = VideoGridModel::hint(index.row(), index.column());
         return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
+    case Qt::AccessibleTextRole:
+        return spokenText(index.row());
+    case Qt::AccessibleDescriptionRole:
+        return spokenDetails(index.row());
     default:
         return {};
     }
@@ -194,6 +198,43 @@ void VideoGridModel::allRowsChanged()
 QString VideoGridModel::text(int row, int column) const
 {
     return validCell(row, column) ? cellText(*entryAt(row), row, column) : QString();
+}
+
+QString VideoGridModel::spokenText(int row) const
+{
+    const Tconv_video *entry = entryAt(row);
+    if (!entry)
+        return {};
+    QStringList parts{cellText(*entry, row, nx_nume_video)};
+    switch (entry->State) {
+    case RowState::Probing:
+        parts << Translate(StatusText::GettingDetails);
+        break;
+    case RowState::Ready:
+        break;
+    case RowState::Running:
+        parts << Translate(StatusText::Converting) << QString::number(entry->Percent) + QStringLiteral(" %");
+        if (entry->RemainingSeconds >= 0)
+            parts << statusOf(*entry);
+        break;
+    default:
+        parts << statusOf(*entry);
+        break;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString VideoGridModel::spokenDetails(int row) const
+{
+    const Tconv_video *entry = entryAt(row);
+    if (!entry)
+        return {};
+    QStringList parts;
+    if (entry->Details)
+        parts << *entry->Details;
+    if (entry->State == RowState::Failed && !entry->FailureReason.isEmpty())
+        parts << entry->FailureReason;
+    return parts.join(QStringLiteral(". "));
 }
 
 int VideoGridModel::number(int row, int column) const

@@ -42,6 +42,12 @@ public:
     QImage picture(int row, int column) const;
     // A hint that explains a cell's text, such as why a conversion failed.
     QString hint(int row, int column) const;
+    // The slide as a screen reader reads it, one line from the texts it shows:
+    // "clip.mp4, Converting file..., 17 %, Ready in: 0 min 11 sec". Every cell
+    // answers it as Qt::AccessibleTextRole, and the details line with the reason
+    // of a failure as Qt::AccessibleDescriptionRole.
+    QString spokenText(int row) const;
+    QString spokenDetails(int row) const;
     RowState state(int row) const;
 
     // The entry shown at row, or nullptr.

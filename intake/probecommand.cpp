@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 // The encoder reads a name such as "concat:a|b", "pipe:0" or "-" as a protocol
 // or a stream rather than a file. Absolute paths never look like that; a
@@ -33,7 +35,25 @@ QString ThumbnailPath(const QString &videoId)
     return SettingsFolder() + QStringLiteral("snap") + videoId + QStringLiteral(".jpg");
 }
 
-QStringList ProbeArguments(const QString &sourcePath, qint64 fileSize, const QString &thumbnailPath)
+QString ThumbnailFilter(qreal pictureScale)
+{
+    // Written so that a ratio that is not a number takes the plain size too.
+    const qreal scale = pictureScale > 1.0 ? std::min(pictureScale, ThumbnailMaximumScale) : 1.0;
+    const QString size = QString::number(qRound(ThumbnailPictureSize.width() * scale)) + QLatin1Char(':')
+                         + QString::number(qRound(ThumbnailPictureSize.height() * scale));
+    // Square pixels first, so that a frame stored anamorphic (DVD, DV) is fitted by
+    // the shape it is shown in; then fitted whole. The bars need the colour at full
+    // size: with it at half size, as most video keeps it, padding to the odd width
+    // (143) fails and no picture is written. Converted once small, which costs half
+    // the time of a 4K frame converted first. Marked square so that a picture reader
+    // shows it as it is.
+    return QStringLiteral("scale=iw*sar:ih,scale=") + size
+           + QStringLiteral(":force_original_aspect_ratio=decrease,format=yuvj444p,pad=") + size
+           + QStringLiteral(":-1:-1,setsar=1");
+}
+
+QStringList ProbeArguments(const QString &sourcePath, qint64 fileSize, const QString &thumbnailPath,
+                           qreal pictureScale)
 {
     // Seeking before "-i" makes the encoder jump in the input instead of decoding
     // up to the position. "-y" twice, as the encoder has always been told.
@@ -43,7 +63,7 @@ QStringList ProbeArguments(const QString &sourcePath, qint64 fileSize, const QSt
             QStringLiteral("-an"),
             QStringLiteral("-vframes"), QStringLiteral("1"),
             QStringLiteral("-y"),
-            QStringLiteral("-vf"), QStringLiteral("scale=143:90"),
+            QStringLiteral("-vf"), ThumbnailFilter(pictureScale),
             QStringLiteral("-vcodec"), QStringLiteral("mjpeg"),
             QStringLiteral("-f"), QStringLiteral("mjpeg"),
             AsEncoderFile(thumbnailPath)};

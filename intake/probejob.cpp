@@ -6,6 +6,8 @@
 #include "shell/log.h"
 #include "shell/programfolder.h"
 
+#include <QGuiApplication>
+
 ProbeJob::ProbeJob(const Tconv_video &entry, QObject *parent)
     : QueuedJob(parent)
 {
@@ -14,7 +16,10 @@ ProbeJob::ProbeJob(const Tconv_video &entry, QObject *parent)
     m_details.SourceExt = entry.SourceExt;
     m_details.DetailsRead = false;
     m_encoder.setProgram(EncoderPath());
-    m_encoder.setArguments(ProbeArguments(entry.SourcePath, entry.FileSize, ThumbnailPath(entry.VideoID)));
+    // The picture is taken for the sharpest screen, as the slide is drawn there too.
+    const qreal pictureScale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    m_encoder.setArguments(
+        ProbeArguments(entry.SourcePath, entry.FileSize, ThumbnailPath(entry.VideoID), pictureScale));
     m_encoder.setWorkingDirectory(ProgramFolder());
     connect(&m_encoder, &EncoderProcess::lineRead, this,
             [this](const QString &line, bool startsOnNewLine) { VideoInfoRead(m_details, line, startsOnNewLine); });

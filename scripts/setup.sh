@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream dbus-daemon
   dpkg-dev help2man lintian man-db
   qt6-translations-l10n
+  qt6-wayland sway grim at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,11 @@
 
 // The version of this build, from the build's project settings.
 inline const QString ProgramVersion = QStringLiteral(ORVANTA_VERSION);
+// The application's name, the same in every version: desktops keep their settings
+// for a program (tray item, notifications, window class, screen reader) under it.
+inline const QString ProgramName = QStringLiteral("Orvanta Free Video Converter");
+// The title of the program's message boxes, which shows the version.
+inline const QString ProgramTitle = ProgramName + QStringLiteral(" - version ") + ProgramVersion;
 
 // Every web and mail address the program opens, in one place so a build for
 // another site changes only this file. One constant per line keeps merges simple.

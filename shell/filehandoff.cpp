@@ -7,9 +7,18 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 // A message is the paths in UTF-8, each ended by a NUL byte, which no path can
-// hold; the sender closes the connection after the last one.
+// hold; the sender closes the connection after the last one. The first item
+// asks for activation: the marker and the token, never an absolute path, so a
+// receiver that knows no activation drops it with the other unusable items.
+
+namespace {
+const QByteArray ActivationMarker = QByteArrayLiteral(":activate:");
+// A token is a short word of the window manager; a longer item is no token.
+constexpr qsizetype MaxTokenBytes = 4096;
+} // namespace
 
 FileHandoff::FileHandoff(const QString &socketPath, QObject *parent)
     : QObject(parent)
@@ -31,9 +40,10 @@ bool FileHandoff::listen()
     return m_server->listen(m_socketPath);
 }
 
-bool FileHandoff::send(const QString &socketPath, const QStringList &paths, int timeoutMs)
+bool FileHandoff::send(const QString &socketPath, const QStringList &paths, int timeoutMs,
+                       const QString &activationToken)
 {
-    QByteArray message;
+    QByteArray message = ActivationMarker + activationToken.toUtf8().left(MaxTokenBytes) + '\0';
     for (const QString &path : paths)
         message += path.toUtf8() + '\0';
 
@@ -85,14 +95,22 @@ void FileHandoff::receive(QLocalSocket *socket)
         if (message->size() > MaxMessageBytes)
             message->clear();
         QStringList offered;
+        std::optional<QString> token;
         // Only whole paths count: bytes after the last NUL are a message cut short.
         const QList<QByteArray> parts = message->split('\0');
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-            offered << QString::fromUtf8(parts.at(i));
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            const QByteArray &part = parts.at(i);
+            if (i == 0 && part.startsWith(ActivationMarker) && part.size() <= ActivationMarker.size() + MaxTokenBytes)
+                token = QString::fromUtf8(part.mid(ActivationMarker.size()));
+            else
+                offered << QString::fromUtf8(part);
+        }
         message->clear();
         socket->deleteLater();
         const QStringList paths = acceptedPaths(offered);
         if (!paths.isEmpty())
             emit pathsReceived(paths);
+        if (token)
+            emit activationRequested(*token);
     });
 }

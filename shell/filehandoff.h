@@ -13,7 +13,8 @@ class QLocalSocket;
 // single-instance lock, in the user's own runtime folder, and the socket itself
 // is open to the user only. A message is a list of paths and nothing else: the
 // running copy takes from it only absolute paths of files and folders that
-// exist, so whatever writes to the socket can at most offer files to add.
+// exist, so whatever writes to the socket can at most offer files to add, and
+// ask for the window to come forward.
 class FileHandoff : public QObject
 {
     Q_OBJECT
@@ -29,15 +30,20 @@ public:
     // file left by a copy that died is its own to replace. False when it cannot listen.
     bool listen();
 
-    // In the second copy: delivers paths to the running copy, trying for up to
-    // timeoutMs while that copy may still be starting. False when none answered.
-    static bool send(const QString &socketPath, const QStringList &paths, int timeoutMs = 3000);
+    // In the second copy: delivers paths (maybe none) to the running copy, trying
+    // for up to timeoutMs while that copy may still be starting, and asks it to
+    // come forward with the activation token this copy was started with (Wayland's
+    // XDG_ACTIVATION_TOKEN, X11's startup id; empty when none). False when none answered.
+    static bool send(const QString &socketPath, const QStringList &paths, int timeoutMs = 3000,
+                     const QString &activationToken = {});
 
     // The paths that a message may carry: absolute, existing files and folders.
     static QStringList acceptedPaths(const QStringList &offered);
 
 signals:
     void pathsReceived(const QStringList &paths);
+    // A later copy was started: its window manager's token, possibly empty.
+    void activationRequested(const QString &activationToken);
 
 private:
     void receive(QLocalSocket *socket);

@@ -26,6 +26,8 @@ private slots:
     void brokenMessagesAreDropped();
     void socketIsTheUsersOnly();
     void sendWithoutARunningCopyGivesUp();
+    void everyLaterCopyAsksForActivation_data();
+    void everyLaterCopyAsksForActivation();
     void socketLeftByADeadCopyIsReplaced();
 
 private:
@@ -169,6 +171,48 @@ void TestFileHandoff::socketLeftByADeadCopyIsReplaced()
     QSignalSpy received(&handoff, &FileHandoff::pathsReceived);
     QVERIFY(FileHandoff::send(socketPath(), {makeFile(QStringLiteral("a.mp4"))}));
     QTRY_COMPARE(received.size(), 1);
+}
+
+void TestFileHandoff::everyLaterCopyAsksForActivation_data()
+{
+    QTest::addColumn<QStringList>("names"); // files made and handed over
+    QTest::addColumn<QString>("token");
+
+    QTest::newRow("files and a Wayland token") << QStringList{"a.mp4"} << "wl-token-5f3a";
+    QTest::newRow("no files, an X11 startup id") << QStringList{} << "xdotool-123_TIME4567";
+    QTest::newRow("started from a terminal: no token") << QStringList{"b.mkv", "c.avi"} << QString();
+}
+
+void TestFileHandoff::everyLaterCopyAsksForActivation()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, token);
+    FileHandoff handoff(socketPath());
+    QVERIFY(handoff.listen());
+    QSignalSpy received(&handoff, &FileHandoff::pathsReceived);
+    QSignalSpy activation(&handoff, &FileHandoff::activationRequested);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << makeFile(name);
+    QVERIFY(FileHandoff::send(socketPath(), paths, 3000, token));
+    QTRY_COMPARE(activation.size(), 1);
+    QCOMPARE(activation.first().first().toString(), token);
+    // The token is never taken for a file, and the files are all there.
+    QCOMPARE(received.size(), paths.isEmpty() ? 0 : 1);
+    if (!paths.isEmpty())
+        QCOMPARE(received.first().first().toStringList(), paths);
+
+    // A message without the marker (an older copy's, or a stray writer's) adds its
+    // files but asks for nothing.
+    QLocalSocket raw;
+    raw.connectToServer(socketPath());
+    QVERIFY(raw.waitForConnected(3000));
+    raw.write(makeFile(QStringLiteral("d.mp4")).toUtf8() + '\0');
+    QVERIFY(raw.waitForBytesWritten(3000));
+    raw.disconnectFromServer();
+    QTRY_COMPARE(received.size(), paths.isEmpty() ? 1 : 2);
+    QTest::qWait(50);
+    QCOMPARE(activation.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFileHandoff)

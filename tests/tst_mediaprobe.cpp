@@ -10,6 +10,7 @@
 #include "support/recordingdesktop.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ private slots:
     void logLine();
     void realProbe_data();
     void realProbe();
+    void thumbnailKeepsShape_data();
+    void thumbnailKeepsShape();
 
 private:
     bool writeFile(const QString &path, const QByteArray &content);
@@ -104,8 +107,12 @@ void TestMediaProbe::arguments()
     QFETCH(QString, input);
     const QString snap = QStringLiteral("/prog/snap4.jpg");
     const QStringList expected{"-y", "-ss", seek, "-i", input, "-an", "-vframes", "1", "-y",
-                               "-vf", "scale=143:90", "-vcodec", "mjpeg", "-f", "mjpeg", snap};
+                               "-vf", ThumbnailFilter(1.0), "-vcodec", "mjpeg", "-f", "mjpeg", snap};
     QCOMPARE(ProbeArguments(source, size, snap), expected);
+    // Only the picture's size follows the screen.
+    QStringList sharper = expected;
+    sharper[10] = ThumbnailFilter(2.0);
+    QCOMPARE(ProbeArguments(source, size, snap, 2.0), sharper);
 }
 
 void TestMediaProbe::displayLine()
@@ -114,7 +121,8 @@ void TestMediaProbe::displayLine()
                                             QStringLiteral("/prog/snap12.jpg"));
     QCOMPARE(ProbeDisplayLine(QStringLiteral("/prog/files/ffmpeg"), args),
              QStringLiteral("\"/prog/files/ffmpeg\" -y -ss 00:00:12 -i \"/v/my clip.mp4\" -an -vframes 1 -y "
-                            "-vf scale=143:90 -vcodec mjpeg -f mjpeg \"/prog/snap12.jpg\""));
+                            "-vf scale=iw*sar:ih,scale=143:90:force_original_aspect_ratio=decrease,format=yuvj444p,"
+                            "pad=143:90:-1:-1,setsar=1 -vcodec mjpeg -f mjpeg \"/prog/snap12.jpg\""));
     // A line break in a file name must not break the log line.
     const QString broken = ProbeDisplayLine(Encoder, ProbeArguments(QStringLiteral("/v/a\nb.mp4"), 1,
                                                                     QStringLiteral("/p/snap1.jpg")));
@@ -293,6 +301,73 @@ void TestMediaProbe::realProbe()
     QFETCH(QSize, pictureSize);
     QCOMPARE(entry.Thumbnail.size(), pictureSize.isValid() ? pictureSize : QSize(0, 0));
     QVERIFY(!QFile::exists(snap));
+}
+
+void TestMediaProbe::thumbnailKeepsShape_data()
+{
+    QTest::addColumn<QString>("frame"); // the clip's stored size
+    QTest::addColumn<QString>("sar");   // its pixels' shape
+    QTest::addColumn<double>("aspect"); // the shape it is shown in
+    QTest::addColumn<double>("scale");  // the screen's pixel ratio
+    QTest::addColumn<QSize>("picture"); // the file the encoder writes
+
+    QTest::newRow("16:9") << "320x180"
+                          << "1" << 16.0 / 9 << 1.0 << QSize(143, 90);
+    QTest::newRow("4:3") << "320x240"
+                         << "1" << 4.0 / 3 << 1.0 << QSize(143, 90);
+    QTest::newRow("portrait phone") << "180x320"
+                                    << "1" << 9.0 / 16 << 1.0 << QSize(143, 90);
+    QTest::newRow("anamorphic wide PAL") << "352x288"
+                                         << "16/11" << 352.0 * 16 / 11 / 288 << 1.0 << QSize(143, 90);
+    QTest::newRow("16:9 at scale 2") << "320x180"
+                                     << "1" << 16.0 / 9 << 2.0 << QSize(286, 180);
+    QTest::newRow("portrait at scale 1.5") << "180x320"
+                                           << "1" << 9.0 / 16 << 1.5 << QSize(215, 135);
+    QTest::newRow("scale below 1 keeps the plain size") << "320x240"
+                                                        << "1" << 4.0 / 3 << 0.5 << QSize(143, 90);
+}
+
+void TestMediaProbe::thumbnailKeepsShape()
+{
+    if (!QFile::exists(Encoder))
+        QSKIP("the encoder is not installed");
+    QFETCH(QString, frame);
+    QFETCH(QString, sar);
+    QFETCH(double, aspect);
+    QFETCH(double, scale);
+    QFETCH(QSize, picture);
+
+    // A white frame on the encoder's black bars: the white part is the frame as pictured.
+    const QString source = m_dir->filePath(QStringLiteral("clip.mp4"));
+    QProcess make;
+    make.start(Encoder, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=white:duration=1:rate=5:size=" + frame,
+                         "-vf", "setsar=" + sar, "-pix_fmt", "yuv420p", source});
+    QVERIFY(make.waitForFinished(30000));
+    QCOMPARE(make.exitCode(), 0);
+
+    const QString snap = m_dir->filePath(QStringLiteral("snap1.jpg"));
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(Encoder, ProbeArguments(source, QFileInfo(source).size(), snap, scale));
+    QVERIFY(encoder.waitForFinished(30000));
+    const QImage image(snap, "JPEG");
+    QVERIFY2(!image.isNull(), encoder.readAll().constData());
+    QCOMPARE(image.size(), picture);
+
+    QRect white;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 128)
+                white |= QRect(x, y, 1, 1);
+        }
+    }
+    // Filling the picture one way and centred the other.
+    QVERIFY(white.width() == image.width() || white.height() == image.height());
+    QVERIFY2(qAbs(white.center().x() - image.rect().center().x()) <= 1, qPrintable(QString::number(white.x())));
+    QVERIFY2(qAbs(white.center().y() - image.rect().center().y()) <= 1, qPrintable(QString::number(white.y())));
+    const double pictured = double(white.width()) / white.height();
+    QVERIFY2(qAbs(pictured / aspect - 1.0) < 0.03,
+             qPrintable(QStringLiteral("pictured %1 for %2").arg(pictured).arg(aspect)));
 }
 
 QTEST_MAIN(TestMediaProbe)

@@ -72,7 +72,8 @@ private slots:
     void trayMenuItems();
     void trayMenuActions_data();
     void trayMenuActions();
-    void doubleClickShowsWindowInFront();
+    void clickShowsWindowInFront_data();
+    void clickShowsWindowInFront();
     void exitClosesHiddenWindow();
     void minimiseHidesOnlyWithTray_data();
     void minimiseHidesOnlyWithTray();
@@ -156,19 +157,31 @@ void TestCompanions::trayMenuActions()
     QCOMPARE(window.closes, 0);
 }
 
-void TestCompanions::doubleClickShowsWindowInFront()
+void TestCompanions::clickShowsWindowInFront_data()
 {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("shows");
+    // A StatusNotifierItem tray sends a left click as Trigger, a middle one as
+    // MiddleClick, and never a double click.
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+    QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << true;
+    QTest::newRow("right click opens only the menu") << int(QSystemTrayIcon::Context) << false;
+}
+
+void TestCompanions::clickShowsWindowInFront()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, shows);
     MainWindowStub window;
     TrayIcon tray(&window, TrayPictures());
     window.show();
     window.setWindowState(Qt::WindowMinimized);
     window.hide();
 
-    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
-    QVERIFY(!window.isVisible());
-    emit tray.icon()->activated(QSystemTrayIcon::DoubleClick);
-    QVERIFY(window.isVisible());
-    QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+    emit tray.icon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(window.isVisible(), shows);
+    QCOMPARE(bool(window.windowState() & Qt::WindowMinimized), !shows);
 }
 
 void TestCompanions::exitClosesHiddenWindow()

@@ -36,6 +36,7 @@ private slots:
     void desktopNotificationCarriesTheCounts_data();
     void desktopNotificationCarriesTheCounts();
     void nothingWhileTheWindowIsActive();
+    void aTrayLeavesTheNoticeToTheDesktop();
     void clickOnTheNotificationOpensTheFolder_data();
     void clickOnTheNotificationOpensTheFolder();
     void textsComeFromTheLanguageFiles();
@@ -131,6 +132,22 @@ void TestDoneNotifier::nothingWhileTheWindowIsActive()
     QCOMPARE(m_notifier->listFinished(3, 0, Folder), DoneNotifier::Channel::None);
     QTest::qWait(100);
     QVERIFY(m_server.notices.isEmpty());
+}
+
+// A Linux tray's balloon has a generic icon, another sender and no action, so the
+// notification server carries the notice whatever tray there is.
+void TestDoneNotifier::aTrayLeavesTheNoticeToTheDesktop()
+{
+    m_notifier->setTrayAvailableCheck([] { return true; });
+    m_tray->setIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
+    m_tray->show();
+    QCOMPARE(m_notifier->listFinished(1, 0, Folder), DoneNotifier::Channel::DesktopNotification);
+    QTRY_COMPARE(m_server.notices.size(), 1);
+    QCOMPARE(m_server.notices.first().actions.value(0), QStringLiteral("default"));
+    // The desktop finds the program's name and icon by its desktop entry.
+    QCOMPARE(m_server.notices.first().hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("com.orvanta.FreeVideoConverter"));
+    QCOMPARE(m_server.notices.first().appName, QStringLiteral("Orvanta Free Video Converter"));
 }
 
 void TestDoneNotifier::clickOnTheNotificationOpensTheFolder_data()

@@ -77,6 +77,7 @@ private slots:
     void controlsCarryTheirNamesAndCaptions_data();
     void controlsCarryTheirNamesAndCaptions();
     void regionsAndMinimumSize();
+    void staysOnAShortScreen();
     void resizingKeepsAnchors_data();
     void resizingKeepsAnchors();
     void cornerPanelsOverShortListsOnly();
@@ -198,6 +199,23 @@ void TestMainWindow::regionsAndMinimumSize()
     QVERIFY(!w.child("JvDirectoryEdit1")->acceptDrops());
     w.form.resize(500, 300);
     QCOMPARE(w.form.size(), QSize(880, 600));
+}
+
+// At 200 % a 1920x1080 screen is 540 points high: the window used to stand above
+// the top edge with its bottom panel cut off, and could not be made lower.
+void TestMainWindow::staysOnAShortScreen()
+{
+    WindowFixture w;
+    // 1920x1080 at 200 %, less a top panel of 27 points.
+    const QRect available(0, 27, 960, 513);
+    w.form.placeWithin(available);
+    QVERIFY(w.form.y() >= available.top());
+    QVERIFY2(w.form.geometry().bottom() <= available.bottom(), qPrintable(QString::number(w.form.height())));
+    QVERIFY(w.form.x() >= available.left());
+    // The regions keep their heights; the list gives up what is missing.
+    QCOMPARE(w.child("settings_panel")->height(), 144);
+    QCOMPARE(w.child("videolist_panel")->height(), w.form.height() - 71 - 144);
+    QVERIFY(w.form.minimumHeight() >= 400);
 }
 
 void TestMainWindow::resizingKeepsAnchors_data()

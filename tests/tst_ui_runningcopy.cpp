@@ -2,6 +2,7 @@
 #include "support/dummymedia.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/temporaryprogramfolder.h"
+#include "support/windowmanagerdisplay.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,10 +22,14 @@ private slots:
     void cleanup();
     void floodOfUnusableFilesLeavesItAnswering();
     void filesAreTakenOnlyOnceTheWindowIsUp();
+    void laterCopyBringsTheWindowForward_data();
+    void laterCopyBringsTheWindowForward();
 
 private:
     // Starts the copy of the program in m_folder, with its lock and socket in m_runtime.
-    void start(QProcess &process, const QStringList &arguments = {});
+    // On a display, the platform is X11, variables are added and the copy's terminal is read.
+    void start(QProcess &process, const QStringList &arguments = {}, const QString &display = {},
+               const QMap<QString, QString> &variables = {});
     QString socketPath() const { return m_runtime->filePath(QStringLiteral("Orvanta_Converter.socket")); }
     QByteArray log() const;
 
@@ -54,13 +59,18 @@ void TestRunningCopy::cleanup()
     m_folder.reset();
 }
 
-void TestRunningCopy::start(QProcess &process, const QStringList &arguments)
+void TestRunningCopy::start(QProcess &process, const QStringList &arguments, const QString &display,
+                            const QMap<QString, QString> &variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+    if (!display.isEmpty())
+        environment.insert("DISPLAY", display);
     environment.insert("XDG_RUNTIME_DIR", m_runtime->path());
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(display.isEmpty() ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
     process.start(m_folder->filePath("OrvantaConverter"), arguments);
 }
 
@@ -122,6 +132,61 @@ void TestRunningCopy::filesAreTakenOnlyOnceTheWindowIsUp()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
     QVERIFY(!QFile::exists(socketPath()));
+}
+
+void TestRunningCopy::laterCopyBringsTheWindowForward_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("startupId"); // the launcher's, empty from a terminal
+    QTest::addColumn<QByteArray>("told");   // what the later copy says on its terminal
+
+    QTest::newRow("no files, from a terminal") << false << QString() << QByteArray("its window was brought forward");
+    QTest::newRow("a file, from a launcher") << true << QStringLiteral("launcher-1_TIME0")
+                                             << QByteArray("handed 1 file to it");
+}
+
+// A later copy used to hand its files over and end without a word, its window
+// left behind others: the user took the start for a failure.
+void TestRunningCopy::laterCopyBringsTheWindowForward()
+{
+    QFETCH(bool, withFile);
+    QFETCH(QString, startupId);
+    WindowManagerDisplay wm;
+    if (!wm.running())
+        QSKIP(qPrintable(wm.skipReason()));
+    m_program = std::make_unique<QProcess>();
+    start(*m_program, {}, wm.display());
+    QVERIFY(m_program->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketPath()), 20000);
+    const QByteArray ours("Orvanta Free Video Converter");
+    QTRY_COMPARE_WITH_TIMEOUT(wm.activeWindowName(), ours, 20000);
+
+    // Another program's window comes in front of it.
+    QProcess other;
+    QProcessEnvironment otherEnvironment = QProcessEnvironment::systemEnvironment();
+    otherEnvironment.insert("DISPLAY", wm.display());
+    other.setProcessEnvironment(otherEnvironment);
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("another program")});
+    QVERIFY(other.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(wm.activeWindowName(), QByteArray("xmessage"), 20000);
+
+    const QString clip = m_folder->filePath("clip.mp4");
+    QVERIFY(WriteDummyMedia(clip, "not really a video"));
+    QProcess second;
+    QMap<QString, QString> variables;
+    if (!startupId.isEmpty())
+        variables.insert(QStringLiteral("DESKTOP_STARTUP_ID"), startupId);
+    start(second, withFile ? QStringList{clip} : QStringList{}, wm.display(), variables);
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    QFETCH(QByteArray, told);
+    QVERIFY2(second.readAllStandardError().contains(told), told.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(wm.activeWindowName(), ours, 10000);
+
+    other.kill();
+    other.waitForFinished();
+    m_program->kill();
+    m_program->waitForFinished();
 }
 
 QTEST_MAIN(TestRunningCopy)

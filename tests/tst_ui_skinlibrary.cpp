@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 class TestSkinLibrary : public QObject
 {
@@ -28,6 +31,9 @@ private slots:
     void unknownPositionKeepsLookInUse();
     void fileDialogsKeepTheirToolButtons_data();
     void fileDialogsKeepTheirToolButtons();
+    void noSkinFollowsADarkPalette();
+    void focusIsVisibleInEverySkin_data();
+    void focusIsVisibleInEverySkin();
 };
 
 void TestSkinLibrary::positions_data()
@@ -157,6 +163,90 @@ void TestSkinLibrary::fileDialogsKeepTheirToolButtons()
 
     QVERIFY(SkinLibrary::apply(name));
     QCOMPARE(fileDialogToolButtons(QFileDialog::FileMode(mode)), plain);
+}
+
+namespace {
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// "No Skin" follows the system's palette, a dark one too: the main window's rule
+// for its list captions once reached the bottom panel and the settings window,
+// whose labels reuse those names, and drew them dark on dark.
+void TestSkinLibrary::noSkinFollowsADarkPalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    QApplication::setPalette(dark);
+    QVERIFY(SkinLibrary::applyPosition(SkinLibrary::NoSkinPosition));
+    TVConverter_Main_Form form;
+    form.show();
+    Tsettings_form settings(&form);
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QStringList low;
+    const auto check = [&low](QWidget *root, const QStringList &names) {
+        for (const QString &name : names) {
+            auto *label = root->findChild<QLabel *>(name);
+            QVERIFY2(label, qPrintable(name));
+            const double ratio = contrast(label->palette().color(label->foregroundRole()),
+                                          root->palette().color(QPalette::Window));
+            if (ratio < 4.5)
+                low << root->objectName() + QLatin1Char('/') + name + QStringLiteral(": ") + QString::number(ratio);
+        }
+    };
+    check(&settings, {QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3")});
+    check(form.findChild<QWidget *>(QStringLiteral("settings_panel")),
+          {QStringLiteral("Label6"), QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label5")});
+    QApplication::setPalette(before);
+    QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral(", "))));
+}
+
+void TestSkinLibrary::focusIsVisibleInEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const QString &name : SkinLibrary::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A keyboard user must see where the focus is: on every control Tab reaches, in
+// every skin, the focused control is drawn differently from the unfocused one.
+void TestSkinLibrary::focusIsVisibleInEverySkin()
+{
+    QFETCH(QString, skin);
+    QVERIFY(SkinLibrary::apply(skin));
+    TVConverter_Main_Form form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget *elsewhere = form.findChild<QWidget *>(QStringLiteral("JvDirectoryEdit1"));
+    for (const char *name : {"JvSpeedButton1", "JvSpeedButton2", "add_video", "convert_button", "JvImage2",
+                             "Button3", "Button6"}) {
+        auto *control = form.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(control && control->isVisible(), name);
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage unfocused = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        // As the Tab key leaves it: the platform's look draws its frame only then.
+        form.setAttribute(Qt::WA_KeyboardFocusChange);
+        const QImage focused = control->grab().toImage();
+        QVERIFY2(focused != unfocused, name);
+    }
+    SkinLibrary::applyPosition(0);
 }
 
 QTEST_MAIN(TestSkinLibrary)

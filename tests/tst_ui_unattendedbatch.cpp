@@ -6,6 +6,7 @@
 #include "integration/tray/traytooltip.h"
 #include "integration/tray/unattendedbatch.h"
 #include "integration/tray/whendoneaction.h"
+#include "i18n/translate.h"
 #include "support/controllerfixture.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +78,7 @@ private slots:
     void whenDone_data();
     void whenDone();
     void whenDoneChoiceSitsInTheTrayMenu();
+    void whenDoneChoiceSitsInTheWindowToo();
     void textsHaveTranslations_data();
     void textsHaveTranslations();
 
@@ -331,6 +334,27 @@ void TestUnattendedBatch::whenDoneChoiceSitsInTheTrayMenu()
     QCOMPARE(choices, (QStringList{"Do nothing *", "Quit", "Suspend", "Shut down"}));
     whenDone.menu()->actions().at(2)->trigger();
     QCOMPARE(whenDone.choice(), WhenDoneAction::Choice::Suspend);
+}
+
+// Stock GNOME shows no tray: the choice is beside the overall bar as well, one
+// choice for both places, named and in the language of the window.
+void TestUnattendedBatch::whenDoneChoiceSitsInTheWindowToo()
+{
+    ControllerFixture fixture;
+    QVERIFY(fixture.ready);
+    auto *button = fixture.controller->form().findChild<QToolButton *>(QStringLiteral("WhenDoneButton"));
+    QVERIFY(button);
+    WhenDoneAction &whenDone = fixture.controller->unattended().whenDone();
+    QCOMPARE(button->menu(), whenDone.menu());
+    QCOMPARE(button->accessibleName(), QStringLiteral("When done"));
+    QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    button->menu()->actions().at(1)->trigger();
+    QCOMPARE(whenDone.choice(), WhenDoneAction::Choice::Quit);
+    // A language load names it with the menu's title of that language.
+    whenDone.menu()->setTitle(QStringLiteral("stale"));
+    fixture.controller->FormShow();
+    QCOMPARE(button->accessibleName(), Translate(WhenDoneAction::MenuText));
+    QCOMPARE(button->toolTip(), button->accessibleName());
 }
 
 void TestUnattendedBatch::textsHaveTranslations_data()

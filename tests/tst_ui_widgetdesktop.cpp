@@ -85,7 +85,8 @@ class TestWidgetDesktop : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter - version 5.55")); }
+    // The application's name carries no version; the boxes' title does.
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter")); }
     void plainMessage();
     void question_data();
     void question();
@@ -93,6 +94,7 @@ private slots:
     void questionWithSafeAnswer();
     void openingThatFailsIsTold_data();
     void openingThatFailsIsTold();
+    void fileOpenedJustNowIsKnownWhenItComesBack();
 };
 
 void TestWidgetDesktop::plainMessage()
@@ -187,6 +189,21 @@ void TestWidgetDesktop::openingThatFailsIsTold()
                  QStringList{QStringLiteral("The following file, folder or address could not be opened:\r\"")
                              + target + QLatin1Char('"')});
     }
+}
+
+// Where the converter is the system's program for MP4, Play starts another copy of
+// it, which hands the file straight back: the copy that asked knows it.
+void TestWidgetDesktop::fileOpenedJustNowIsKnownWhenItComesBack()
+{
+    SchemeOpener opener(QStringLiteral("file"));
+    MessageRecordingDesktop desktop;
+    QVERIFY(desktop.open(QStringLiteral("/tmp/out/clip.mp4")));
+    QVERIFY(!desktop.openedJustNow(QStringLiteral("/tmp/out/other.mp4")));
+    QVERIFY(desktop.openedJustNow(QStringLiteral("/tmp/out/clip.mp4")));
+    // Only the hand-back of that open: a later "Open with" of the file adds it.
+    QVERIFY(!desktop.openedJustNow(QStringLiteral("/tmp/out/clip.mp4")));
+    QVERIFY(WidgetDesktop::OpenedByItselfMessage(QStringLiteral("/tmp/out/clip.mp4"))
+                .endsWith(QStringLiteral("\r\"/tmp/out/clip.mp4\"")));
 }
 
 QTEST_MAIN(TestWidgetDesktop)

@@ -18,6 +18,15 @@ const QString NotificationPath = QStringLiteral("/org/freedesktop/Notifications"
 const QString NotificationInterface = QStringLiteral("org.freedesktop.Notifications");
 // The name of the installed desktop entry and icon.
 const QString DesktopEntryName = QStringLiteral("com.orvanta.FreeVideoConverter");
+// Only Windows' tray balloon carries the program's icon and a click on it. A Linux
+// tray's message (Qt's on a StatusNotifierItem tray) goes out with a generic icon,
+// another sender's name and no action, so the desktop's notification server
+// carries it there, tray or none.
+#ifdef Q_OS_WIN
+constexpr bool TrayCarriesNotices = true;
+#else
+constexpr bool TrayCarriesNotices = false;
+#endif
 } // namespace
 
 const QString DoneNotifier::TitleText = QStringLiteral("Conversion finished");
@@ -67,7 +76,7 @@ DoneNotifier::Channel DoneNotifier::listFinished(int converted, int failed, cons
     if (m_window->isActiveWindow())
         return Channel::None;
     const QString message = text(converted, failed, outputFolder);
-    if (m_tray->isVisible() && m_trayAvailable() && QSystemTrayIcon::supportsMessages()) {
+    if (TrayCarriesNotices && m_tray->isVisible() && m_trayAvailable() && QSystemTrayIcon::supportsMessages()) {
         m_balloonFolder = outputFolder;
         m_tray->showMessage(title(), message, QSystemTrayIcon::Information, 10000);
         return Channel::TrayBalloon;
@@ -94,7 +103,8 @@ void DoneNotifier::sendDesktopNotification(const QString &message, const QString
                                                              NotificationInterface, QStringLiteral("Notify"));
         notify << QStringLiteral("Orvanta Free Video Converter") << uint(0)
                << DesktopEntryName << title() << (markup ? message.toHtmlEscaped() : message)
-               << QStringList{QStringLiteral("default"), Translate(FolderText)} << QVariantMap() << int(-1);
+               << QStringList{QStringLiteral("default"), Translate(FolderText)}
+               << QVariantMap{{QStringLiteral("desktop-entry"), DesktopEntryName}} << int(-1);
         auto *sent = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
         connect(sent, &QDBusPendingCallWatcher::finished, this, [this, folder](QDBusPendingCallWatcher *done) {
             done->deleteLater();

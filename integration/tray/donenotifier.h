@@ -11,8 +11,8 @@ class QSystemTrayIcon;
 class QWidget;
 
 // Tells the user once that the list has finished: how many files were converted,
-// how many failed, and where they went. The tray icon's balloon carries it where a
-// tray exists, a desktop notification (org.freedesktop.Notifications) elsewhere.
+// how many failed, and where they went. A desktop notification
+// (org.freedesktop.Notifications) carries it, or on Windows the tray icon's balloon.
 // Clicking either opens the output folder. Nothing is shown while the window is
 // the active one: the user is looking at the list already.
 class DoneNotifier : public QObject

@@ -142,6 +142,9 @@ void TrayIcon::hideMainWindow()
 
 void TrayIcon::iconActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
+    // StatusNotifierItem trays (KDE, GNOME's AppIndicator extension, every Wayland
+    // bar) tell a left click and a middle click, never a double click.
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger
+        || reason == QSystemTrayIcon::MiddleClick)
         m_menu->defaultAction()->trigger();
 }

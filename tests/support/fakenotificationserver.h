@@ -19,18 +19,20 @@ public:
     QStringList capabilities;
     struct Notice
     {
+        QString appName;
         QString summary;
         QString body;
         QStringList actions;
+        QVariantMap hints;
     };
     QList<Notice> notices;
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
+    uint Notify(const QString &appName, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
     {
-        notices.append({summary, body, actions});
+        notices.append({appName, summary, body, actions, hints});
         return uint(40 + notices.size());
     }
 };

@@ -65,6 +65,17 @@ public:
 
     bool running() const { return m_skipReason.isEmpty(); }
     QString skipReason() const { return m_skipReason; }
+    // The display's name (":5"), for programs started on it.
+    QString display() const { return m_display; }
+    // The title of the active window, as the window manager names it; empty when none.
+    QByteArray activeWindowName() const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+        tool.waitForFinished(10000);
+        return tool.readAllStandardOutput().trimmed();
+    }
 
     // What xprop says of a property of a window of this display.
     QByteArray windowProperty(quintptr window, const char *property) const

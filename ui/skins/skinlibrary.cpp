@@ -172,6 +172,14 @@ bool SkinLibrary::apply(const QString &name)
     return true;
 }
 
+bool SkinLibrary::platformLookInUse()
+{
+    if (!qApp)
+        return true;
+    static const QString noSkin = styleSheetFor(NoSkinName);
+    return qApp->styleSheet().isEmpty() || qApp->styleSheet() == noSkin;
+}
+
 bool SkinLibrary::applyPosition(int position)
 {
     const QString name = nameAtPosition(position);

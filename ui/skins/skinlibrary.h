@@ -27,4 +27,6 @@ public:
     // changes nothing and gives false, so the look in use stays.
     static bool apply(const QString &name);
     static bool applyPosition(int position);
+    // True while no skin is on the application: the platform draws the controls.
+    static bool platformLookInUse();
 };

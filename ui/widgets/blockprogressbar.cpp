@@ -1,5 +1,6 @@
 #include "ui/widgets/blockprogressbar.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
@@ -16,6 +17,9 @@ void BlockProgressBar::setValue(int value)
         return;
     m_value = value;
     update();
+    // A screen reader follows the bar as it follows a progress bar of the platform.
+    QAccessibleValueChangeEvent event(this, m_value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void BlockProgressBar::paintEvent(QPaintEvent *)

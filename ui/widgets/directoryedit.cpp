@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QToolButton>
 
 DirectoryEdit::DirectoryEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -31,9 +33,30 @@ void DirectoryEdit::setPrompt(const QString &prompt)
     m_browse->setToolTip(prompt);
 }
 
+void DirectoryEdit::setBrowseName(const QString &name)
+{
+    // The edit makes a button of its own for the action; a caption on the action
+    // would show on it.
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        if (button->defaultAction() == m_browse)
+            button->setAccessibleName(name);
+    }
+}
+
 void DirectoryEdit::browse()
 {
     const QString chosen = m_chooser ? m_chooser(window(), m_prompt, text()) : QString();
     if (!chosen.isEmpty())
         setText(QDir::toNativeSeparators(chosen));
+}
+
+void DirectoryEdit::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        browse();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }

@@ -22,9 +22,16 @@ public:
     QString prompt() const { return m_prompt; }
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
     QAction *browseAction() const { return m_browse; }
+    // The name a screen reader gives the browse button, which shows only its picture.
+    void setBrowseName(const QString &name);
 
 public slots:
     void browse();
+
+protected:
+    // F4 and Alt+Down open the folder dialog, as they open a drop-down list: the
+    // browse button inside the edit takes no focus of its own.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_prompt = QStringLiteral("Choose the path for saving converted videos:");

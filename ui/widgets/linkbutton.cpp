@@ -10,7 +10,8 @@ LinkButton::LinkButton(const QString &text, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any button: a keyboard has no other way to it.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void LinkButton::enterEvent(QEnterEvent *event)

@@ -26,6 +26,7 @@
 #include "ui/windows/helplinks.h"
 #include "ui/windows/taboutbox.h"
 #include "ui/windows/traypictures.h"
+#include "ui/windows/captionnames.h"
 #include "ui/windows/tsettings_form.h"
 
 #include <QAction>
@@ -150,6 +151,10 @@ void MainFormController::wireWindow()
     connect(&m_tray, &TrayIcon::aboutRequested, this, &MainFormController::showAbout);
     // The first-minimise balloon is not the list's: a click on it opens nothing.
     connect(&m_tray, &TrayIcon::balloonShown, &m_notifier, &DoneNotifier::forgetBalloon);
+    // The same choices as the tray's, in the window too: one menu, one choice.
+    m_form.setWhenDoneMenu(m_unattended.whenDone().menu());
+    connect(m_unattended.whenDone().menu(), &QMenu::aboutToShow, &m_unattended.whenDone(),
+            &WhenDoneAction::retranslate);
     m_tray.setMessageFlag([this] { return m_inifile.ReadBoolean(ConfigKeys::Message); },
                           [this](bool shown) { m_inifile.WriteBoolean(ConfigKeys::Message, shown); });
 }
@@ -371,6 +376,7 @@ void MainFormController::AdvancedSettings1Click()
     window.FormShow(m_inifile.ReadInteger(ConfigKeys::ConvertCount), m_inifile.ReadInteger(ConfigKeys::UsedSkin),
                     ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
     LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
+    NameControlsByCaptions(&window);
     window.exec();
 }
 
@@ -389,6 +395,7 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
         SetCurrentLanguage(language);
         UseQtTranslationsFor(language);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        NameControlsByCaptions(&window);
         LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
@@ -417,6 +424,9 @@ void MainFormController::applyInterfaceTexts()
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
     m_form.showShortcutsInHints();
+    m_form.nameControls();
+    m_unattended.whenDone().retranslate();
+    m_form.setWhenDoneText(m_unattended.whenDone().menu()->title());
     applyChooserStates();
 }
 

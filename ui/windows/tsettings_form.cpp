@@ -1,8 +1,10 @@
 #include "ui/windows/tsettings_form.h"
 
 #include "ui/skins/skinlibrary.h"
+#include "ui/uiaccessibility.h"
 #include "ui/uiresources.h"
 #include "ui/widgets/dropdownlist.h"
+#include "ui/windows/captionnames.h"
 #include "ui/windows/fixeddialogflags.h"
 
 #include <QComboBox>
@@ -40,6 +42,7 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     : QDialog(parent, FixedDialogFlags(true))
 {
     InitUiResources();
+    InstallUiAccessibility();
     setObjectName(QStringLiteral("settings_form"));
     setWindowTitle(QStringLiteral("Orvanta Free Video Converter - Settings"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
@@ -75,6 +78,9 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     m_skin = makeList(m_bevel, "ComboBox2", QRect(284, 76, 173, 26));
     m_skin->addItems(SkinLibrary::names());
     m_skin->setMaxVisibleItems(m_skin->count());
+    m_convertCountLabel->setBuddy(m_convertCount);
+    m_languageLabel->setBuddy(m_language);
+    m_skinLabel->setBuddy(m_skin);
 
     m_close = new QPushButton(QIcon(QStringLiteral(":/pictures/close.svg")),
                               QStringLiteral("Close"), this);
@@ -88,6 +94,7 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     connect(m_skin, &QComboBox::activated, this, &Tsettings_form::ComboBox2Change);
     connect(m_language, &QComboBox::activated, this, &Tsettings_form::lang_comboChange);
     connect(m_close, &QPushButton::clicked, this, &Tsettings_form::OKButClick);
+    NameControlsByCaptions(this);
 }
 
 void Tsettings_form::FormShow(int convertCount, int usedSkin, const QString &languagesFolder,

@@ -4,14 +4,18 @@
 #include "shell/buildsettings.h"
 #include "shell/debugswitch.h"
 #include "ui/slides/slidegridview.h"
+#include "i18n/translate.h"
+#include "ui/uiaccessibility.h"
 #include "ui/uiresources.h"
 #include "ui/widgets/anchorkeeper.h"
 #include "ui/widgets/blockprogressbar.h"
 #include "ui/widgets/directoryedit.h"
 #include "ui/widgets/dropdownlist.h"
 #include "ui/widgets/flathint.h"
+#include "ui/widgets/focusedtoolbutton.h"
 #include "ui/widgets/linkbutton.h"
 #include "ui/widgets/svgpicture.h"
+#include "ui/windows/captionnames.h"
 #include "ui/windows/filedroptarget.h"
 #include "ui/windows/screenedgesnap.h"
 #include "ui/windows/windowdragfilter.h"
@@ -38,6 +42,10 @@ namespace {
 // Client width the regions are laid out for; anchors keep the distances from there.
 constexpr int kDesignWidth = 888;
 constexpr int kDesignListHeight = 385;
+// The least height that still shows the list's top row, some slides and the bottom panel.
+constexpr int kSmallestHeight = 400;
+// Room for the title bar and frame of the window manager.
+constexpr int kFrameAllowance = 40;
 
 // The window's font is given here too: with a style sheet in place, a font set on
 // the window alone does not reach the controls.
@@ -47,22 +55,31 @@ QWidget { font-family: Carlito; font-size: 16px; }
 #Image1 { background: transparent; }
 QToolButton#JvSpeedButton1, QToolButton#JvSpeedButton2 { color: white; background: transparent; border: none; padding: 2px 6px; }
 QToolButton#JvSpeedButton2::menu-indicator { image: none; width: 0px; }
+/* Keyboard focus on the strip's links and the social button: a frame of their own,
+   since neither has a face that could change. */
+QToolButton#JvSpeedButton1:focus, QToolButton#JvSpeedButton2:focus { border: 1px dotted white; padding: 1px 5px; }
 #videolist_panel { background: white; }
 /* Their faces come from the skin; the size of their captions is the window's own. */
 QToolButton#add_video, QToolButton#convert_button { font-weight: bold; font-size: 18px; }
 /* The platform style draws the drop-down part of "Add Video" a few pixels wide. */
 QToolButton#add_video::menu-button { width: 22px; }
+QToolButton#WhenDoneButton { padding: 0px; }
+QToolButton#WhenDoneButton::menu-indicator { image: none; width: 0px; }
 QComboBox#format_combo, QComboBox#convert_combo { combobox-popup: 0; }
-#Label3, #Label4, #Label6, #Label1 { color: #1b2a40; }
+/* Only the captions over the white list area have a colour of their own; the
+   bottom panel's follow the skin or the system's palette (a dark one too). Scoped,
+   as the settings and About windows reuse these names. */
+#videolist_panel #Label3, #videolist_panel #Label4 { color: #1b2a40; }
 #JvPanel1 { background: white; border: 1px solid #9aa7b8; }
 #video_details { color: rgb(0, 64, 192); font-weight: bold; background: white; }
-#JvPanel2 { background: grey; border: 1px solid #5e5e5e; }
+#JvPanel2 { background: #595959; border: 1px solid #404040; }
 #promo_label { color: white; font-family: Tahoma, "DejaVu Sans"; font-weight: bold; font-size: 13px; }
 /* Scoped: windows opened over this one inherit this sheet and may reuse the name. */
-#Panel3 #JvLabel1 { color: #8a8a8a; font-size: 13px; }
+#Panel3 #JvLabel1 { color: #666666; font-size: 13px; }
 #Panel3, #Panel4 { background: transparent; }
 QToolButton#JvImage2 { border: none; background: transparent; color: #3a6fb9; font-size: 13px; text-decoration: underline; }
-#dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #8090a8; font-size: 20px; background: white; }
+QToolButton#JvImage2:focus { border: 2px solid #1a5fb4; border-radius: 3px; }
+#dragdrop_panel { border: 2px dashed #b8c4d6; border-radius: 8px; color: #5b6980; font-size: 20px; background: white; }
 #dragdrop_panel[dropping="true"] { border: 3px dashed rgb(21, 117, 223); color: rgb(21, 117, 223); background: #eef5ff; }
 #Label10, #Label8 { font-weight: bold; }
 )";
@@ -196,6 +213,8 @@ TVConverter_Main_Form::TVConverter_Main_Form(QWidget *parent)
     // The window sees every key before its controls do, like the debug switch needs.
     qApp->installEventFilter(this);
     buildShortcuts();
+    InstallUiAccessibility();
+    nameControls();
 
     setMinimumSize(880, 600);
     resize(kDesignWidth, 600);
@@ -217,6 +236,21 @@ void TVConverter_Main_Form::buildShortcuts()
     // The Enter key of the number pad is another key to the keyboard.
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TVConverter_Main_Form::convertClicked);
     bind(helpKeys(), &TVConverter_Main_Form::helpPageRequested);
+    bind(settingsKeys(), &TVConverter_Main_Form::settingsRequested);
+    bind(aboutKeys(), &TVConverter_Main_Form::aboutRequested);
+    bind(browseKeys(), [this] { m_folder->browse(); });
+}
+
+const QString TVConverter_Main_Form::VideoListName = QStringLiteral("Video list");
+const QString TVConverter_Main_Form::OverallProgressName = QStringLiteral("Overall progress");
+const QString TVConverter_Main_Form::BrowseName = QStringLiteral("Browse...");
+
+void TVConverter_Main_Form::nameControls()
+{
+    NameControlsByCaptions(this);
+    m_grid->setAccessibleName(Translate(VideoListName));
+    m_overall->setAccessibleName(Translate(OverallProgressName));
+    m_folder->setBrowseName(Translate(BrowseName));
 }
 
 void TVConverter_Main_Form::popUpFolderMenu()
@@ -240,6 +274,17 @@ void TVConverter_Main_Form::showShortcutsInHints()
     withKeys(m_addVideo, m_addVideo->toolTip(), addVideoKeys());
     withKeys(m_convert, m_convert->toolTip(), convertKeys());
     withKeys(m_helpButton, m_helpButton->text(), helpKeys());
+    withKeys(m_settingsButton, m_settingsButton->text(), settingsKeys());
+    QAction *browse = m_folder->browseAction();
+    const QString browseSuffix = QStringLiteral(" (") + browseKeys().toString(QKeySequence::NativeText) + QLatin1Char(')');
+    if (!browse->toolTip().endsWith(browseSuffix))
+        browse->setToolTip(browse->toolTip() + browseSuffix);
+    // The menu shows the key; the window's own shortcut answers it, so the item's
+    // copy counts only inside the open menu and the two never clash.
+    if (auto *about = findChild<QAction *>(QStringLiteral("MenuItem6"))) {
+        about->setShortcutContext(Qt::WidgetShortcut);
+        about->setShortcut(aboutKeys());
+    }
 }
 
 void TVConverter_Main_Form::loadPictures(TitlePictures pictures)
@@ -334,7 +379,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
     area->setAttribute(Qt::WA_StyledBackground);
     area->resize(kDesignWidth, kDesignListHeight);
 
-    m_addVideo = new QToolButton(area);
+    m_addVideo = new FocusedToolButton(area);
     m_addVideo->setObjectName(QStringLiteral("add_video"));
     m_addVideo->setText(QStringLiteral("Add Video"));
     m_addVideo->setToolTip(m_addVideo->text());
@@ -348,9 +393,10 @@ QWidget *TVConverter_Main_Form::buildListArea()
     connect(m_addVideo, &QToolButton::clicked, this, &TVConverter_Main_Form::addFilesRequested);
     m_anchors->keep(m_addVideo, Qt::LeftEdge | Qt::TopEdge);
 
-    m_anchors->keep(makeLabel(area, "Label4", QStringLiteral("Convert to:"), {188, 6, 130, 20}),
-                    Qt::LeftEdge | Qt::TopEdge);
+    QLabel *formatCaption = makeLabel(area, "Label4", QStringLiteral("Convert to:"), {188, 6, 130, 20});
+    m_anchors->keep(formatCaption, Qt::LeftEdge | Qt::TopEdge);
     m_formats = new DropDownList(area);
+    formatCaption->setBuddy(m_formats);
     m_formats->setObjectName(QStringLiteral("format_combo"));
     m_formats->setMaxVisibleItems(10);
     m_formats->setGeometry(188, 28, 130, 30);
@@ -360,9 +406,10 @@ QWidget *TVConverter_Main_Form::buildListArea()
             emit formatChosen(m_formats->itemData(index).toInt());
     });
 
-    m_anchors->keep(makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {330, 6, 200, 20}),
-                    Qt::LeftEdge | Qt::TopEdge);
+    QLabel *profileCaption = makeLabel(area, "Label3", QStringLiteral("Profile Settings:"), {330, 6, 200, 20});
+    m_anchors->keep(profileCaption, Qt::LeftEdge | Qt::TopEdge);
     m_profiles = new DropDownList(area);
+    profileCaption->setBuddy(m_profiles);
     m_profiles->setObjectName(QStringLiteral("convert_combo"));
     m_profiles->setMaxVisibleItems(20);
     m_profiles->setGeometry(330, 28, 322, 30);
@@ -373,7 +420,7 @@ QWidget *TVConverter_Main_Form::buildListArea()
             emit profileChosen(m_profiles->itemData(index).toInt());
     });
 
-    m_convert = new QToolButton(area);
+    m_convert = new FocusedToolButton(area);
     m_convert->setObjectName(QStringLiteral("convert_button"));
     m_convert->setText(QStringLiteral("Convert Videos"));
     m_convert->setToolTip(QStringLiteral("Convert all files"));
@@ -451,8 +498,9 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     m_anchors->keep(profileBox, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     m_profileLine = makeLabel(profileBox, "video_details", {}, {1, 1, 610, 26});
     m_anchors->keep(m_profileLine, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    makeLabel(output, "Label1", QStringLiteral("Video Output Folder:"), {10, 64, 300, 20});
+    QLabel *folderCaption = makeLabel(output, "Label1", QStringLiteral("Video Output Folder:"), {10, 64, 300, 20});
     m_folder = new DirectoryEdit(output);
+    folderCaption->setBuddy(m_folder);
     m_folder->setObjectName(QStringLiteral("JvDirectoryEdit1"));
     m_folder->setGeometry(10, 88, 444, 30);
     m_anchors->keep(m_folder, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
@@ -474,7 +522,15 @@ QWidget *TVConverter_Main_Form::buildBottomPanel()
     m_converting->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_overall = new BlockProgressBar(counters);
     m_overall->setObjectName(QStringLiteral("JvSpecialProgress1"));
-    m_overall->setGeometry(10, 60, 179, 22);
+    m_overall->setGeometry(10, 60, 151, 22);
+    // Stock GNOME has no tray, and a tray's menu is out of reach of a keyboard.
+    m_whenDone = new QToolButton(counters);
+    m_whenDone->setObjectName(QStringLiteral("WhenDoneButton"));
+    m_whenDone->setIcon(QIcon(QStringLiteral(":/pictures/arrow_down.svg")));
+    m_whenDone->setPopupMode(QToolButton::InstantPopup);
+    m_whenDone->setGeometry(165, 58, 24, 26);
+    m_whenDone->setFocusPolicy(Qt::TabFocus);
+    setWhenDoneText(QStringLiteral("When done"));
     auto *empty = new QPushButton(QStringLiteral("Empty Video List"), counters);
     empty->setObjectName(QStringLiteral("Button6"));
     empty->setGeometry(10, 92, 179, 30);
@@ -646,6 +702,17 @@ void TVConverter_Main_Form::setStopAddingVisible(bool visible)
         m_stopAdding->raise();
 }
 
+void TVConverter_Main_Form::setWhenDoneMenu(QMenu *menu)
+{
+    m_whenDone->setMenu(menu);
+}
+
+void TVConverter_Main_Form::setWhenDoneText(const QString &text)
+{
+    m_whenDone->setToolTip(text);
+    m_whenDone->setAccessibleName(text);
+}
+
 void TVConverter_Main_Form::setTitlePictures(const QPixmap &background, const QPixmap &logo)
 {
     if (!background.isNull())
@@ -684,5 +751,24 @@ bool TVConverter_Main_Form::eventFilter(QObject *watched, QEvent *event)
 void TVConverter_Main_Form::centreOnScreen()
 {
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        placeWithin(screen->availableGeometry());
+}
+
+void TVConverter_Main_Form::placeWithin(const QRect &available)
+{
+    // At 200 % a 1920x1080 screen has 540 points of height: the window gives up
+    // some of its list's height rather than reach past the screen's edges, where
+    // its title bar and bottom panel could not be reached. The window manager's
+    // frame is not known before the window is shown, so room is left for one.
+    const int room = available.height() - kFrameAllowance;
+    if (minimumHeight() > room)
+        setMinimumHeight(std::max(kSmallestHeight, room));
+    if (height() > room)
+        resize(width(), std::max(minimumHeight(), room));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    // Never above the top or left of the left edge, where the title bar would be out of reach.
+    frame.moveTop(std::max(frame.top(), available.top() + kFrameAllowance / 2));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    move(frame.topLeft());
 }

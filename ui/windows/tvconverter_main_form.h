@@ -69,12 +69,20 @@ public:
     void setOverallProgress(int percent);
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
+    // "When done" beside the overall bar: the tray's choice, also where no tray is.
+    void setWhenDoneMenu(QMenu *menu);
+    // Its hint and the name a screen reader gives it.
+    void setWhenDoneText(const QString &text);
 
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
 
+    // Centred on its screen and kept inside it: on a short screen (200 % on
+    // 1920x1080) the window becomes lower, down to a height that keeps it usable.
     void centreOnScreen();
+    // The same within the given part of a screen, in device-independent pixels.
+    void placeWithin(const QRect &available);
 
     // Adds the keyboard shortcut of each button to its hint, after the language
     // has set the hints: "Add Video (Ctrl+O)".
@@ -84,6 +92,18 @@ public:
     static QKeySequence addFolderKeys() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O); }
     static QKeySequence convertKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
     static QKeySequence helpKeys() { return QKeySequence(Qt::Key_F1); }
+    static QKeySequence settingsKeys() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
+    static QKeySequence aboutKeys() { return QKeySequence(Qt::CTRL | Qt::Key_F1); }
+    static QKeySequence browseKeys() { return QKeySequence(Qt::CTRL | Qt::Key_B); }
+
+    // The English names of the controls that show no caption of their own.
+    static const QString VideoListName;
+    static const QString OverallProgressName;
+    static const QString BrowseName;
+    // Names every control for a screen reader in the current language: those with
+    // a caption beside them by that caption, the others by the texts above.
+    // Runs after every language load, as the captions change with it.
+    void nameControls();
 
     // Names of the controls that move the window when pressed.
     static QStringList dragAreaNames();
@@ -164,6 +184,7 @@ private:
     QLabel *m_toProcess = nullptr;
     QLabel *m_converting = nullptr;
     BlockProgressBar *m_overall = nullptr;
+    QToolButton *m_whenDone = nullptr;
     QPushButton *m_stopAdding = nullptr;
 
     QMenu *m_addMenu = nullptr;

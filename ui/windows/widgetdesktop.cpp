@@ -1,10 +1,12 @@
 #include "ui/windows/widgetdesktop.h"
 
 #include "i18n/translate.h"
+#include "shell/buildsettings.h"
 #include "shell/systemfilename.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -19,7 +21,7 @@ QString WidgetDesktop::displayText(const QString &text)
 void WidgetDesktop::showMessage(const QString &text)
 {
     // A plain box: the application's title, the text and OK, no icon.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text),
+    QMessageBox box(QMessageBox::NoIcon, ProgramTitle, displayText(text),
                     QMessageBox::Ok, m_owner);
     box.exec();
 }
@@ -29,7 +31,7 @@ void WidgetDesktop::showNotice(const QString &text)
     // Not modal and no event loop of its own: the window stays usable, and what
     // arrives meanwhile (another drop, a second copy's files) only updates it.
     if (!noticeShown()) {
-        m_notice = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), QString(),
+        m_notice = new QMessageBox(QMessageBox::NoIcon, ProgramTitle, QString(),
                                    QMessageBox::Ok, m_owner);
         m_notice->setObjectName(QStringLiteral("intakeNotice"));
         m_notice->setWindowModality(Qt::NonModal);
@@ -54,7 +56,7 @@ bool WidgetDesktop::askYesNo(const QString &text)
 
 bool WidgetDesktop::askYesNoDefaultNo(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), displayText(text),
+    QMessageBox box(QMessageBox::Question, ProgramTitle, displayText(text),
                     QMessageBox::Yes | QMessageBox::No, m_owner);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
@@ -76,8 +78,28 @@ bool WidgetDesktop::open(const QString &target)
                            && address.scheme().size() > 1;
     // Without an opener (none installed, none for this kind of file) the system
     // does nothing at all; the user would not know why.
+    if (!isAddress)
+        m_opened[QFileInfo(target).absoluteFilePath()].start();
     if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
         return true;
     showMessage(CannotOpenMessage(target));
     return false;
+}
+
+bool WidgetDesktop::openedJustNow(const QString &path)
+{
+    // Forgotten once answered, so a later "Open with" of the same file adds it.
+    const auto found = m_opened.constFind(QFileInfo(path).absoluteFilePath());
+    if (found == m_opened.constEnd())
+        return false;
+    const bool recent = found->isValid() && !found->hasExpired(HandBackWindowMs);
+    m_opened.erase(found);
+    return recent;
+}
+
+QString WidgetDesktop::OpenedByItselfMessage(const QString &path)
+{
+    return Translate(QStringLiteral("No other program is set to open this file. Choose one in the file manager with "
+                                    "\"Open with\":"))
+           + QLatin1Char('\r') + QLatin1Char('"') + SystemFileName::forDisplay(path) + QLatin1Char('"');
 }

@@ -2,6 +2,8 @@
 
 #include "shell/desktop.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 
 class QMessageBox;
@@ -30,7 +32,18 @@ public:
     // A message's lone carriage returns are line breaks on this system.
     static QString displayText(const QString &text);
 
+    // Where the converter is the system's program for a kind of file, opening one
+    // (Play) starts another copy of it, which hands the file back. True when a
+    // handed-over path is one this desktop opened a moment ago: then it is told
+    // (OpenedByItselfMessage) instead of added to the list.
+    bool openedJustNow(const QString &path);
+    static QString OpenedByItselfMessage(const QString &path);
+    // How long after the open a path handed back counts as that open's.
+    static constexpr qint64 HandBackWindowMs = 30000;
+
 private:
     QWidget *m_owner;
     QPointer<QMessageBox> m_notice;
+    // The local files opened, with the time of the open.
+    QHash<QString, QElapsedTimer> m_opened;
 };
