@@ -45,10 +45,41 @@ void ConversionEngine::convertAll()
         OfferEncoderDownload(m_desktop);
         return;
     }
+    const int queuedBefore = m_queue.waitingCount();
     for (int row = 0; row < m_rows.count(); ++row) {
         if (IsIdle(m_rows.stateAt(row)))
             QueueEntry(m_rows.videoIdAt(row));
     }
+    const EntrySummary &summary = m_rows.summary();
+    const int finished = summary.count(RowState::Done);
+    // A second press while the list converts is no request to start it over.
+    if (m_queue.waitingCount() == queuedBefore && summary.active() == 0 && finished > 0
+        && m_desktop.askYesNoDefaultNo(ConvertFinishedAgainQuestion(finished))) {
+        for (const QString &videoId : listedIds()) {
+            if (m_rows.state(videoId) == RowState::Done)
+                QueueEntry(videoId);
+        }
+    }
+    m_queue.startWhileFree();
+}
+
+QString ConversionEngine::ConvertFinishedAgainQuestion(int finished)
+{
+    if (finished == 1)
+        return Translate(QStringLiteral("Convert the finished file again with the chosen profile?"));
+    return Translate(QStringLiteral("Convert the %1 finished files again with the chosen profile?")).arg(finished);
+}
+
+void ConversionEngine::convertAgain(const QString &videoId)
+{
+    const RowState state = m_rows.state(videoId);
+    if (!m_rows.contains(videoId) || (!IsIdle(state) && state != RowState::Done))
+        return;
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    QueueEntry(videoId);
     m_queue.startWhileFree();
 }
 

@@ -56,7 +56,13 @@ public:
     void setReadBackTimeLimitMs(int ms) { m_settings.readBackTimeLimitMs = ms; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
+    // When there is none, nothing runs or waits and some are done, it offers to
+    // convert the done ones again (the safe answer is No).
     void convertAll();
+    // Queues an entry whose conversion is not under way, a done one included: its
+    // new output takes a free name, so the earlier one stays as it is.
+    void convertAgain(const QString &videoId);
+    static QString ConvertFinishedAgainQuestion(int finished);
     void QueueEntry(const QString &videoId);
     void StopEntry(const QString &videoId);
     // Empties the list; the conversions of its entries end at once.

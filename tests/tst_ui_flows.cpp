@@ -13,6 +13,7 @@
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
 #include "ui/skins/skinlibrary.h"
+#include "ui/slides/slidecontextmenu.h"
 #include "ui/slides/slidegridview.h"
 #include "ui/windows/mainformcontroller.h"
 #include "ui/windows/tsettings_form.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,11 @@ private slots:
     void rowIconQueuesAndConvertsToPlay();
     void stopIconStopsTheConversion();
     void playIconOpensTheOutput();
+    void convertAgainAfterAFormatChange_data();
+    void convertAgainAfterAFormatChange();
+    void slideMenuOffersWhatTheStateAllows();
+    void slideMenuItemsActOnTheirFile();
+    void slideKeysConvertStopAndPlay();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -108,6 +115,10 @@ private:
     RowAction action(int row) { return ActionOf(stateOf(row)); }
     QList<FakeEncoderRun> conversions() const;
     void setConversionSleep(int ms);
+    // Converts the files given and waits until every slide is done.
+    void convertToDone(const QStringList &ids);
+    // The slide menu that opened last, or nullptr.
+    SlideContextMenu *openMenu() const { return qobject_cast<SlideContextMenu *>(QApplication::activePopupWidget()); }
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
@@ -280,6 +291,180 @@ void TestUiFlows::playIconOpensTheOutput()
     m_controller->engine().tick();
     QCOMPARE(action(rowOf(id)), RowAction::Play);
     QCOMPARE(conversions().size(), 1);
+}
+
+void TestUiFlows::convertToDone(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_controller->engine().QueueEntry(id);
+    m_controller->engine().tick();
+    for (const QString &id : ids)
+        QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+}
+
+enum class AgainWay {
+    ButtonYes,
+    ButtonNo,
+    MenuByMouse,
+    MenuByShiftF10,
+    MenuByMenuKey
+};
+
+void TestUiFlows::convertAgainAfterAFormatChange_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Convert Videos, Yes") << int(AgainWay::ButtonYes);
+    QTest::newRow("Convert Videos, No") << int(AgainWay::ButtonNo);
+    QTest::newRow("slide menu, right click") << int(AgainWay::MenuByMouse);
+    QTest::newRow("slide menu, Shift+F10") << int(AgainWay::MenuByShiftF10);
+    QTest::newRow("slide menu, Menu key") << int(AgainWay::MenuByMenuKey);
+}
+
+void TestUiFlows::convertAgainAfterAFormatChange()
+{
+    QFETCH(int, way);
+    startProgram();
+    const QStringList ids{addFile("one.mp4"), addFile("two.mp4")};
+    QVERIFY(!ids.contains(QString()));
+    convertToDone(ids);
+    const QString firstOutput = rows().entry(ids.first())->OutputPath;
+    QVERIFY(firstOutput.endsWith(QLatin1String(".avi")));
+    QVERIFY(m_controller->form().selectFormat(12)); // MP3
+    QTRY_VERIFY(m_controller->form().selectedProfileId() >= 0);
+
+    QStringList again;
+    switch (AgainWay(way)) {
+    case AgainWay::ButtonYes:
+    case AgainWay::ButtonNo:
+        m_desktop.answer = AgainWay(way) == AgainWay::ButtonYes;
+        m_controller->convert_buttonClick();
+        QCOMPARE(m_desktop.questionsDefaultNo,
+                 QStringList{"Convert the 2 finished files again with the chosen profile?"});
+        if (m_desktop.answer)
+            again = ids;
+        break;
+    case AgainWay::MenuByMouse:
+    case AgainWay::MenuByShiftF10:
+    case AgainWay::MenuByMenuKey: {
+        SlideGridView *view = m_controller->form().grid();
+        const int row = rowOf(ids.first());
+        if (AgainWay(way) == AgainWay::MenuByMouse) {
+            const QPoint at = view->partRect(row, SlideDelegate::Part::Name).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &click);
+        } else {
+            view->selectRow(row);
+            view->setFocus();
+            if (AgainWay(way) == AgainWay::MenuByShiftF10)
+                QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+            else
+                QTest::keyClick(view, Qt::Key_Menu);
+        }
+        QTRY_VERIFY(openMenu());
+        QVERIFY(openMenu()->action(SlideContextMenu::Choice::ConvertAgain)->isEnabled());
+        openMenu()->action(SlideContextMenu::Choice::ConvertAgain)->trigger();
+        openMenu()->close();
+        // Only that slide; the menu asks nothing.
+        QVERIFY(m_desktop.questionsDefaultNo.isEmpty());
+        again = {ids.first()};
+        break;
+    }
+    }
+    for (const QString &id : again)
+        QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+    QCOMPARE(conversions().size(), 2 + again.size());
+    for (const QString &id : ids) {
+        const QString output = rows().entry(id)->OutputPath;
+        QVERIFY2(output.endsWith(again.contains(id) ? QLatin1String(".mp3") : QLatin1String(".avi")), qPrintable(output));
+    }
+    // The first conversion's file is kept.
+    QVERIFY(QFileInfo(firstOutput).isFile());
+}
+
+void TestUiFlows::slideMenuOffersWhatTheStateAllows()
+{
+    using Choice = SlideContextMenu::Choice;
+    struct Case
+    {
+        RowState state;
+        bool hasOutput;
+        QList<Choice> enabled;
+    };
+    const QList<Choice> always{Choice::ShowInFolder, Choice::Remove, Choice::CopyPath};
+    const QList<Case> cases{
+        {RowState::Probing, false, always},
+        {RowState::Ready, false, always + QList<Choice>{Choice::ConvertAgain}},
+        {RowState::Waiting, false, always + QList<Choice>{Choice::Stop}},
+        {RowState::Running, false, always + QList<Choice>{Choice::Stop}},
+        {RowState::Done, true, always + QList<Choice>{Choice::ConvertAgain, Choice::Play}},
+        {RowState::Failed, false, always + QList<Choice>{Choice::ConvertAgain}},
+        {RowState::Stopped, false, always + QList<Choice>{Choice::ConvertAgain}},
+    };
+    for (const Case &c : cases) {
+        SlideContextMenu menu(c.state, c.hasOutput);
+        for (Choice choice : {Choice::ConvertAgain, Choice::Stop, Choice::Play, Choice::ShowInFolder, Choice::Remove,
+                              Choice::CopyPath}) {
+            QVERIFY(menu.action(choice));
+            QVERIFY2(menu.action(choice)->isEnabled() == c.enabled.contains(choice),
+                     qPrintable(QStringLiteral("state %1, %2").arg(int(c.state)).arg(SlideContextMenu::EnglishText(choice))));
+        }
+    }
+}
+
+void TestUiFlows::slideMenuItemsActOnTheirFile()
+{
+    using Choice = SlideContextMenu::Choice;
+    startProgram();
+    const QString done = addFile("done.mp4");
+    const QString running = addFile("running.mp4");
+    QVERIFY(!done.isEmpty() && !running.isEmpty());
+    convertToDone({done});
+    const QString output = rows().entry(done)->OutputPath;
+    setConversionSleep(20000);
+    m_controller->engine().QueueEntry(running);
+    m_controller->engine().tick();
+    QTRY_COMPARE(rows().percent(running), 40);
+
+    // A done slide's file is its output, any other's its source.
+    m_controller->slideMenuChosen(done, Choice::CopyPath);
+    QCOMPARE(QGuiApplication::clipboard()->text(), output);
+    m_controller->slideMenuChosen(running, Choice::CopyPath);
+    QCOMPARE(QGuiApplication::clipboard()->text(), m_dir->filePath("running.mp4"));
+    m_controller->slideMenuChosen(done, Choice::ShowInFolder);
+    m_controller->slideMenuChosen(done, Choice::Play);
+    QCOMPARE(m_desktop.opened, (QStringList{QFileInfo(output).absolutePath(), output}));
+
+    // Stop keeps the slide, stopped.
+    m_controller->slideMenuChosen(running, Choice::Stop);
+    QTRY_COMPARE(stateOf(rowOf(running)), RowState::Stopped);
+    QCOMPARE(grid().rowCount(), 2);
+    m_controller->slideMenuChosen(running, Choice::Remove);
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(rowOf(running), -1);
+}
+
+void TestUiFlows::slideKeysConvertStopAndPlay()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    SlideGridView *view = m_controller->form().grid();
+    view->selectRow(rowOf(id));
+    view->setFocus();
+    setConversionSleep(20000);
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(action(rowOf(id)), RowAction::Stop);
+    QTRY_COMPARE(rows().percent(id), 40);
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(stateOf(rowOf(id)), RowState::Stopped);
+    QCOMPARE(grid().rowCount(), 1);
+
+    setConversionSleep(0);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_desktop.opened, QStringList{rows().entry(id)->OutputPath});
 }
 
 void TestUiFlows::queueingTwiceQueuesOnce_data()

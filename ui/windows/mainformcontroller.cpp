@@ -29,6 +29,8 @@
 #include "ui/windows/tsettings_form.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -156,11 +158,61 @@ void MainFormController::wireGrid()
     connect(grid, &SlideGridView::convertIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::stopIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::playIconClicked, &m_engine, &ConversionEngine::activate);
-    connect(grid, &SlideGridView::deleteIconClicked, this, [this](const QString &videoId) {
-        if (m_stopConfirmation.confirmRemove(videoId))
-            m_engine.remove(videoId);
-    });
+    connect(grid, &SlideGridView::deleteIconClicked, this, &MainFormController::removeSlide);
     connect(grid, &SlideGridView::thumbnailDoubleClicked, &m_engine, &ConversionEngine::openSource);
+    connect(grid, &SlideGridView::menuRequested, this, &MainFormController::showSlideMenu);
+}
+
+void MainFormController::removeSlide(const QString &videoId)
+{
+    if (m_stopConfirmation.confirmRemove(videoId))
+        m_engine.remove(videoId);
+}
+
+void MainFormController::showSlideMenu(const QString &videoId, const QPoint &globalPos)
+{
+    const Tconv_video *entry = m_engine.rows().entry(videoId);
+    if (!entry)
+        return;
+    const bool hasOutput = entry->State == RowState::Done && !entry->OutputPath.isEmpty();
+    auto *menu = new SlideContextMenu(entry->State, hasOutput, m_form.grid());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &SlideContextMenu::chosen, this,
+            [this, videoId](SlideContextMenu::Choice choice) { slideMenuChosen(videoId, choice); });
+    menu->popup(globalPos);
+}
+
+void MainFormController::slideMenuChosen(const QString &videoId, SlideContextMenu::Choice choice)
+{
+    const Tconv_video *entry = m_engine.rows().entry(videoId);
+    if (!entry)
+        return;
+    // A done slide's file is its output; any other's is its source.
+    const bool done = entry->State == RowState::Done && !entry->OutputPath.isEmpty();
+    const QString path = done ? entry->OutputPath : entry->SourcePath;
+    switch (choice) {
+    case SlideContextMenu::Choice::ConvertAgain:
+        m_engine.convertAgain(videoId);
+        break;
+    case SlideContextMenu::Choice::Stop:
+        // The slide stays, stopped, and can be converted again.
+        if (IsActive(entry->State))
+            m_engine.StopEntry(videoId);
+        break;
+    case SlideContextMenu::Choice::Play:
+        if (done)
+            m_engine.OpenOutput(videoId);
+        break;
+    case SlideContextMenu::Choice::ShowInFolder:
+        m_desktop.open(QFileInfo(path).absolutePath());
+        break;
+    case SlideContextMenu::Choice::Remove:
+        removeSlide(videoId);
+        break;
+    case SlideContextMenu::Choice::CopyPath:
+        QGuiApplication::clipboard()->setText(path);
+        break;
+    }
 }
 
 void MainFormController::FormCreate()

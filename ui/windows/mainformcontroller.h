@@ -9,6 +9,7 @@
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "shell/freedmemory.h"
+#include "ui/slides/slidecontextmenu.h"
 #include "ui/windows/modalwindowkeeper.h"
 #include "ui/windows/promobanner.h"
 #include "ui/windows/stopconfirmation.h"
@@ -71,6 +72,10 @@ public:
     // Connects a settings window's choices to the store and the program.
     void connectSettingsWindow(Tsettings_form &window);
     void showAbout();
+    // Opens the menu of a slide at globalPos; the menu is the grid's child until it closes.
+    void showSlideMenu(const QString &videoId, const QPoint &globalPos);
+    // What the slide menu's items do.
+    void slideMenuChosen(const QString &videoId, SlideContextMenu::Choice choice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +83,7 @@ protected:
 private:
     void wireWindow();
     void wireGrid();
+    void removeSlide(const QString &videoId);
     void addFolder(const QStringList &masks, const QString &prompt);
     void addFile(const QString &path);
     void folderSkipped(const QString &folder, const QString &reason);
