@@ -47,6 +47,7 @@ void EntryRows::markWaiting(const QString &videoId)
     change(videoId, [](Tconv_video &entry) {
         entry.Percent = 0;
         entry.State = RowState::Waiting;
+        entry.CameBackStopped = false;
     });
 }
 
@@ -89,6 +90,16 @@ void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &
             entry.State = RowState::Failed;
             break;
         }
+    });
+}
+
+void EntryRows::markCameBackStopped(const QString &videoId)
+{
+    change(videoId, [](Tconv_video &entry) {
+        entry.RemainingSeconds = -1;
+        entry.Percent = 0;
+        entry.State = RowState::Stopped;
+        entry.CameBackStopped = true;
     });
 }
 
@@ -239,7 +250,7 @@ void EntryRows::renumber(int first, int last)
 
 EntrySummary::Standing EntryRows::standingOf(const Tconv_video &entry)
 {
-    return {entry.State, entry.Percent, entry.RemainingSeconds};
+    return {entry.State, entry.Percent, entry.RemainingSeconds, entry.CameBackStopped};
 }
 
 void EntryRows::forgetPictures(Tconv_video &entry)

@@ -51,6 +51,9 @@ public:
     // Done and Stopped reset the bar. A failure keeps it and explains itself with the
     // reason, shown as the status line's hint.
     void markEnded(const QString &videoId, Ending ending, const QString &reason = {});
+    // Stopped, as an entry whose conversion the last run left unfinished comes back:
+    // the overall bar counts it as still to do until it is queued again.
+    void markCameBackStopped(const QString &videoId);
     // Where the latest attempt writes, or wrote, its output; empty while an attempt
     // has none yet. The state stays as it is.
     void markOutput(const QString &videoId, const QString &outputPath);

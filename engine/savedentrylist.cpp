@@ -120,7 +120,7 @@ void SavedEntryList::restoreState(EntryRows &rows, const QString &videoId, const
     case RowState::Starting:
     case RowState::Running:
     case RowState::Stopped:
-        rows.markEnded(videoId, Ending::Stopped);
+        rows.markCameBackStopped(videoId);
         break;
     }
 }

@@ -18,6 +18,7 @@ private slots:
     void damagedFileIsKeptAside();
     void statesComeBackAsTheyCan_data();
     void statesComeBackAsTheyCan();
+    void overallBarCountsWhatCameBackStopped();
 
 private:
     QString listPath() const { return m_dir->filePath(QStringLiteral("list.json")); }
@@ -148,6 +149,36 @@ void TestSavedEntryList::statesComeBackAsTheyCan()
     // The probe that follows fills the slide and keeps the state given back.
     rows.markProbed(id, QStringLiteral("Format: MP4"), QImage());
     QCOMPARE(rows.state(id), restored == RowState::Probing ? RowState::Ready : restored);
+}
+
+// Five done and five that the end of the last run stopped: half the list is done.
+// Once one of those is queued and stopped by the user, it is idle as any stopped one.
+void TestSavedEntryList::overallBarCountsWhatCameBackStopped()
+{
+    const QString output = makeFile("out.avi", "converted");
+    EntryRows rows;
+    QStringList unfinished;
+    for (int i = 0; i < 10; ++i) {
+        const QString id = rows.addEntry(makeFile(QStringLiteral("%1.mp4").arg(i))).VideoID;
+        const RowState saved = i < 5 ? RowState::Done : (i % 2 ? RowState::Running : RowState::Waiting);
+        SavedEntryList::restoreState(rows, id, {m_dir->filePath("a.mp4"), saved, output, {}});
+        rows.markProbed(id, QStringLiteral("Format: MP4"), QImage());
+        if (i >= 5)
+            unfinished << id;
+    }
+    QCOMPARE(rows.summary().overallPercent(), 50);
+    QCOMPARE(rows.summary().toProcess(), 5);
+
+    rows.markWaiting(unfinished.first());
+    rows.markEnded(unfinished.first(), Ending::Stopped);
+    QCOMPARE(rows.summary().overallPercent(), 500 / 9);
+    // A slide added in this run that is stopped counts as before: idle.
+    const QString fresh = rows.addEntry(makeFile("fresh.mp4")).VideoID;
+    rows.markProbed(fresh, QStringLiteral("Format: MP4"), QImage());
+    QCOMPARE(rows.summary().overallPercent(), 500 / 9);
+    // A removed slide takes its count with it.
+    rows.remove(unfinished.last());
+    QCOMPARE(rows.summary().overallPercent(), 500 / 8);
 }
 
 QTEST_GUILESS_MAIN(TestSavedEntryList)
