@@ -17,6 +17,7 @@ const Tconv_video &EntryRows::addEntry(const QString &sourcePath)
     const int row = count();
     m_rows.push_back(m_videos.size() - 1);
     m_rowOfEntry.push_back(row);
+    ++m_listedSources[entry.SourcePath];
     m_summary.add(standingOf(entry));
     emit added(entry.VideoID, row);
     emit summaryChanged();
@@ -117,6 +118,8 @@ void EntryRows::remove(const QString &videoId)
     m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
     m_rows.erase(m_rows.begin() + row);
     renumber(row, count() - 1);
+    if (--m_listedSources[entry.SourcePath] <= 0)
+        m_listedSources.remove(entry.SourcePath);
     m_summary.take(standingOf(entry));
     forgetPictures(entry);
     emit removed(videoId, row);
@@ -132,6 +135,7 @@ void EntryRows::clear()
         m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
     }
     m_rows.clear();
+    m_listedSources.clear();
     m_summary.reset();
     emit cleared();
     emit summaryChanged();

@@ -5,6 +5,7 @@
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -74,6 +75,8 @@ public:
     // The listed entry of videoId, or nullptr when it has no slide.
     const Tconv_video *entry(const QString &videoId) const;
     bool contains(const QString &videoId) const { return rowOf(videoId) >= 0; }
+    // Some slide shows the file at sourcePath.
+    bool listsSource(const QString &sourcePath) const { return m_listedSources.value(sourcePath) > 0; }
     // RowState::Probing for an entry without a slide.
     RowState state(const QString &videoId) const;
     int percent(const QString &videoId) const;
@@ -128,6 +131,8 @@ private:
     // renumbers only the rows it shifted.
     std::vector<int> m_rowOfEntry;
     EntrySummary m_summary;
+    // How many slides show each source, so that a second add of a file is seen at once.
+    QHash<QString, int> m_listedSources;
     // Declared last: it follows the signals from the start and reads the rows above.
     VideoGridModel m_model;
 };

@@ -81,6 +81,7 @@ private slots:
     void slideMenuOffersWhatTheStateAllows();
     void slideMenuItemsActOnTheirFile();
     void slideKeysConvertStopAndPlay();
+    void secondAddOfAFileIsToldAndDoneOnlyIfAsked();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -465,6 +466,39 @@ void TestUiFlows::slideKeysConvertStopAndPlay()
     QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(m_desktop.opened, QStringList{rows().entry(id)->OutputPath});
+}
+
+void TestUiFlows::secondAddOfAFileIsToldAndDoneOnlyIfAsked()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    const QString other = m_dir->filePath("other.mp4");
+    WriteDummyMedia(other);
+    const QString clip = m_dir->filePath("clip.mp4");
+
+    // Twice in one drop, beside a new file: one slide more, and one notice.
+    m_controller->addPaths({clip, other, clip});
+    QTRY_COMPARE(grid().rowCount(), 2);
+    QTRY_COMPARE(m_desktop.messages.size(), 1);
+    QCOMPARE(m_desktop.messages.first(),
+             QStringLiteral("The following file is already in the list:\r\"%1\"").arg(clip));
+    QCOMPARE(m_desktop.noticeActionText, QStringLiteral("Add again"));
+    QTest::qWait(50);
+    QCOMPARE(grid().rowCount(), 2);
+
+    m_desktop.noticeAction();
+    QCOMPARE(grid().rowCount(), 3);
+    QCOMPARE(rows().entryAt(2)->SourcePath, clip);
+    QCOMPARE(m_desktop.messages.size(), 1);
+
+    // Once removed, the file goes in again without a word.
+    m_controller->engine().remove(id);
+    m_controller->engine().remove(rows().videoIdAt(1));
+    QCOMPARE(grid().rowCount(), 1);
+    m_controller->AddVideoFile(clip);
+    QCOMPARE(grid().rowCount(), 2);
+    QCOMPARE(m_desktop.messages.size(), 1);
 }
 
 void TestUiFlows::queueingTwiceQueuesOnce_data()

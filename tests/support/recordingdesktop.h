@@ -19,6 +19,12 @@ public:
         questionsDefaultNo << text;
         return answer;
     }
+    void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action) override
+    {
+        messages << text;
+        noticeActionText = actionText;
+        noticeAction = std::move(action);
+    }
     bool open(const QString &target) override
     {
         opened << target;
@@ -29,5 +35,8 @@ public:
     QStringList questions;
     QStringList questionsDefaultNo;
     QStringList opened;
+    // The button of the last notice that offered one.
+    QString noticeActionText;
+    std::function<void()> noticeAction;
     bool answer = false;
 };

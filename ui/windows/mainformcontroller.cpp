@@ -348,8 +348,12 @@ void MainFormController::AddVideoFile(const QString &path)
         showRefusals();
 }
 
-void MainFormController::addFile(const QString &path)
+void MainFormController::addFile(const QString &path, bool evenIfListed)
 {
+    if (!evenIfListed && m_engine.rows().listsSource(path)) {
+        m_pendingRefusals.addDuplicate(path);
+        return;
+    }
     const Tconv_video *entry = AddVideo(
         path, m_engine.rows(), [this](const QString &refused) { m_pendingRefusals.addFile(refused); },
         [this](const Tconv_video &added) { m_probe.start(added); });
@@ -371,7 +375,23 @@ void MainFormController::showRefusals()
         m_shownRefusals.clear();
     m_shownRefusals.append(m_pendingRefusals);
     m_pendingRefusals.clear();
-    m_desktop.showNotice(m_shownRefusals.message());
+    const QStringList duplicates = m_shownRefusals.duplicates();
+    if (duplicates.isEmpty()) {
+        m_desktop.showNotice(m_shownRefusals.message());
+        return;
+    }
+    m_desktop.showNoticeWithAction(m_shownRefusals.message(), Translate(QStringLiteral("Add again")),
+                                   [this, duplicates] { addDuplicatesAgain(duplicates); });
+}
+
+void MainFormController::addDuplicatesAgain(const QStringList &paths)
+{
+    // What the notice told has been answered: a later notice starts afresh.
+    m_shownRefusals.clear();
+    for (const QString &path : paths)
+        addFile(path, true);
+    if (!m_intake.walking())
+        showRefusals();
 }
 
 void MainFormController::pathsDropped(const QStringList &paths, int ignored)

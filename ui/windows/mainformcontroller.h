@@ -85,7 +85,10 @@ private:
     void wireGrid();
     void removeSlide(const QString &videoId);
     void addFolder(const QStringList &masks, const QString &prompt);
-    void addFile(const QString &path);
+    // A file that a slide already shows is left out and told, unless evenIfListed.
+    void addFile(const QString &path, bool evenIfListed = false);
+    // The files the open notice left out as already listed, added after all.
+    void addDuplicatesAgain(const QStringList &paths);
     void folderSkipped(const QString &folder, const QString &reason);
     // Tells what the intake could not take since the last time, in the notice
     // that is open or in a new one.

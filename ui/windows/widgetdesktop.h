@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -18,6 +19,7 @@ public:
 
     void showMessage(const QString &text) override;
     void showNotice(const QString &text) override;
+    void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action) override;
     bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
     bool askYesNoDefaultNo(const QString &text) override;
@@ -33,4 +35,7 @@ public:
 private:
     QWidget *m_owner;
     QPointer<QMessageBox> m_notice;
+    // The notice's own button, while what it tells offers one.
+    QPointer<QAbstractButton> m_noticeAction;
+    std::function<void()> m_onNoticeAction;
 };
