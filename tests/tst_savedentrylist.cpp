@@ -14,6 +14,7 @@ private slots:
     void init();
     void listComesBackInItsOrder();
     void progressAloneSavesNothing();
+    void changesAreSavedAtMostOnceAnInterval();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void statesComeBackAsTheyCan_data();
@@ -83,6 +84,43 @@ void TestSavedEntryList::progressAloneSavesNothing()
     rows.markRunning(id, 50, 20);
     QTest::qWait(50);
     QVERIFY(!QFile::exists(listPath()));
+}
+
+// Changes that come in many events are written together, once the interval since
+// the last save is over; with no change, nothing is written at all.
+void TestSavedEntryList::changesAreSavedAtMostOnceAnInterval()
+{
+    EntryRows rows;
+    SavedEntryList saved(rows, listPath());
+    saved.setMinimumIntervalMs(400);
+    const QString id = rows.addEntry(makeFile("a.mp4")).VideoID;
+    saved.startSaving();
+    QTRY_VERIFY(QFile::exists(listPath()));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QFile::remove(listPath());
+
+    for (int i = 0; i < 30; ++i) {
+        rows.markWaiting(id);
+        rows.markStarting(id);
+        // The last change leaves it starting.
+        if (i < 29)
+            rows.markRunning(id);
+        QTest::qWait(5);
+    }
+    if (sinceFirst.elapsed() < 350)
+        QVERIFY(!QFile::exists(listPath()));
+    QVERIFY(saved.savePending());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listPath()), 2000);
+    QVERIFY(sinceFirst.elapsed() >= 400);
+    QFile file(listPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"starting\""));
+
+    QFile::remove(listPath());
+    QTest::qWait(600);
+    QVERIFY(!QFile::exists(listPath()));
+    QVERIFY(!saved.savePending());
 }
 
 void TestSavedEntryList::damagedFileIsKeptAside_data()

@@ -350,6 +350,13 @@ void SlideGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
         viewport()->update();
         return;
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        viewport()->update(visualRect(m_model->index(row, modelColumn())));
+    // Worked out from the row, not asked of the view: visualRect() lays out every
+    // slide again while rows are being added, which made a long restore quadratic.
+    const QRect shown = viewport()->rect();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QRect slide(0, row * SlideDelegate::SlideHeight - verticalOffset(), shown.width(),
+                          SlideDelegate::SlideHeight);
+        if (slide.intersects(shown))
+            viewport()->update(slide);
+    }
 }
