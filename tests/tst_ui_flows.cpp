@@ -1,6 +1,7 @@
 #include "engine/partialoutputname.h"
 #include "engine/conversionjob.h"
 #include "i18n/language.h"
+#include "intake/addvideo.h"
 #include "integration/tray/trayicon.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
@@ -82,6 +83,7 @@ private slots:
     void slideMenuItemsActOnTheirFile();
     void slideKeysConvertStopAndPlay();
     void secondAddOfAFileIsToldAndDoneOnlyIfAsked();
+    void restoredListTellsRefusalsInTheNotice();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -499,6 +501,27 @@ void TestUiFlows::secondAddOfAFileIsToldAndDoneOnlyIfAsked()
     m_controller->AddVideoFile(clip);
     QCOMPARE(grid().rowCount(), 2);
     QCOMPARE(m_desktop.messages.size(), 1);
+}
+
+void TestUiFlows::restoredListTellsRefusalsInTheNotice()
+{
+    const QString empty = m_dir->filePath("empty.mp4");
+    QVERIFY(WriteDummyMedia(empty, ""));
+    const QString good = m_dir->filePath("good.mp4");
+    QVERIFY(WriteDummyMedia(good));
+    QFile list(m_dir->filePath("OrvantaConverter.list.json"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("{\"entries\": [{\"source\": \"%1\", \"state\": \"ready\"},"
+                              " {\"source\": \"%2\", \"state\": \"ready\"}]}")
+                   .arg(empty, good)
+                   .toUtf8());
+    list.close();
+
+    startProgram();
+    m_controller->restoreSavedList();
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(m_desktop.notices, QStringList{NotValidFileMessage(empty)});
+    QCOMPARE(m_desktop.messages, m_desktop.notices);
 }
 
 void TestUiFlows::queueingTwiceQueuesOnce_data()

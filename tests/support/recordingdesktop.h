@@ -9,6 +9,11 @@ class RecordingDesktop : public Desktop
 {
 public:
     void showMessage(const QString &text) override { messages << text; }
+    void showNotice(const QString &text) override
+    {
+        messages << text;
+        notices << text;
+    }
     bool askYesNo(const QString &text) override
     {
         questions << text;
@@ -22,6 +27,7 @@ public:
     void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action) override
     {
         messages << text;
+        notices << text;
         noticeActionText = actionText;
         noticeAction = std::move(action);
     }
@@ -35,6 +41,8 @@ public:
     QStringList questions;
     QStringList questionsDefaultNo;
     QStringList opened;
+    // The notices among the messages: they wait for nothing.
+    QStringList notices;
     // The button of the last notice that offered one.
     QString noticeActionText;
     std::function<void()> noticeAction;

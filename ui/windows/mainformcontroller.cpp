@@ -101,12 +101,16 @@ void MainFormController::restoreSavedList()
             WriteLog(QStringLiteral("Inf - A file of the saved list is gone, left out: ") + item.source);
             continue;
         }
-        const Tconv_video *entry = AddVideo(item.source, m_engine.rows(), m_desktop,
-                                            [this](const Tconv_video &added) { m_probe.start(added); });
+        // A box per refused file would hold the start, and files handed over by a
+        // second copy meanwhile would be lost: they are told together, in the notice.
+        const Tconv_video *entry = AddVideo(
+            item.source, m_engine.rows(), [this](const QString &refused) { m_pendingRefusals.addFile(refused); },
+            [this](const Tconv_video &added) { m_probe.start(added); });
         if (entry)
             SavedEntryList::restoreState(m_engine.rows(), entry->VideoID, item);
     }
     m_savedList.startSaving();
+    showRefusals();
 }
 
 void MainFormController::wireWindow()
