@@ -2,6 +2,7 @@
 #include "engine/conversionjob.h"
 #include "i18n/language.h"
 #include "intake/addvideo.h"
+#include "intake/intakefilters.h"
 #include "integration/tray/trayicon.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
@@ -84,6 +85,7 @@ private slots:
     void slideKeysConvertStopAndPlay();
     void secondAddOfAFileIsToldAndDoneOnlyIfAsked();
     void restoredListTellsRefusalsInTheNotice();
+    void addDialogOpensWhereFilesWereLastAdded();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -522,6 +524,40 @@ void TestUiFlows::restoredListTellsRefusalsInTheNotice()
     QCOMPARE(grid().rowCount(), 1);
     QCOMPARE(m_desktop.notices, QStringList{NotValidFileMessage(empty)});
     QCOMPARE(m_desktop.messages, m_desktop.notices);
+}
+
+void TestUiFlows::addDialogOpensWhereFilesWereLastAdded()
+{
+    startProgram();
+    QCOMPARE(m_controller->addDialogFolder(), QDir::homePath());
+    QVERIFY(QDir(m_dir->path()).mkpath("from here"));
+    const QString clip = m_dir->filePath("from here/clip.mp4");
+    QVERIFY(WriteDummyMedia(clip));
+    m_controller->setFileChooser([clip] { return QStringList{clip}; });
+    m_controller->add_videoClick();
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+    // Nothing chosen leaves the folder as it was.
+    m_controller->setFileChooser([] { return QStringList(); });
+    m_controller->add_videoClick();
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+
+    // The next start opens there too, with its types named in the language chosen.
+    QVERIFY(m_inifile->WriteString(ConfigKeys::Language, QStringLiteral("German")));
+    QTRY_COMPARE(m_controller->probe().running() + m_controller->probe().waiting(), 0);
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+    const QStringList filters = OpenDialogNameFilters();
+    QVERIFY2(filters.value(OpenDialogSelectedFilter).startsWith("Alle unterstützten Dateien (*.avi "),
+             qPrintable(filters.join(" | ")));
+    QVERIFY(filters.value(OpenDialogSelectedFilter).contains("*.mp3"));
+    // A folder that has gone since is no place to open in.
+    QVERIFY(QDir(m_dir->filePath("from here")).removeRecursively());
+    QCOMPARE(m_controller->addDialogFolder(), QDir::homePath());
+    QVERIFY(m_inifile->WriteString(ConfigKeys::Language, QStringLiteral("English")));
+    m_controller->FormShow();
 }
 
 void TestUiFlows::queueingTwiceQueuesOnce_data()

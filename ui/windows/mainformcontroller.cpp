@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -74,8 +75,8 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     m_chooseFile = [this] {
         const QStringList filters = OpenDialogNameFilters();
         QString selected = filters.value(OpenDialogSelectedFilter);
-        return QFileDialog::getOpenFileNames(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
-                                             &selected);
+        return QFileDialog::getOpenFileNames(&m_form, QString(), addDialogFolder(),
+                                             filters.join(QStringLiteral(";;")), &selected);
     };
     m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
@@ -317,10 +318,19 @@ void MainFormController::add_videoClick()
     }
     // The dialog gives the files in the order they were picked; they are added
     // in the order it shows them.
-    for (const QString &path : SortedAsListed(m_chooseFile()))
+    const QStringList chosen = SortedAsListed(m_chooseFile());
+    if (!chosen.isEmpty())
+        m_inifile.WriteString(ConfigKeys::AddFolder, QFileInfo(chosen.first()).absolutePath());
+    for (const QString &path : chosen)
         addFile(path);
     if (!m_intake.walking())
         showRefusals();
+}
+
+QString MainFormController::addDialogFolder() const
+{
+    const QString stored = m_inifile.ReadString(ConfigKeys::AddFolder);
+    return QFileInfo(stored).isDir() ? stored : QDir::homePath();
 }
 
 void MainFormController::Video1Click()

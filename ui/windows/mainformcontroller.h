@@ -53,6 +53,9 @@ public:
     void setFolderChooser(std::function<QString(const QString &prompt)> chooser) { m_chooseFolder = std::move(chooser); }
 
     void add_videoClick();
+    // Where the Add Video dialog opens: the folder files were last added from, while
+    // it is there, else the home folder.
+    QString addDialogFolder() const;
     void Video1Click();
     void Audio1Click();
     // Adds the slides of the list saved by the last run, then keeps the list saved.
