@@ -215,13 +215,18 @@ QString EntryRows::estimateText(qint64 remainingSeconds)
 {
     const qint64 hours = remainingSeconds / 3600;
     const QString label = Translate(StatusText::ReadyIn);
+    const QString min = Translate(QStringLiteral("min"));
+    const QString sec = Translate(QStringLiteral("sec"));
     if (hours == 0)
-        return QStringLiteral("%1 %2 min %3 sec").arg(label).arg(remainingSeconds / 60).arg(remainingSeconds % 60);
-    return QStringLiteral("%1 %2 h %3 min %4 sec")
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(label).arg(remainingSeconds / 60).arg(min).arg(remainingSeconds % 60).arg(sec);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
         .arg(label)
         .arg(hours)
+        .arg(Translate(QStringLiteral("h")))
         .arg((remainingSeconds % 3600) / 60)
-        .arg(remainingSeconds % 60);
+        .arg(min)
+        .arg(remainingSeconds % 60)
+        .arg(sec);
 }
 
 void EntryRows::change(const QString &videoId, const std::function<void(Tconv_video &entry)> &write)

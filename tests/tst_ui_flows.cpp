@@ -1,5 +1,7 @@
 #include "engine/partialoutputname.h"
 #include "engine/conversionjob.h"
+#include "integration/tray/whendoneaction.h"
+#include "ui/windows/stopconfirmation.h"
 #include "i18n/language.h"
 #include "intake/addvideo.h"
 #include "intake/intakefilters.h"
@@ -30,6 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -86,6 +89,8 @@ private slots:
     void secondAddOfAFileIsToldAndDoneOnlyIfAsked();
     void restoredListTellsRefusalsInTheNotice();
     void addDialogOpensWhereFilesWereLastAdded();
+    void languageSwitchTranslatesListedSlides_data();
+    void languageSwitchTranslatesListedSlides();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -560,6 +565,84 @@ void TestUiFlows::addDialogOpensWhereFilesWereLastAdded()
     m_controller->FormShow();
 }
 
+namespace {
+// The [Messages] of a shipped language file, English text to translation.
+QHash<QString, QString> shippedMessages(const QString &language)
+{
+    QHash<QString, QString> messages;
+    QFile file(QStringLiteral(TEST_DATA_DIR "/../../Languages/") + language + QStringLiteral(".lng"));
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    bool inMessages = false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inMessages = line.trimmed() == QLatin1String("[Messages]");
+        else if (inMessages && line.contains(QLatin1Char('=')))
+            messages.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).trimmed());
+    }
+    return messages;
+}
+} // namespace
+
+void TestUiFlows::languageSwitchTranslatesListedSlides_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "French", "German", "Spanish", "Dutch"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Slides listed before the switch, in every state that shows a status line, speak
+// the new language at once, as do the settings window's title, the "When done"
+// menu and the file dialog's types.
+void TestUiFlows::languageSwitchTranslatesListedSlides()
+{
+    QFETCH(QString, language);
+    const QHash<QString, QString> messages = shippedMessages(language);
+    QVERIFY(!messages.isEmpty());
+    const auto tr = [&](const QString &english) { return language == "English" ? english : messages.value(english); };
+
+    startProgram();
+    QStringList ids;
+    for (const char *name : {"waiting.mp4", "running.mp4", "done.mp4", "failed.mp4", "stopped.mp4"})
+        ids << addFile(QLatin1String(name));
+    QVERIFY(!ids.contains(QString()));
+    rows().markWaiting(ids[0]);
+    rows().markWaiting(ids[1]);
+    rows().markStarting(ids[1]);
+    rows().markRunning(ids[1], 30, 3725);
+    rows().markEnded(ids[2], Ending::Done);
+    rows().markEnded(ids[3], Ending::Failed, QStringLiteral("disk full"));
+    rows().markEnded(ids[4], Ending::Stopped);
+
+    Tsettings_form window(&m_controller->form());
+    m_controller->connectSettingsWindow(window);
+    emit window.languageChosen(language);
+
+    // The status line as the slide draws it.
+    const auto status = [&](const QString &id) {
+        const SlideGridView *view = m_controller->form().grid();
+        return SlideDelegate::partText(grid().index(rowOf(id), view->modelColumn()), SlideDelegate::Part::Status);
+    };
+    QCOMPARE(status(ids[0]), tr("Waiting to be converted..."));
+    QCOMPARE(status(ids[1]), QStringLiteral("%1 1 %2 2 %3 5 %4").arg(tr("Ready in:"), tr("h"), tr("min"), tr("sec")));
+    QCOMPARE(status(ids[2]), tr("File ready to play"));
+    QCOMPARE(status(ids[3]), tr("Conversion failed."));
+    QCOMPARE(status(ids[4]), tr("Conversion stopped."));
+    QCOMPARE(window.windowTitle(), tr("Orvanta Free Video Converter - Settings"));
+    QCOMPARE(m_controller->unattended().whenDone().menu()->title(), tr("When done"));
+    QVERIFY(OpenDialogNameFilters().value(0).startsWith(tr("All supported files") + " ("));
+    QVERIFY(OpenDialogNameFilters().value(1).startsWith(tr("Video Files") + " ("));
+    for (const QString &text : {QStringLiteral("%1 conversion is running. Stop it and quit?"),
+                                QStringLiteral("%1 conversions are running. Stop them and quit?")}) {
+        QVERIFY2(!tr(text).isEmpty(), qPrintable(text));
+    }
+    QCOMPARE(StopConfirmation::QuitQuestion(1), tr("%1 conversion is running. Stop it and quit?").arg(1));
+    QCOMPARE(StopConfirmation::QuitQuestion(3), tr("%1 conversions are running. Stop them and quit?").arg(3));
+
+    emit window.languageChosen(QStringLiteral("English"));
+    QCOMPARE(status(ids[4]), QStringLiteral("Conversion stopped."));
+}
+
 void TestUiFlows::queueingTwiceQueuesOnce_data()
 {
     QTest::addColumn<int>("first");
@@ -701,7 +784,7 @@ void TestUiFlows::stoppingConversionsAsksFirst_data()
                                       << "2 Umwandlungen laufen. Sollen sie gestoppt und das Programm beendet werden?"
                                       << false;
     QTest::newRow("close, in Dutch") << "close" << true << false << "Dutch" << false
-                                     << "1 conversies zijn bezig. Stoppen en het programma afsluiten?" << false;
+                                     << "1 conversie is bezig. Stoppen en het programma afsluiten?" << false;
     QTest::newRow("tray exit, No") << "tray exit" << true << true << "English" << false << quit << false;
     QTest::newRow("empty, No keeps the list") << "empty" << true << true << "English" << false
                                               << "2 conversions are running. Stop them and empty the list?"

@@ -449,6 +449,7 @@ void MainFormController::AdvancedSettings1Click()
     window.FormShow(m_inifile.ReadInteger(ConfigKeys::ConvertCount), m_inifile.ReadInteger(ConfigKeys::UsedSkin),
                     ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
     LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
+    window.setWindowTitle(Translate(Tsettings_form::TitleText));
     window.exec();
 }
 
@@ -467,6 +468,7 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
         SetCurrentLanguage(language);
         UseQtTranslationsFor(language);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
+        window.setWindowTitle(Translate(Tsettings_form::TitleText));
         LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
@@ -485,6 +487,7 @@ void MainFormController::applyInterfaceTexts()
     ApplyInterfaceTexts(&m_form, m_captions);
     // The slides' texts are made as they are drawn, so drawing them again translates them.
     m_engine.rows().retranslate();
+    m_unattended.whenDone().retranslate();
     const InterfaceTexts &texts = CurrentInterfaceTexts();
     SlideHintTexts hints;
     hints.convert = texts.convertFile;
