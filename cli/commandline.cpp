@@ -14,11 +14,13 @@ CommandLine::CommandLine()
                                     "ProfileID, FormatID, name, encoder arguments and extension, "
                                     "tab-separated."))
     , m_profile(QStringLiteral("profile"),
-                QStringLiteral("Convert with the profile of this ProfileID (see --list-profiles)."),
-                QStringLiteral("ID"))
+                QStringLiteral("Convert with this profile: its ProfileID or its name as --list-profiles "
+                               "prints it, in any letter case."),
+                QStringLiteral("PROFILE"))
     , m_format(QStringLiteral("format"),
-               QStringLiteral("Convert with the default profile of this FormatID (see --list-formats)."),
-               QStringLiteral("ID"))
+               QStringLiteral("Convert with the default profile of this format: its FormatID or its "
+                              "label as --list-formats prints it (mp4, MP3), in any letter case."),
+               QStringLiteral("FORMAT"))
     , m_output(QStringLiteral("output"),
                QStringLiteral("Write the converted files into this folder "
                               "(default: \"Converted Videos\" in the current folder)."),

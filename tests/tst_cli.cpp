@@ -266,6 +266,10 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown profile") << QStringList{"--profile", "9999"} + fake + both << "" << 2 << 0 << "9999";
     QTest::newRow("profile is no number") << QStringList{"--profile", "mp4"} + fake + both << "" << 2 << 0 << "mp4";
     QTest::newRow("unknown format") << QStringList{"--format", "99"} + fake + both << "" << 2 << 0 << "99";
+    QTest::newRow("unknown format name") << QStringList{"--format", "mp5"} + fake + both << "" << 2 << 0 << "mp5";
+    QTest::newRow("profile named, of another format")
+        << QStringList{"--format", "mp4", "--profile", "MP3 audio file [Low Quality 64kbps]"} + fake + both << ""
+        << 2 << 0 << "format mp4";
     QTest::newRow("profile of another format")
         << QStringList{"--profile", "1", "--format", "8"} + fake + both << "" << 2 << 0 << "format 8";
     QTest::newRow("neither profile nor format") << fake + both << "" << 2 << 0 << "--profile";
@@ -921,6 +925,14 @@ void TestCli::formatChoosesItsDefaultProfile_data()
                                             << "64k";
     QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv"
                                    << "wmv2";
+    QTest::newRow("format by its label, any case") << QStringList{"--format", "mp4"} << "out/a.mp4"
+                                                   << "copy";
+    QTest::newRow("profile by its name, any case")
+        << QStringList{"--format", "MP3", "--profile", "mp3 AUDIO file [low quality 64kbps]"} << "out/a.mp3"
+        << "64k";
+    QTest::newRow("profile by its name alone")
+        << QStringList{"--profile=WMV Video [Same Quality and frame size]"} << "out/a.wmv"
+        << "wmv2";
 }
 
 void TestCli::formatChoosesItsDefaultProfile()
