@@ -42,6 +42,10 @@ CommandLine::CommandLine()
     , m_keepPartial(QStringLiteral("keep-partial"),
                     QStringLiteral("Keep the unfinished output of a conversion that failed or was "
                                    "stopped (by default it is deleted)."))
+    , m_keepTree(QStringLiteral("keep-tree"),
+                 QStringLiteral("Mirror the subfolders of each folder given under the output folder: "
+                                "a/b/clip.avi of a folder goes to a/b/clip.mp4 there (by default every "
+                                "output goes straight into the output folder)."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
@@ -60,6 +64,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_log);
     m_parser.addOption(m_dryRun);
     m_parser.addOption(m_keepPartial);
+    m_parser.addOption(m_keepTree);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
                                    QStringLiteral("PATH..."));
@@ -95,7 +100,7 @@ bool CommandLine::anyActionRequested() const
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
-                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial};
+                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial, m_keepTree};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))

@@ -106,6 +106,7 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
     if (!profileID)
         return std::nullopt;
     request.profileID = *profileID;
+    request.keepTree = commandLine.keepTreeRequested();
 
     if (commandLine.parallelGiven()) {
         const std::optional<int> parallel = wholeNumber(commandLine.parallel());

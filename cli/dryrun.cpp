@@ -13,6 +13,7 @@
 #include "engine/preparedconversion.h"
 #include "shell/systemfilename.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -88,7 +89,10 @@ int RunDryRun(const ConversionRequest &request)
         }
         // The line writes the output's own name: whoever runs the lines checks them.
         const PreparedConversion prepared = PreparedConversion::prepare(
-            reservations, profile, request.outputFolder, file.sourcePath, PreparedConversion::WriteTo::OutputName);
+            reservations, profile,
+            file.outputSubfolder.isEmpty() ? request.outputFolder
+                                           : QDir(request.outputFolder).filePath(file.outputSubfolder),
+            file.sourcePath, PreparedConversion::WriteTo::OutputName);
         const OutputReservations::Reservation &reservation = prepared.output;
         if (reservation.path.isEmpty()) {
             desktop.showMessage(PrintableText(SystemFileName::forDisplay(reservation.error)));

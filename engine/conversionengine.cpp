@@ -5,6 +5,7 @@
 #include "shell/desktop.h"
 #include "shell/log.h"
 
+#include <QDir>
 #include <algorithm>
 #include <utility>
 
@@ -123,6 +124,17 @@ void ConversionEngine::activate(const QString &videoId)
     case RowAction::None:
         break;
     }
+}
+
+void ConversionEngine::setOutputSubfolder(const QString &videoId, const QString &subfolder)
+{
+    const QString clean = QDir::cleanPath(subfolder);
+    if (clean.isEmpty() || clean == QLatin1String(".") || QDir::isAbsolutePath(clean) || clean == QLatin1String("..")
+        || clean.startsWith(QLatin1String("../"))) {
+        m_settings.subfolders.remove(videoId);
+        return;
+    }
+    m_settings.subfolders.insert(videoId, clean);
 }
 
 void ConversionEngine::setMaxParallel(int count)

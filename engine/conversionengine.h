@@ -42,6 +42,9 @@ public:
     // Seam to the rest of the program: the profile chosen right now.
     void setSelectedProfileReader(std::function<int()> reader) { m_settings.selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_settings.outputFolder = folder; }
+    // The output of videoId goes into this folder under the output folder ("a/b").
+    // A path that would lead out of the output folder is not taken.
+    void setOutputSubfolder(const QString &videoId, const QString &subfolder);
     QString outputFolder() const { return m_settings.outputFolder; }
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.

@@ -87,7 +87,8 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     moveTo(Step::Running);
 
     const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, PreparedConversion::WriteTo::PartialName);
+        m_outputs, profile, m_settings.outputFolderPathOf(m_videoId), m_sourcePath,
+        PreparedConversion::WriteTo::PartialName);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;

@@ -151,6 +151,8 @@ private slots:
     void outputFolderAndTheWalk_data();
     void outputFolderAndTheWalk();
     void sameFileIsConvertedOnce();
+    void keepTreeMirrorsTheWalkedFolders_data();
+    void keepTreeMirrorsTheWalkedFolders();
     void dryRunDoesWhatARunDoes_data();
     void dryRunDoesWhatARunDoes();
     void dryRunLeavesOutLineBreaks();
@@ -692,6 +694,46 @@ void TestCli::outputFolderAndTheWalk()
     for (QString &input : converted)
         input = path(input);
     QCOMPARE(encodedSources(), converted);
+}
+
+void TestCli::keepTreeMirrorsTheWalkedFolders_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("converted") << false;
+    QTest::newRow("dry run") << true;
+}
+
+// A tree given with --keep-tree comes out as the same tree under the output folder;
+// a file named alone goes straight into it, as without the option.
+void TestCli::keepTreeMirrorsTheWalkedFolders()
+{
+    QFETCH(bool, dryRun);
+    makeFile("study/subject 042/session/run 007.avi");
+    makeFile("study/subject 043/session/run 007.avi");
+    makeFile("study/top.avi");
+    makeFile("alone.avi");
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+    QStringList arguments{"--format", "MP4", "--keep-tree", "--output", "out", "--encoder", FAKE_ENCODER_PATH,
+                          "study", "alone.avi"};
+    if (dryRun)
+        arguments.prepend("--dry-run");
+    const ToolRun run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected{"out/alone.mp4", "out/subject 042/session/run 007.mp4",
+                               "out/subject 043/session/run 007.mp4", "out/top.mp4"};
+    for (const QString &output : expected)
+        QVERIFY2(QFileInfo(path(output)).isFile(), qPrintable(output + "\n" + run.out));
+    if (dryRun) {
+        QVERIFY2(run.out.contains("subject 042/session/run 007.mp4"), qPrintable(run.out));
+        return;
+    }
+    QStringList outputs;
+    for (const FakeEncoderRun &recorded : runs())
+        outputs << QDir(path("out")).relativeFilePath(outputOf(recorded));
+    outputs.sort();
+    for (QString &output : outputs)
+        output = QStringLiteral("out/") + output;
+    QCOMPARE(outputs, expected);
 }
 
 void TestCli::sameFileIsConvertedOnce()
