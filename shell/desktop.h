@@ -17,7 +17,7 @@ public:
     virtual void showNotice(const QString &text) { showMessage(text); }
     // The same with a button of actionText that runs action (and closes the notice);
     // without a button where the desktop has none.
-    virtual void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action)
+    virtual void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action)
     {
         (void)actionText;
         (void)action;

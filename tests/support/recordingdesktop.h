@@ -24,12 +24,12 @@ public:
         questionsDefaultNo << text;
         return answer;
     }
-    void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action) override
+    void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action) override
     {
         messages << text;
         notices << text;
         noticeActionText = actionText;
-        noticeAction = std::move(action);
+        noticeAction = action;
     }
     bool open(const QString &target) override
     {

@@ -46,10 +46,10 @@ void WidgetDesktop::showNotice(const QString &text)
     m_notice->raise();
 }
 
-void WidgetDesktop::showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action)
+void WidgetDesktop::showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action)
 {
     showNotice(text);
-    m_onNoticeAction = std::move(action);
+    m_onNoticeAction = action;
     m_noticeAction = m_notice->addButton(actionText, QMessageBox::ActionRole);
     m_noticeAction->setObjectName(QStringLiteral("noticeAction"));
     // Taken out before it runs: what it does may open the notice anew.

@@ -19,7 +19,7 @@ public:
 
     void showMessage(const QString &text) override;
     void showNotice(const QString &text) override;
-    void showNoticeWithAction(const QString &text, const QString &actionText, std::function<void()> action) override;
+    void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action) override;
     bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
     bool askYesNoDefaultNo(const QString &text) override;
