@@ -592,8 +592,8 @@ void TestUiFlows::languageSwitchTranslatesListedSlides_data()
 }
 
 // Slides listed before the switch, in every state that shows a status line, speak
-// the new language at once, as do the settings window's title, the "When done"
-// menu and the file dialog's types.
+// the new language at once, as do the line under the title, the settings window's
+// title, the "When done" menu and the file dialog's types.
 void TestUiFlows::languageSwitchTranslatesListedSlides()
 {
     QFETCH(QString, language);
@@ -629,6 +629,8 @@ void TestUiFlows::languageSwitchTranslatesListedSlides()
     QCOMPARE(status(ids[3]), tr("Conversion failed."));
     QCOMPARE(status(ids[4]), tr("Conversion stopped."));
     QCOMPARE(window.windowTitle(), tr("Orvanta Free Video Converter - Settings"));
+    QCOMPARE(m_controller->form().findChild<QLabel *>("tagLine")->text(),
+             tr("Convert any video or audio file in a few clicks"));
     QCOMPARE(m_controller->unattended().whenDone().menu()->title(), tr("When done"));
     QVERIFY(OpenDialogNameFilters().value(0).startsWith(tr("All supported files") + " ("));
     QVERIFY(OpenDialogNameFilters().value(1).startsWith(tr("Video Files") + " ("));

@@ -497,6 +497,7 @@ void MainFormController::applyInterfaceTexts()
     hints.thumbnail = texts.doubleClickToPlay;
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
+    m_form.setTagLine(Translate(TVConverter_Main_Form::TagLineText));
     m_form.showShortcutsInHints();
 }
 

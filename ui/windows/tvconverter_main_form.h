@@ -64,6 +64,9 @@ public:
     int overallProgress() const;
     void setStopAddingVisible(bool visible);
 
+    // The line under the program's name in the title strip, in English.
+    static const QString TagLineText;
+    void setTagLine(const QString &text);
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
@@ -136,6 +139,7 @@ private:
 
     QLabel *m_titleBackground = nullptr;
     QLabel *m_logo = nullptr;
+    QLabel *m_tagLine = nullptr;
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_helpButton = nullptr;
 
