@@ -501,7 +501,8 @@ void TestConversionEngine::outputSubfolderStaysInsideTheOutputFolder_data()
                                << "out/a.avi";
     QTest::newRow("leads out after a turn") << "x/../.."
                                             << "out/a.avi";
-    QTest::newRow("absolute") << "/tmp/elsewhere" << "out/a.avi";
+    QTest::newRow("absolute") << "/tmp/elsewhere"
+                              << "out/a.avi";
 }
 
 void TestConversionEngine::outputSubfolderStaysInsideTheOutputFolder()
