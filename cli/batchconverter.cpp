@@ -31,6 +31,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     , m_desktop(desktop)
     , m_sources(request.sources)
     , m_outputFolder(request.outputFolder)
+    , m_keepTree(request.keepTree)
 {
     const int profileID = request.profileID;
     const int parallel = request.parallel;
@@ -120,6 +121,7 @@ void BatchConverter::addNextSources()
         // inside it, is asked for by name and finds what it finds.
         const QString folder = SystemFileName::canonicalPath(source);
         m_skippedFolder = isStrictlyInside(outputFolder, folder) ? outputFolder : QString();
+        m_treeRoot = m_keepTree ? source : QString();
         QStringList masks = VideoMasks();
         masks += AudioMasks();
         m_intake.prepare();
@@ -128,10 +130,11 @@ void BatchConverter::addNextSources()
         return;
     }
     m_skippedFolder.clear();
+    m_treeRoot.clear();
     emit sourcesAdded();
 }
 
-void BatchConverter::addFile(const QString &path)
+void BatchConverter::addFile(const QString &path, const QString &subfolder)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!canonical.isEmpty()) {
@@ -146,9 +149,11 @@ void BatchConverter::addFile(const QString &path)
     const LaunchProbe readyToConvert = [this](const Tconv_video &entry) { m_engine.rows().markReady(entry.VideoID); };
     BatchFile file;
     file.sourcePath = path;
+    file.outputSubfolder = subfolder;
     if (const Tconv_video *entry = AddVideo(path, m_engine.rows(), m_desktop,
                                             readyToConvert)) {
         file.videoId = entry->VideoID;
+        m_engine.setOutputSubfolder(file.videoId, subfolder);
         m_indexByVideoId.insert(file.videoId, int(m_files.size()));
     } else {
         file.left = BatchFile::Left::Skipped;
@@ -164,7 +169,14 @@ void BatchConverter::addFoundFile(const QString &path)
         if (folder == m_skippedFolder || isStrictlyInside(folder, m_skippedFolder))
             return;
     }
-    addFile(path);
+    // The folders between the walked one and the file, as the walk found them.
+    QString subfolder;
+    if (!m_treeRoot.isEmpty()) {
+        subfolder = QDir(m_treeRoot).relativeFilePath(QFileInfo(path).absolutePath());
+        if (subfolder == QLatin1String(".") || subfolder.startsWith(QLatin1String("..")))
+            subfolder.clear();
+    }
+    addFile(path, subfolder);
 }
 
 void BatchConverter::interrupt(int signalNumber)

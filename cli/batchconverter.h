@@ -61,7 +61,8 @@ signals:
 private:
     void addNextSources();
     void convertAdded();
-    void addFile(const QString &path);
+    // subfolder: where under the output folder its output goes, when trees are kept.
+    void addFile(const QString &path, const QString &subfolder = {});
     void addFoundFile(const QString &path);
     void entryChangedState(const QString &videoId, RowState before, RowState after);
     void endUnstarted();
@@ -75,6 +76,9 @@ private:
     QString m_outputFolder;
     // The output folder while the walk is in a folder that holds it, else empty.
     QString m_skippedFolder;
+    // The folder being walked, whose tree the outputs mirror; empty unless asked for.
+    QString m_treeRoot;
+    bool m_keepTree = false;
     QSet<QString> m_canonicalPaths;
     std::vector<BatchFile> m_files;
     QHash<QString, int> m_indexByVideoId;

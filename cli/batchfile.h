@@ -16,6 +16,8 @@ struct BatchFile
     };
 
     QString sourcePath;
+    // Where under the output folder its output goes ("a/b"); empty: straight into it.
+    QString outputSubfolder;
     // Empty for a skipped file, which has no entry.
     QString videoId;
     // Known once the file is done.

@@ -14,11 +14,13 @@ CommandLine::CommandLine()
                                     "ProfileID, FormatID, name, encoder arguments and extension, "
                                     "tab-separated."))
     , m_profile(QStringLiteral("profile"),
-                QStringLiteral("Convert with the profile of this ProfileID (see --list-profiles)."),
-                QStringLiteral("ID"))
+                QStringLiteral("Convert with this profile: its ProfileID or its name as --list-profiles "
+                               "prints it, in any letter case."),
+                QStringLiteral("PROFILE"))
     , m_format(QStringLiteral("format"),
-               QStringLiteral("Convert with the default profile of this FormatID (see --list-formats)."),
-               QStringLiteral("ID"))
+               QStringLiteral("Convert with the default profile of this format: its FormatID or its "
+                              "label as --list-formats prints it (mp4, MP3), in any letter case."),
+               QStringLiteral("FORMAT"))
     , m_output(QStringLiteral("output"),
                QStringLiteral("Write the converted files into this folder "
                               "(default: \"Converted Videos\" in the current folder)."),
@@ -40,6 +42,10 @@ CommandLine::CommandLine()
     , m_keepPartial(QStringLiteral("keep-partial"),
                     QStringLiteral("Keep the unfinished output of a conversion that failed or was "
                                    "stopped (by default it is deleted)."))
+    , m_keepTree(QStringLiteral("keep-tree"),
+                 QStringLiteral("Mirror the subfolders of each folder given under the output folder: "
+                                "a/b/clip.avi of a folder goes to a/b/clip.mp4 there (by default every "
+                                "output goes straight into the output folder)."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
@@ -58,6 +64,7 @@ CommandLine::CommandLine()
     m_parser.addOption(m_log);
     m_parser.addOption(m_dryRun);
     m_parser.addOption(m_keepPartial);
+    m_parser.addOption(m_keepTree);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
                                    QStringLiteral("PATH..."));
@@ -93,7 +100,7 @@ bool CommandLine::anyActionRequested() const
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
-                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial};
+                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial, m_keepTree};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))

@@ -31,6 +31,7 @@ public:
     QString encoder() const { return m_parser.value(m_encoder); }
     QString log() const { return m_parser.value(m_log); }
     bool keepPartialRequested() const { return m_parser.isSet(m_keepPartial); }
+    bool keepTreeRequested() const { return m_parser.isSet(m_keepTree); }
     bool profileGiven() const { return m_parser.isSet(m_profile); }
     bool formatGiven() const { return m_parser.isSet(m_format); }
     bool outputGiven() const { return m_parser.isSet(m_output); }
@@ -59,5 +60,6 @@ private:
     QCommandLineOption m_log;
     QCommandLineOption m_dryRun;
     QCommandLineOption m_keepPartial;
+    QCommandLineOption m_keepTree;
     QString m_errorText;
 };

@@ -23,11 +23,41 @@ std::optional<int> wholeNumber(const QString &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// A format by its FormatID or by its label as --list-formats prints it, in any case.
+std::optional<int> formatNamed(const QString &text)
+{
+    if (const std::optional<int> id = wholeNumber(text))
+        return id;
+    for (const OutputFormat &format : OutputFormats) {
+        if (format.labelText().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return format.FormatID;
+    }
+    return std::nullopt;
+}
+
+// A profile by its ProfileID or by its name as --list-profiles prints it, in any case;
+// a name that two formats share is taken in the format given.
+std::optional<int> profileNamed(const QString &text, std::optional<int> formatID)
+{
+    if (const std::optional<int> id = wholeNumber(text))
+        return id;
+    std::optional<int> found;
+    for (const TFFMPEG_Params_2 &profile : FFMPEG_Profiles) {
+        if (profile.nameText().compare(text.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (formatID && profile.FormatID == *formatID)
+            return profile.ProfileID;
+        if (!found)
+            found = profile.ProfileID;
+    }
+    return found;
+}
+
 std::optional<int> chooseProfile(const CommandLine &commandLine, QString *error)
 {
     std::optional<int> formatID;
     if (commandLine.formatGiven()) {
-        formatID = wholeNumber(commandLine.format());
+        formatID = formatNamed(commandLine.format());
         if (!formatID || OutputFormatIndexByID(*formatID) < 0) {
             *error = QStringLiteral("Unknown format '%1'; --list-formats shows them.").arg(commandLine.format());
             return std::nullopt;
@@ -41,14 +71,15 @@ std::optional<int> chooseProfile(const CommandLine &commandLine, QString *error)
         return OutputFormats[size_t(OutputFormatIndexByID(*formatID))].DefaultProfileID;
     }
 
-    const std::optional<int> profileID = wholeNumber(commandLine.profile());
+    const std::optional<int> profileID = profileNamed(commandLine.profile(), formatID);
     const int index = profileID ? ProfileIndexByID(*profileID) : -1;
     if (index < 0) {
         *error = QStringLiteral("Unknown profile '%1'; --list-profiles shows them.").arg(commandLine.profile());
         return std::nullopt;
     }
     if (formatID && FFMPEG_Profiles[size_t(index)].FormatID != *formatID) {
-        *error = QStringLiteral("Profile %1 is not a profile of format %2.").arg(*profileID).arg(*formatID);
+        *error = QStringLiteral("Profile %1 is not a profile of format %2.")
+                     .arg(commandLine.profile(), commandLine.format());
         return std::nullopt;
     }
     return profileID;
@@ -76,6 +107,7 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
     if (!profileID)
         return std::nullopt;
     request.profileID = *profileID;
+    request.keepTree = commandLine.keepTreeRequested();
 
     if (commandLine.parallelGiven()) {
         const std::optional<int> parallel = wholeNumber(commandLine.parallel());

@@ -22,6 +22,8 @@ struct ConversionRequest
     bool dryRun = false;
     // The output of a failed or stopped conversion stays instead of being deleted.
     bool keepPartial = false;
+    // The subfolders of a walked folder are mirrored under the output folder.
+    bool keepTree = false;
 };
 
 // The conversion asked for on commandLine, relative paths taken from currentFolder.

@@ -13,6 +13,7 @@
 #include "engine/preparedconversion.h"
 #include "shell/systemfilename.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -91,7 +92,10 @@ int RunDryRun(const ConversionRequest &request)
         }
         // The line writes the output's own name: whoever runs the lines checks them.
         const PreparedConversion prepared = PreparedConversion::prepare(
-            reservations, profile, request.outputFolder, file.sourcePath, OutputReservations::Writes::ToReservedName);
+            reservations, profile,
+            file.outputSubfolder.isEmpty() ? request.outputFolder
+                                           : QDir(request.outputFolder).filePath(file.outputSubfolder),
+            file.sourcePath, OutputReservations::Writes::ToReservedName);
         const OutputReservations::Reservation &reservation = prepared.output;
         if (reservation.path.isEmpty()) {
             desktop.showMessage(PrintableText(SystemFileName::forDisplay(reservation.error)));

@@ -5,6 +5,7 @@
 #include "shell/desktop.h"
 #include "shell/log.h"
 
+#include <QDir>
 #include <algorithm>
 #include <utility>
 
@@ -45,11 +46,42 @@ void ConversionEngine::convertAll()
         OfferEncoderDownload(m_desktop);
         return;
     }
+    const int queuedBefore = m_queue.waitingCount();
     for (int row = 0; row < m_rows.count(); ++row) {
         // A file the probe could not read would only fail again; its own icon still queues it.
         if (IsIdle(m_rows.stateAt(row)) && !m_rows.entryAt(row)->Probed.unreadable)
             QueueEntry(m_rows.videoIdAt(row));
     }
+    const EntrySummary &summary = m_rows.summary();
+    const int finished = summary.count(RowState::Done);
+    // A second press while the list converts is no request to start it over.
+    if (m_queue.waitingCount() == queuedBefore && summary.active() == 0 && finished > 0
+        && m_desktop.askYesNoDefaultNo(ConvertFinishedAgainQuestion(finished))) {
+        for (const QString &videoId : listedIds()) {
+            if (m_rows.state(videoId) == RowState::Done)
+                QueueEntry(videoId);
+        }
+    }
+    m_queue.startWhileFree();
+}
+
+QString ConversionEngine::ConvertFinishedAgainQuestion(int finished)
+{
+    if (finished == 1)
+        return Translate(QStringLiteral("Convert the finished file again with the chosen profile?"));
+    return Translate(QStringLiteral("Convert the %1 finished files again with the chosen profile?")).arg(finished);
+}
+
+void ConversionEngine::convertAgain(const QString &videoId)
+{
+    const RowState state = m_rows.state(videoId);
+    if (!m_rows.contains(videoId) || (!IsIdle(state) && state != RowState::Done))
+        return;
+    if (!EncoderPresent()) {
+        OfferEncoderDownload(m_desktop);
+        return;
+    }
+    QueueEntry(videoId);
     m_queue.startWhileFree();
 }
 
@@ -94,6 +126,17 @@ void ConversionEngine::activate(const QString &videoId)
     case RowAction::None:
         break;
     }
+}
+
+void ConversionEngine::setOutputSubfolder(const QString &videoId, const QString &subfolder)
+{
+    const QString clean = QDir::cleanPath(subfolder);
+    if (clean.isEmpty() || clean == QLatin1String(".") || QDir::isAbsolutePath(clean) || clean == QLatin1String("..")
+        || clean.startsWith(QLatin1String("../"))) {
+        m_settings.subfolders.remove(videoId);
+        return;
+    }
+    m_settings.subfolders.insert(videoId, clean);
 }
 
 void ConversionEngine::setMaxParallel(int count)

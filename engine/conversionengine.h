@@ -42,6 +42,9 @@ public:
     // Seam to the rest of the program: the profile chosen right now.
     void setSelectedProfileReader(std::function<int()> reader) { m_settings.selectedProfile = std::move(reader); }
     void setOutputFolder(const QString &folder) { m_settings.outputFolder = folder; }
+    // The output of videoId goes into this folder under the output folder ("a/b").
+    // A path that would lead out of the output folder is not taken.
+    void setOutputSubfolder(const QString &videoId, const QString &subfolder);
     QString outputFolder() const { return m_settings.outputFolder; }
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.
@@ -56,7 +59,13 @@ public:
     void setReadBackTimeLimitMs(int ms) { m_settings.readBackTimeLimitMs = ms; }
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
+    // When there is none, nothing runs or waits and some are done, it offers to
+    // convert the done ones again (the safe answer is No).
     void convertAll();
+    // Queues an entry whose conversion is not under way, a done one included: its
+    // new output takes a free name, so the earlier one stays as it is.
+    void convertAgain(const QString &videoId);
+    static QString ConvertFinishedAgainQuestion(int finished);
     void QueueEntry(const QString &videoId);
     void StopEntry(const QString &videoId);
     // Empties the list; the conversions of its entries end at once.

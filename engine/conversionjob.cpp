@@ -92,8 +92,8 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     moveTo(Step::Running);
 
     const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPath(), m_sourcePath, OutputReservations::Writes::ThroughPartialFolder,
-        m_sourceVideoCodec);
+        m_outputs, profile, m_settings.outputFolderPathOf(m_videoId), m_sourcePath,
+        OutputReservations::Writes::ThroughPartialFolder, m_sourceVideoCodec);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -20,7 +21,13 @@ struct ConversionSettings
     // The read-back's time limit; 0: it grows with the output's size.
     int readBackTimeLimitMs = 0;
 
+    // Folders under the output folder that some entries' outputs go into, by VideoID
+    // ("a/b", relative; none: the output folder itself).
+    QHash<QString, QString> subfolders;
+
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.
     QString outputFolderPath() const;
+    // Where the output of videoId goes: the output folder, or its subfolder there.
+    QString outputFolderPathOf(const QString &videoId) const;
 };

@@ -17,6 +17,7 @@ const Tconv_video &EntryRows::addEntry(const QString &sourcePath)
     const int row = count();
     m_rows.push_back(m_videos.size() - 1);
     m_rowOfEntry.push_back(row);
+    ++m_listedSources[entry.SourcePath];
     m_summary.add(standingOf(entry));
     emit added(entry.VideoID, row);
     emit summaryChanged();
@@ -48,6 +49,7 @@ void EntryRows::markWaiting(const QString &videoId)
     change(videoId, [](Tconv_video &entry) {
         entry.Percent = 0;
         entry.State = RowState::Waiting;
+        entry.CameBackStopped = false;
     });
 }
 
@@ -93,6 +95,16 @@ void EntryRows::markEnded(const QString &videoId, Ending ending, const QString &
     });
 }
 
+void EntryRows::markCameBackStopped(const QString &videoId)
+{
+    change(videoId, [](Tconv_video &entry) {
+        entry.RemainingSeconds = -1;
+        entry.Percent = 0;
+        entry.State = RowState::Stopped;
+        entry.CameBackStopped = true;
+    });
+}
+
 void EntryRows::markOutput(const QString &videoId, const QString &outputPath)
 {
     change(videoId, [&](Tconv_video &entry) { entry.OutputPath = outputPath; });
@@ -107,6 +119,8 @@ void EntryRows::remove(const QString &videoId)
     m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
     m_rows.erase(m_rows.begin() + row);
     renumber(row, count() - 1);
+    if (--m_listedSources[entry.SourcePath] <= 0)
+        m_listedSources.remove(entry.SourcePath);
     m_summary.take(standingOf(entry));
     forgetPictures(entry);
     emit removed(videoId, row);
@@ -122,6 +136,7 @@ void EntryRows::clear()
         m_rowOfEntry[size_t(m_rows[size_t(row)])] = -1;
     }
     m_rows.clear();
+    m_listedSources.clear();
     m_summary.reset();
     emit cleared();
     emit summaryChanged();
@@ -201,13 +216,18 @@ QString EntryRows::estimateText(qint64 remainingSeconds)
 {
     const qint64 hours = remainingSeconds / 3600;
     const QString label = Translate(StatusText::ReadyIn);
+    const QString min = Translate(QStringLiteral("min"));
+    const QString sec = Translate(QStringLiteral("sec"));
     if (hours == 0)
-        return QStringLiteral("%1 %2 min %3 sec").arg(label).arg(remainingSeconds / 60).arg(remainingSeconds % 60);
-    return QStringLiteral("%1 %2 h %3 min %4 sec")
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(label).arg(remainingSeconds / 60).arg(min).arg(remainingSeconds % 60).arg(sec);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
         .arg(label)
         .arg(hours)
+        .arg(Translate(QStringLiteral("h")))
         .arg((remainingSeconds % 3600) / 60)
-        .arg(remainingSeconds % 60);
+        .arg(min)
+        .arg(remainingSeconds % 60)
+        .arg(sec);
 }
 
 void EntryRows::change(const QString &videoId, const std::function<void(Tconv_video &entry)> &write)
@@ -240,7 +260,7 @@ void EntryRows::renumber(int first, int last)
 
 EntrySummary::Standing EntryRows::standingOf(const Tconv_video &entry)
 {
-    return {entry.State, entry.Percent, entry.RemainingSeconds};
+    return {entry.State, entry.Percent, entry.RemainingSeconds, entry.CameBackStopped};
 }
 
 void EntryRows::forgetPictures(Tconv_video &entry)

@@ -5,6 +5,7 @@
 #include "engine/videogridmodel.h"
 #include "engine/videolist.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -52,6 +53,9 @@ public:
     // Done and Stopped reset the bar. A failure keeps it and explains itself with the
     // reason, shown as the status line's hint.
     void markEnded(const QString &videoId, Ending ending, const QString &reason = {});
+    // Stopped, as an entry whose conversion the last run left unfinished comes back:
+    // the overall bar counts it as still to do until it is queued again.
+    void markCameBackStopped(const QString &videoId);
     // Where the latest attempt writes, or wrote, its output; empty while an attempt
     // has none yet. The state stays as it is.
     void markOutput(const QString &videoId, const QString &outputPath);
@@ -72,6 +76,8 @@ public:
     // The listed entry of videoId, or nullptr when it has no slide.
     const Tconv_video *entry(const QString &videoId) const;
     bool contains(const QString &videoId) const { return rowOf(videoId) >= 0; }
+    // Some slide shows the file at sourcePath.
+    bool listsSource(const QString &sourcePath) const { return m_listedSources.value(sourcePath) > 0; }
     // RowState::Probing for an entry without a slide.
     RowState state(const QString &videoId) const;
     int percent(const QString &videoId) const;
@@ -126,6 +132,8 @@ private:
     // renumbers only the rows it shifted.
     std::vector<int> m_rowOfEntry;
     EntrySummary m_summary;
+    // How many slides show each source, so that a second add of a file is seen at once.
+    QHash<QString, int> m_listedSources;
     // Declared last: it follows the signals from the start and reads the rows above.
     VideoGridModel m_model;
 };

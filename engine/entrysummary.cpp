@@ -29,7 +29,7 @@ std::optional<int> EntrySummary::overallPercent() const
     if (toProcess() == m_rows)
         return 0;
     // Every slide's bar counts, also that of a failed one; the idle ones only do not divide.
-    return int(std::clamp<qint64>(m_percentSum / (m_rows - idle()), 0, 100));
+    return int(std::clamp<qint64>(m_percentSum / (m_rows - idle() + m_cameBackStopped), 0, 100));
 }
 
 qint64 EntrySummary::longestRemainingSeconds() const
@@ -41,6 +41,7 @@ void EntrySummary::add(const Standing &standing)
 {
     ++m_rows;
     ++m_byState[size_t(standing.state)];
+    m_cameBackStopped += standing.cameBackStopped ? 1 : 0;
     m_percentSum += standing.percent + (standing.state == RowState::Done ? 100 : 0);
     if (IsActive(standing.state))
         m_activePercentSum += std::clamp(standing.percent, 0, 100);
@@ -52,6 +53,7 @@ void EntrySummary::take(const Standing &standing)
 {
     --m_rows;
     --m_byState[size_t(standing.state)];
+    m_cameBackStopped -= standing.cameBackStopped ? 1 : 0;
     m_percentSum -= standing.percent + (standing.state == RowState::Done ? 100 : 0);
     if (IsActive(standing.state))
         m_activePercentSum -= std::clamp(standing.percent, 0, 100);

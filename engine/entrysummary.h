@@ -20,6 +20,8 @@ public:
         RowState state = RowState::Probing;
         int percent = 0;
         qint64 remainingSeconds = -1;
+        // A stopped entry that came back from the last run stopped: still to do.
+        bool cameBackStopped = false;
 
         bool operator==(const Standing &) const = default;
     };
@@ -37,6 +39,7 @@ public:
     int idle() const;
     // The overall bar: the bars of all slides, each done one counting 100 besides,
     // divided by the slides that are not idle; 0 when every slide offers to convert.
+    // Slides that came back stopped from the last run divide too: they are still to do.
     // None without slides, when the bar keeps what it shows.
     std::optional<int> overallPercent() const;
     // The bars of the active entries, each within 0 to 100.
@@ -52,6 +55,7 @@ public:
 private:
     std::array<int, 8> m_byState{};
     int m_rows = 0;
+    int m_cameBackStopped = 0;
     // The bar of every slide plus 100 for each done one, as the overall bar adds them.
     qint64 m_percentSum = 0;
     qint64 m_activePercentSum = 0;

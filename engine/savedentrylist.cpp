@@ -75,6 +75,11 @@ SavedEntryList::SavedEntryList(EntryRows &rows, const QString &path, QObject *pa
     , m_rows(rows)
     , m_path(path)
 {
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
+        if (m_savePending)
+            saveNow();
+    });
 }
 
 QList<SavedEntryList::Entry> SavedEntryList::read(QString *problem) const
@@ -121,7 +126,7 @@ void SavedEntryList::restoreState(EntryRows &rows, const QString &videoId, const
     case RowState::Starting:
     case RowState::Running:
     case RowState::Stopped:
-        rows.markEnded(videoId, Ending::Stopped);
+        rows.markCameBackStopped(videoId);
         break;
     }
 }
@@ -148,17 +153,16 @@ void SavedEntryList::saveLater()
 {
     if (std::exchange(m_savePending, true))
         return;
-    QMetaObject::invokeMethod(
-        this, [this] {
-            if (m_savePending)
-                saveNow();
-        },
-        Qt::QueuedConnection);
+    // A timer of no delay runs once the current event is over.
+    const qint64 sinceSave = m_sinceSave.isValid() ? m_sinceSave.elapsed() : m_minimumIntervalMs;
+    m_saveTimer.start(int(std::max<qint64>(0, m_minimumIntervalMs - sinceSave)));
 }
 
 bool SavedEntryList::saveNow()
 {
     m_savePending = false;
+    m_saveTimer.stop();
+    m_sinceSave.start();
     QJsonArray entries;
     for (int row = 0; row < m_rows.count(); ++row) {
         const Tconv_video *entry = m_rows.entry(m_rows.videoIdAt(row));

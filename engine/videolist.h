@@ -22,6 +22,9 @@ struct Tconv_video
     qint64 FileSize = 0;
 
     RowState State = RowState::Probing;
+    // Stopped because the run that converted it ended, not by the user: the file is
+    // still to do, and the overall bar counts it so until it is queued again.
+    bool CameBackStopped = false;
     // The bar: 0 to 100.
     int Percent = 0;
     // The latest estimate shown, in seconds; -1 while none has been.

@@ -1,5 +1,7 @@
 #include "intake/intakefilters.h"
 
+#include "i18n/translate.h"
+
 #include <algorithm>
 
 QList<FileDialogFilter> OpenDialogFilters()
@@ -30,7 +32,7 @@ QString QtNameFilter(const FileDialogFilter &filter)
     // "*.*" means every file; on Linux many files have no dot at all.
     if (patterns == QStringList{QStringLiteral("*.*")})
         patterns = {QStringLiteral("*")};
-    return filter.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return Translate(filter.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 QStringList OpenDialogNameFilters()

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// One entry of the file dialog's type list. The names stay English in every language.
+// One entry of the file dialog's type list, its name in English; the dialog shows
+// it in the language of the moment.
 struct FileDialogFilter
 {
     QString name;
@@ -14,10 +15,12 @@ struct FileDialogFilter
 // The file dialog's type list, in order.
 QList<FileDialogFilter> OpenDialogFilters();
 
-// The entry selected when the file dialog opens: "Video Files".
-inline constexpr int OpenDialogSelectedFilter = 1;
+// The entry selected when the file dialog opens: "All supported files", so that
+// audio files show too.
+inline constexpr int OpenDialogSelectedFilter = 0;
 
-// A filter in the form QFileDialog takes: "Video Files (*.avi *.flv ...)".
+// A filter in the form QFileDialog takes: "Video Files (*.avi *.flv ...)", the name
+// translated.
 QString QtNameFilter(const FileDialogFilter &filter);
 QStringList OpenDialogNameFilters();
 

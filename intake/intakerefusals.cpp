@@ -42,8 +42,17 @@ void IntakeRefusals::addNote(const QString &text)
         m_notes << text;
 }
 
+void IntakeRefusals::addDuplicate(const QString &path)
+{
+    // The same file dropped twice is one file to add again.
+    if (!m_duplicates.contains(path))
+        m_duplicates << path;
+}
+
 void IntakeRefusals::append(const IntakeRefusals &other)
 {
+    for (const QString &path : other.m_duplicates)
+        addDuplicate(path);
     for (const QString &note : other.m_notes)
         addNote(note);
     m_files += other.m_files.mid(0, ListedNames - m_files.size());
@@ -71,6 +80,14 @@ QString IntakeRefusals::message() const
         parts << namesBelow(Translate(m_folderCount == 1 ? QStringLiteral("The following folder could not be read:")
                                                          : QStringLiteral("The following folders could not be read:")),
                             m_folders, m_folderCount);
+    }
+    if (!m_duplicates.isEmpty()) {
+        QStringList names;
+        for (const QString &path : m_duplicates.mid(0, ListedNames))
+            names << quoted(path);
+        parts << namesBelow(Translate(m_duplicates.size() == 1 ? QStringLiteral("The following file is already in the list:")
+                                                               : QStringLiteral("The following files are already in the list:")),
+                            names, int(m_duplicates.size()));
     }
     return parts.join(QStringLiteral("\r\r"));
 }

@@ -17,11 +17,18 @@ public:
     void addFile(const QString &path);
     void addFolder(const QString &folder, const QString &reason);
     void addNote(const QString &text);
+    // A file that a slide already shows; it was not added again.
+    void addDuplicate(const QString &path);
     // Takes over what other holds, after what is held here.
     void append(const IntakeRefusals &other);
     void clear();
 
-    bool isEmpty() const { return m_fileCount == 0 && m_folderCount == 0 && m_notes.isEmpty(); }
+    bool isEmpty() const
+    {
+        return m_fileCount == 0 && m_folderCount == 0 && m_notes.isEmpty() && m_duplicates.isEmpty();
+    }
+    // Every file left out as already listed, in the order they came.
+    const QStringList &duplicates() const { return m_duplicates; }
     int fileCount() const { return m_fileCount; }
     int folderCount() const { return m_folderCount; }
 
@@ -35,4 +42,5 @@ private:
     int m_fileCount = 0;
     QStringList m_folders; // the first ListedNames, with their reasons, as shown
     int m_folderCount = 0;
+    QStringList m_duplicates;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/settingsfolder.h"
 
+#include <QDir>
 #include <QString>
 
 // Every key of the settings file with its default, in one place. Readers pass one
@@ -44,5 +45,8 @@ inline constexpr BooleanKey Message{"Settings\\Message", false};
 // first of each chooser. An unknown one leaves the chooser at its first item.
 inline constexpr IntegerKey OutputFormat{"Settings\\OutputFormat", 1};
 inline constexpr IntegerKey OutputProfile{"Settings\\OutputProfile", 1};
+// The folder the Add Video dialog opens in: where files were last added from. The
+// home folder until then.
+inline const StringKey AddFolder{"Settings\\AddFolder", [] { return QDir::homePath(); }};
 
 } // namespace ConfigKeys

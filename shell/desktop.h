@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // What the logic needs from the desktop: message boxes and the system's "open".
 // The window build shows real boxes, tests record the calls, and the
@@ -14,6 +15,14 @@ public:
     // Shows text without waiting for the user: what arrives while a notice is
     // still open takes its place there, so notices never pile up or nest.
     virtual void showNotice(const QString &text) { showMessage(text); }
+    // The same with a button of actionText that runs action (and closes the notice);
+    // without a button where the desktop has none.
+    virtual void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action)
+    {
+        (void)actionText;
+        (void)action;
+        showNotice(text);
+    }
     // True while a notice is open.
     virtual bool noticeShown() const { return false; }
     virtual bool askYesNo(const QString &text) = 0;

@@ -140,6 +140,8 @@ private slots:
     void outputFolderAndTheWalk_data();
     void outputFolderAndTheWalk();
     void sameFileIsConvertedOnce();
+    void keepTreeMirrorsTheWalkedFolders_data();
+    void keepTreeMirrorsTheWalkedFolders();
     void dryRunDoesWhatARunDoes_data();
     void dryRunDoesWhatARunDoes();
     void dryRunLeavesOutLineBreaks();
@@ -257,6 +259,10 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown profile") << QStringList{"--profile", "9999"} + fake + both << "" << 2 << 0 << "9999";
     QTest::newRow("profile is no number") << QStringList{"--profile", "mp4"} + fake + both << "" << 2 << 0 << "mp4";
     QTest::newRow("unknown format") << QStringList{"--format", "99"} + fake + both << "" << 2 << 0 << "99";
+    QTest::newRow("unknown format name") << QStringList{"--format", "mp5"} + fake + both << "" << 2 << 0 << "mp5";
+    QTest::newRow("profile named, of another format")
+        << QStringList{"--format", "mp4", "--profile", "MP3 audio file [Low Quality 64kbps]"} + fake + both << ""
+        << 2 << 0 << "format mp4";
     QTest::newRow("profile of another format")
         << QStringList{"--profile", "1", "--format", "8"} + fake + both << "" << 2 << 0 << "format 8";
     QTest::newRow("neither profile nor format") << fake + both << "" << 2 << 0 << "--profile";
@@ -742,6 +748,46 @@ void TestCli::outputFolderAndTheWalk()
     QCOMPARE(encodedSources(), converted);
 }
 
+void TestCli::keepTreeMirrorsTheWalkedFolders_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("converted") << false;
+    QTest::newRow("dry run") << true;
+}
+
+// A tree given with --keep-tree comes out as the same tree under the output folder;
+// a file named alone goes straight into it, as without the option.
+void TestCli::keepTreeMirrorsTheWalkedFolders()
+{
+    QFETCH(bool, dryRun);
+    makeFile("study/subject 042/session/run 007.avi");
+    makeFile("study/subject 043/session/run 007.avi");
+    makeFile("study/top.avi");
+    makeFile("alone.avi");
+    m_environment.insert("FAKE_SCRIPT", "write converted\n");
+    QStringList arguments{"--format", "MP4", "--keep-tree", "--output", "out", "--encoder", FAKE_ENCODER_PATH,
+                          "study", "alone.avi"};
+    if (dryRun)
+        arguments.prepend("--dry-run");
+    const ToolRun run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected{"out/alone.mp4", "out/subject 042/session/run 007.mp4",
+                               "out/subject 043/session/run 007.mp4", "out/top.mp4"};
+    for (const QString &output : expected)
+        QVERIFY2(QFileInfo(path(output)).isFile(), qPrintable(output + "\n" + run.out));
+    if (dryRun) {
+        QVERIFY2(run.out.contains("subject 042/session/run 007.mp4"), qPrintable(run.out));
+        return;
+    }
+    QStringList outputs;
+    for (const FakeEncoderRun &recorded : runs())
+        outputs << QDir(path("out")).relativeFilePath(outputOf(recorded));
+    outputs.sort();
+    for (QString &output : outputs)
+        output = QStringLiteral("out/") + output;
+    QCOMPARE(outputs, expected);
+}
+
 void TestCli::sameFileIsConvertedOnce()
 {
     makeFile("in/a.mp4");
@@ -975,6 +1021,14 @@ void TestCli::formatChoosesItsDefaultProfile_data()
                                             << "64k";
     QTest::newRow("profile alone") << QStringList{"--profile", "121"} << "out/a.wmv"
                                    << "wmv2";
+    QTest::newRow("format by its label, any case") << QStringList{"--format", "mp4"} << "out/a.mp4"
+                                                   << "libx264";
+    QTest::newRow("profile by its name, any case")
+        << QStringList{"--format", "MP3", "--profile", "mp3 AUDIO file [low quality 64kbps]"} << "out/a.mp3"
+        << "64k";
+    QTest::newRow("profile by its name alone")
+        << QStringList{"--profile=WMV Video [Same Quality and frame size]"} << "out/a.wmv"
+        << "wmv2";
 }
 
 void TestCli::formatChoosesItsDefaultProfile()

@@ -56,6 +56,8 @@ private slots:
     void unreadableFilesArePassedBy();
     void argumentsFollowTheSourceCodec_data();
     void argumentsFollowTheSourceCodec();
+    void outputSubfolderStaysInsideTheOutputFolder_data();
+    void outputSubfolderStaysInsideTheOutputFolder();
     void removedWaitingRowLeavesTheQueue();
     void emptyListDuringConversionsEndsThem();
     void overallBar_data();
@@ -560,6 +562,37 @@ void TestConversionEngine::argumentsFollowTheSourceCodec()
     QFETCH(QString, videoArguments);
     QVERIFY2(recorded.first().arguments.join('|').contains(videoArguments),
              qPrintable(recorded.first().arguments.join('|')));
+}
+
+void TestConversionEngine::outputSubfolderStaysInsideTheOutputFolder_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("none") << ""
+                          << "out/a.avi";
+    QTest::newRow("two levels") << "subject 042/session"
+                                << "out/subject 042/session/a.avi";
+    QTest::newRow("cleaned") << "x/./y/../z"
+                             << "out/x/z/a.avi";
+    QTest::newRow("leads out") << "../elsewhere"
+                               << "out/a.avi";
+    QTest::newRow("leads out after a turn") << "x/../.."
+                                            << "out/a.avi";
+    QTest::newRow("absolute") << "/tmp/elsewhere"
+                              << "out/a.avi";
+}
+
+void TestConversionEngine::outputSubfolderStaysInsideTheOutputFolder()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QString, output);
+    const int row = addIdleRow("a.mkv");
+    const QString id = m_engine->rows().videoIdAt(row);
+    m_engine->setOutputSubfolder(id, subfolder);
+    m_engine->convertAll();
+    tickUntilStarted(row);
+    QTRY_COMPARE(stateOf(row), RowState::Done);
+    QCOMPARE(m_engine->rows().entry(id)->OutputPath, m_dir->filePath(output));
 }
 
 void TestConversionEngine::removedWaitingRowLeavesTheQueue()

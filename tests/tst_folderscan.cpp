@@ -369,7 +369,7 @@ void TestFolderScan::dialogFilters()
 {
     const QList<FileDialogFilter> filters = OpenDialogFilters();
     QCOMPARE(filters.size(), 4);
-    QCOMPARE(filters.at(OpenDialogSelectedFilter).name, QStringLiteral("Video Files"));
+    QCOMPARE(filters.at(OpenDialogSelectedFilter).name, QStringLiteral("All supported files"));
     QCOMPARE(OpenDialogNameFilters(),
              (QStringList{"All supported files (*.avi *.flv *.mp4 *.mkv *.mpg *.mpeg *.ts *.webm *.mts *.wmv "
                           "*.mp3 *.m4a *.ogg *.ac3 *.mpa *.wma *.fla *.wav *.mov *.m2t *.m4v *.ogv *.3gp *.asf "

@@ -14,11 +14,13 @@ private slots:
     void init();
     void listComesBackInItsOrder();
     void progressAloneSavesNothing();
+    void changesAreSavedAtMostOnceAnInterval();
     void damagedFileIsKeptAside_data();
     void damagedFileIsKeptAside();
     void statesComeBackAsTheyCan_data();
     void statesComeBackAsTheyCan();
     void linkAtTheListIsReplaced();
+    void overallBarCountsWhatCameBackStopped();
 
 private:
     QString listPath() const { return m_dir->filePath(QStringLiteral("list.json")); }
@@ -83,6 +85,43 @@ void TestSavedEntryList::progressAloneSavesNothing()
     rows.markRunning(id, 50, 20);
     QTest::qWait(50);
     QVERIFY(!QFile::exists(listPath()));
+}
+
+// Changes that come in many events are written together, once the interval since
+// the last save is over; with no change, nothing is written at all.
+void TestSavedEntryList::changesAreSavedAtMostOnceAnInterval()
+{
+    EntryRows rows;
+    SavedEntryList saved(rows, listPath());
+    saved.setMinimumIntervalMs(400);
+    const QString id = rows.addEntry(makeFile("a.mp4")).VideoID;
+    saved.startSaving();
+    QTRY_VERIFY(QFile::exists(listPath()));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QFile::remove(listPath());
+
+    for (int i = 0; i < 30; ++i) {
+        rows.markWaiting(id);
+        rows.markStarting(id);
+        // The last change leaves it starting.
+        if (i < 29)
+            rows.markRunning(id);
+        QTest::qWait(5);
+    }
+    if (sinceFirst.elapsed() < 350)
+        QVERIFY(!QFile::exists(listPath()));
+    QVERIFY(saved.savePending());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listPath()), 2000);
+    QVERIFY(sinceFirst.elapsed() >= 400);
+    QFile file(listPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"starting\""));
+
+    QFile::remove(listPath());
+    QTest::qWait(600);
+    QVERIFY(!QFile::exists(listPath()));
+    QVERIFY(!saved.savePending());
 }
 
 void TestSavedEntryList::damagedFileIsKeptAside_data()
@@ -167,6 +206,36 @@ void TestSavedEntryList::linkAtTheListIsReplaced()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
     QCOMPARE(QDir(m_dir->path()).entryList({".list.json*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Five done and five that the end of the last run stopped: half the list is done.
+// Once one of those is queued and stopped by the user, it is idle as any stopped one.
+void TestSavedEntryList::overallBarCountsWhatCameBackStopped()
+{
+    const QString output = makeFile("out.avi", "converted");
+    EntryRows rows;
+    QStringList unfinished;
+    for (int i = 0; i < 10; ++i) {
+        const QString id = rows.addEntry(makeFile(QStringLiteral("%1.mp4").arg(i))).VideoID;
+        const RowState saved = i < 5 ? RowState::Done : (i % 2 ? RowState::Running : RowState::Waiting);
+        SavedEntryList::restoreState(rows, id, {m_dir->filePath("a.mp4"), saved, output, {}});
+        rows.markProbed(id, QStringLiteral("Format: MP4"), QImage());
+        if (i >= 5)
+            unfinished << id;
+    }
+    QCOMPARE(rows.summary().overallPercent(), 50);
+    QCOMPARE(rows.summary().toProcess(), 5);
+
+    rows.markWaiting(unfinished.first());
+    rows.markEnded(unfinished.first(), Ending::Stopped);
+    QCOMPARE(rows.summary().overallPercent(), 500 / 9);
+    // A slide added in this run that is stopped counts as before: idle.
+    const QString fresh = rows.addEntry(makeFile("fresh.mp4")).VideoID;
+    rows.markProbed(fresh, QStringLiteral("Format: MP4"), QImage());
+    QCOMPARE(rows.summary().overallPercent(), 500 / 9);
+    // A removed slide takes its count with it.
+    rows.remove(unfinished.last());
+    QCOMPARE(rows.summary().overallPercent(), 500 / 8);
 }
 
 QTEST_GUILESS_MAIN(TestSavedEntryList)

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +30,7 @@ private slots:
     void cleanup();
     void endedMidConversion_data();
     void endedMidConversion();
+    void loggedOutAfterRefusedQuit();
 
 private:
     void startProgram(const QByteArray &script, const QStringList &files = {});
@@ -37,12 +39,18 @@ private:
     // The saved list as "name:state" lines, in the order of the slides.
     QStringList savedList() const;
     QStringList outputFolder() const;
+    // A window manager on the display, as a desktop session has one; a new one for
+    // each session, the old one ended first.
+    void startWindowManager();
+    void stopWindowManager();
+    QProcessEnvironment displayEnvironment() const;
 
     std::unique_ptr<QProcess> m_display;
     QString m_displayName;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<QProcess> m_windowManager;
 };
 
 void TestCrashRecovery::initTestCase()
@@ -94,6 +102,43 @@ void TestCrashRecovery::cleanup()
         m_program->waitForFinished();
     }
     m_program.reset();
+    stopWindowManager();
+}
+
+QProcessEnvironment TestCrashRecovery::displayEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_displayName);
+    return environment;
+}
+
+void TestCrashRecovery::startWindowManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        QSKIP("openbox is not installed");
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(displayEnvironment());
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    QVERIFY(m_windowManager->waitForStarted());
+    // Managing once it has announced itself on the root window.
+    const auto announced = [this] {
+        QProcess xprop;
+        xprop.setProcessEnvironment(displayEnvironment());
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(5000) && xprop.readAll().contains("window id");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(announced(), 15000);
+}
+
+void TestCrashRecovery::stopWindowManager()
+{
+    if (!m_windowManager)
+        return;
+    m_windowManager->terminate();
+    if (!m_windowManager->waitForFinished(5000))
+        m_windowManager->kill();
+    m_windowManager->waitForFinished(2000);
+    m_windowManager.reset();
 }
 
 void TestCrashRecovery::startProgram(const QByteArray &script, const QStringList &files)
@@ -193,6 +238,89 @@ void TestCrashRecovery::endedMidConversion()
     QFile output(m_folder->filePath("Converted Videos/a.avi"));
     QVERIFY(output.open(QIODevice::ReadOnly));
     QCOMPARE(output.readAll(), QByteArray("a whole video"));
+
+    m_program->terminate();
+    QVERIFY(m_program->waitForFinished(20000));
+    QCOMPARE(m_program->exitCode(), 0);
+}
+
+// A logout in the middle of a list: three files, two at a time, the window's close
+// answered No, then the session's SIGTERM. The next session's first start (no files
+// given) brings the list back stopped, and it converts at once, by the keys.
+void TestCrashRecovery::loggedOutAfterRefusedQuit()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("xprop is not installed");
+    {
+        QFile settings(m_folder->filePath("OrvantaConverter.xml"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<Configuration>\n  <Settings>\n"
+                       "    <ConvertCount>1</ConvertCount>\n  </Settings>\n</Configuration>\n");
+        QFile source(m_folder->filePath("c.mp4"));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("not really a video");
+    }
+    startWindowManager();
+    startProgram("write half a video\nsleep 60000\n",
+                 {m_folder->filePath("a.mp4"), m_folder->filePath("b.mp4"), m_folder->filePath("c.mp4")});
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:ready", "b.mp4:ready", "c.mp4:ready"}), 20000);
+    QVERIFY(press(QStringLiteral("ctrl+Return")));
+    const QStringList underWay{"a.mp4:running", "b.mp4:running", "c.mp4:waiting"};
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), underWay, 20000);
+
+    // The window manager's Alt+F4 asks the window to close; the question that
+    // follows is answered No, and everything goes on.
+    QVERIFY(press(QStringLiteral("alt+F4")));
+    // The question's title is the program's name with its version; the window's is the name alone.
+    const auto questionShown = [this] {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(displayEnvironment());
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(m_program->processId()), QStringLiteral("--name"), QStringLiteral("version")});
+        return xdotool.waitForFinished(5000) && !xdotool.readAll().trimmed().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(questionShown(), 10000);
+    // Answered No with the mouse: the window manager's Alt+F4 can leave it holding the
+    // keyboard. The No button is the box's last one, at its bottom right.
+    const auto onQuestion = [this](const QStringList &command) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(displayEnvironment());
+        xdotool.start(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(m_program->processId()),
+                                  QStringLiteral("--name"), QStringLiteral("version")}
+                          + command);
+        xdotool.waitForFinished(10000);
+        return xdotool.readAll();
+    };
+    const QByteArray geometry = onQuestion({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("WIDTH=(\\d+)\\s+HEIGHT=(\\d+)")).match(QString::fromLatin1(geometry));
+    QVERIFY2(size.hasMatch(), geometry.constData());
+    onQuestion({QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%1"),
+                QString::number(size.captured(1).toInt() - 40), QString::number(size.captured(2).toInt() - 24),
+                QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(!questionShown(), 10000);
+    QTest::qWait(500);
+    QCOMPARE(m_program->state(), QProcess::Running);
+    QCOMPARE(savedList(), underWay);
+
+    ::kill(pid_t(m_program->processId()), SIGTERM);
+    QVERIFY(m_program->waitForFinished(20000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(outputFolder(), QStringList());
+    QVERIFY(QDir(m_runtime->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+    // The session ends with its window manager; the next one has a new one.
+    stopWindowManager();
+    startWindowManager();
+
+    startProgram("write a whole video\n");
+    const QStringList stopped{"a.mp4:stopped", "b.mp4:stopped", "c.mp4:stopped"};
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), stopped, 20000);
+    QVERIFY(press(QStringLiteral("ctrl+Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(savedList(), (QStringList{"a.mp4:done", "b.mp4:done", "c.mp4:done"}), 20000);
+    QCOMPARE(outputFolder(), (QStringList{"a.avi", "b.avi", "c.avi"}));
 
     m_program->terminate();
     QVERIFY(m_program->waitForFinished(20000));

@@ -2,7 +2,11 @@
 #include "encoder/ffmpegprofiles.h"
 #include "support/partialoutputs.h"
 #include "engine/conversionjob.h"
+#include "integration/tray/whendoneaction.h"
+#include "ui/windows/stopconfirmation.h"
 #include "i18n/language.h"
+#include "intake/addvideo.h"
+#include "intake/intakefilters.h"
 #include "integration/tray/trayicon.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
@@ -15,6 +19,7 @@
 #include "support/recordingdesktop.h"
 #include "support/temporaryprogramfolder.h"
 #include "ui/skins/skinlibrary.h"
+#include "ui/slides/slidecontextmenu.h"
 #include "ui/slides/slidegridview.h"
 #include "ui/windows/mainformcontroller.h"
 #include "ui/windows/tsettings_form.h"
@@ -22,12 +27,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -77,6 +84,16 @@ private slots:
     void rowIconQueuesAndConvertsToPlay();
     void stopIconStopsTheConversion();
     void playIconOpensTheOutput();
+    void convertAgainAfterAFormatChange_data();
+    void convertAgainAfterAFormatChange();
+    void slideMenuOffersWhatTheStateAllows();
+    void slideMenuItemsActOnTheirFile();
+    void slideKeysConvertStopAndPlay();
+    void secondAddOfAFileIsToldAndDoneOnlyIfAsked();
+    void restoredListTellsRefusalsInTheNotice();
+    void addDialogOpensWhereFilesWereLastAdded();
+    void languageSwitchTranslatesListedSlides_data();
+    void languageSwitchTranslatesListedSlides();
     void queueingTwiceQueuesOnce_data();
     void queueingTwiceQueuesOnce();
     void movedRowsRenumberAndKeepTheirEntries();
@@ -113,6 +130,10 @@ private:
     RowAction action(int row) { return ActionOf(stateOf(row)); }
     QList<FakeEncoderRun> conversions() const;
     void setConversionSleep(int ms);
+    // Converts the files given and waits until every slide is done.
+    void convertToDone(const QStringList &ids);
+    // The slide menu that opened last, or nullptr.
+    SlideContextMenu *openMenu() const { return qobject_cast<SlideContextMenu *>(QApplication::activePopupWidget()); }
 
     std::unique_ptr<TemporaryProgramFolder> m_dir;
     RecordingDesktop m_desktop;
@@ -288,6 +309,348 @@ void TestUiFlows::playIconOpensTheOutput()
     QCOMPARE(conversions().size(), 1);
 }
 
+void TestUiFlows::convertToDone(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_controller->engine().QueueEntry(id);
+    m_controller->engine().tick();
+    for (const QString &id : ids)
+        QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+}
+
+enum class AgainWay {
+    ButtonYes,
+    ButtonNo,
+    MenuByMouse,
+    MenuByShiftF10,
+    MenuByMenuKey
+};
+
+void TestUiFlows::convertAgainAfterAFormatChange_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Convert Videos, Yes") << int(AgainWay::ButtonYes);
+    QTest::newRow("Convert Videos, No") << int(AgainWay::ButtonNo);
+    QTest::newRow("slide menu, right click") << int(AgainWay::MenuByMouse);
+    QTest::newRow("slide menu, Shift+F10") << int(AgainWay::MenuByShiftF10);
+    QTest::newRow("slide menu, Menu key") << int(AgainWay::MenuByMenuKey);
+}
+
+void TestUiFlows::convertAgainAfterAFormatChange()
+{
+    QFETCH(int, way);
+    startProgram();
+    const QStringList ids{addFile("one.mp4"), addFile("two.mp4")};
+    QVERIFY(!ids.contains(QString()));
+    convertToDone(ids);
+    const QString firstOutput = rows().entry(ids.first())->OutputPath;
+    QVERIFY(firstOutput.endsWith(QLatin1String(".avi")));
+    QVERIFY(m_controller->form().selectFormat(12)); // MP3
+    QTRY_VERIFY(m_controller->form().selectedProfileId() >= 0);
+
+    QStringList again;
+    switch (AgainWay(way)) {
+    case AgainWay::ButtonYes:
+    case AgainWay::ButtonNo:
+        m_desktop.answer = AgainWay(way) == AgainWay::ButtonYes;
+        m_controller->convert_buttonClick();
+        QCOMPARE(m_desktop.questionsDefaultNo,
+                 QStringList{"Convert the 2 finished files again with the chosen profile?"});
+        if (m_desktop.answer)
+            again = ids;
+        break;
+    case AgainWay::MenuByMouse:
+    case AgainWay::MenuByShiftF10:
+    case AgainWay::MenuByMenuKey: {
+        SlideGridView *view = m_controller->form().grid();
+        const int row = rowOf(ids.first());
+        if (AgainWay(way) == AgainWay::MenuByMouse) {
+            const QPoint at = view->partRect(row, SlideDelegate::Part::Name).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &click);
+        } else {
+            view->selectRow(row);
+            view->setFocus();
+            if (AgainWay(way) == AgainWay::MenuByShiftF10)
+                QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+            else
+                QTest::keyClick(view, Qt::Key_Menu);
+        }
+        QTRY_VERIFY(openMenu());
+        QVERIFY(openMenu()->action(SlideContextMenu::Choice::ConvertAgain)->isEnabled());
+        openMenu()->action(SlideContextMenu::Choice::ConvertAgain)->trigger();
+        openMenu()->close();
+        // Only that slide; the menu asks nothing.
+        QVERIFY(m_desktop.questionsDefaultNo.isEmpty());
+        again = {ids.first()};
+        break;
+    }
+    }
+    for (const QString &id : again)
+        QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+    QCOMPARE(conversions().size(), 2 + again.size());
+    for (const QString &id : ids) {
+        const QString output = rows().entry(id)->OutputPath;
+        QVERIFY2(output.endsWith(again.contains(id) ? QLatin1String(".mp3") : QLatin1String(".avi")), qPrintable(output));
+    }
+    // The first conversion's file is kept.
+    QVERIFY(QFileInfo(firstOutput).isFile());
+}
+
+void TestUiFlows::slideMenuOffersWhatTheStateAllows()
+{
+    using Choice = SlideContextMenu::Choice;
+    struct Case
+    {
+        RowState state;
+        bool hasOutput;
+        QList<Choice> enabled;
+    };
+    const QList<Choice> always{Choice::ShowInFolder, Choice::Remove, Choice::CopyPath};
+    const QList<Case> cases{
+        {RowState::Probing, false, always},
+        {RowState::Ready, false, always + QList<Choice>{Choice::ConvertAgain}},
+        {RowState::Waiting, false, always + QList<Choice>{Choice::Stop}},
+        {RowState::Running, false, always + QList<Choice>{Choice::Stop}},
+        {RowState::Done, true, always + QList<Choice>{Choice::ConvertAgain, Choice::Play}},
+        {RowState::Failed, false, always + QList<Choice>{Choice::ConvertAgain}},
+        {RowState::Stopped, false, always + QList<Choice>{Choice::ConvertAgain}},
+    };
+    for (const Case &c : cases) {
+        SlideContextMenu menu(c.state, c.hasOutput);
+        for (Choice choice : {Choice::ConvertAgain, Choice::Stop, Choice::Play, Choice::ShowInFolder, Choice::Remove,
+                              Choice::CopyPath}) {
+            QVERIFY(menu.action(choice));
+            QVERIFY2(menu.action(choice)->isEnabled() == c.enabled.contains(choice),
+                     qPrintable(QStringLiteral("state %1, %2").arg(int(c.state)).arg(SlideContextMenu::EnglishText(choice))));
+        }
+    }
+}
+
+void TestUiFlows::slideMenuItemsActOnTheirFile()
+{
+    using Choice = SlideContextMenu::Choice;
+    startProgram();
+    const QString done = addFile("done.mp4");
+    const QString running = addFile("running.mp4");
+    QVERIFY(!done.isEmpty() && !running.isEmpty());
+    convertToDone({done});
+    const QString output = rows().entry(done)->OutputPath;
+    setConversionSleep(20000);
+    m_controller->engine().QueueEntry(running);
+    m_controller->engine().tick();
+    QTRY_COMPARE(rows().percent(running), 40);
+
+    // A done slide's file is its output, any other's its source.
+    m_controller->slideMenuChosen(done, Choice::CopyPath);
+    QCOMPARE(QGuiApplication::clipboard()->text(), output);
+    m_controller->slideMenuChosen(running, Choice::CopyPath);
+    QCOMPARE(QGuiApplication::clipboard()->text(), m_dir->filePath("running.mp4"));
+    m_controller->slideMenuChosen(done, Choice::ShowInFolder);
+    m_controller->slideMenuChosen(done, Choice::Play);
+    QCOMPARE(m_desktop.opened, (QStringList{QFileInfo(output).absolutePath(), output}));
+
+    // Stop keeps the slide, stopped.
+    m_controller->slideMenuChosen(running, Choice::Stop);
+    QTRY_COMPARE(stateOf(rowOf(running)), RowState::Stopped);
+    QCOMPARE(grid().rowCount(), 2);
+    m_controller->slideMenuChosen(running, Choice::Remove);
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(rowOf(running), -1);
+}
+
+void TestUiFlows::slideKeysConvertStopAndPlay()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    SlideGridView *view = m_controller->form().grid();
+    view->selectRow(rowOf(id));
+    view->setFocus();
+    setConversionSleep(20000);
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(action(rowOf(id)), RowAction::Stop);
+    QTRY_COMPARE(rows().percent(id), 40);
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(stateOf(rowOf(id)), RowState::Stopped);
+    QCOMPARE(grid().rowCount(), 1);
+
+    setConversionSleep(0);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(stateOf(rowOf(id)), RowState::Done);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_desktop.opened, QStringList{rows().entry(id)->OutputPath});
+}
+
+void TestUiFlows::secondAddOfAFileIsToldAndDoneOnlyIfAsked()
+{
+    startProgram();
+    const QString id = addFile("clip.mp4");
+    QVERIFY(!id.isEmpty());
+    const QString other = m_dir->filePath("other.mp4");
+    WriteDummyMedia(other);
+    const QString clip = m_dir->filePath("clip.mp4");
+
+    // Twice in one drop, beside a new file: one slide more, and one notice.
+    m_controller->addPaths({clip, other, clip});
+    QTRY_COMPARE(grid().rowCount(), 2);
+    QTRY_COMPARE(m_desktop.messages.size(), 1);
+    QCOMPARE(m_desktop.messages.first(),
+             QStringLiteral("The following file is already in the list:\r\"%1\"").arg(clip));
+    QCOMPARE(m_desktop.noticeActionText, QStringLiteral("Add again"));
+    QTest::qWait(50);
+    QCOMPARE(grid().rowCount(), 2);
+
+    m_desktop.noticeAction();
+    QCOMPARE(grid().rowCount(), 3);
+    QCOMPARE(rows().entryAt(2)->SourcePath, clip);
+    QCOMPARE(m_desktop.messages.size(), 1);
+
+    // Once removed, the file goes in again without a word.
+    m_controller->engine().remove(id);
+    m_controller->engine().remove(rows().videoIdAt(1));
+    QCOMPARE(grid().rowCount(), 1);
+    m_controller->AddVideoFile(clip);
+    QCOMPARE(grid().rowCount(), 2);
+    QCOMPARE(m_desktop.messages.size(), 1);
+}
+
+void TestUiFlows::restoredListTellsRefusalsInTheNotice()
+{
+    const QString empty = m_dir->filePath("empty.mp4");
+    QVERIFY(WriteDummyMedia(empty, ""));
+    const QString good = m_dir->filePath("good.mp4");
+    QVERIFY(WriteDummyMedia(good));
+    QFile list(m_dir->filePath("OrvantaConverter.list.json"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("{\"entries\": [{\"source\": \"%1\", \"state\": \"ready\"},"
+                              " {\"source\": \"%2\", \"state\": \"ready\"}]}")
+                   .arg(empty, good)
+                   .toUtf8());
+    list.close();
+
+    startProgram();
+    m_controller->restoreSavedList();
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(m_desktop.notices, QStringList{NotValidFileMessage(empty)});
+    QCOMPARE(m_desktop.messages, m_desktop.notices);
+}
+
+void TestUiFlows::addDialogOpensWhereFilesWereLastAdded()
+{
+    startProgram();
+    QCOMPARE(m_controller->addDialogFolder(), QDir::homePath());
+    QVERIFY(QDir(m_dir->path()).mkpath("from here"));
+    const QString clip = m_dir->filePath("from here/clip.mp4");
+    QVERIFY(WriteDummyMedia(clip));
+    m_controller->setFileChooser([clip] { return QStringList{clip}; });
+    m_controller->add_videoClick();
+    QCOMPARE(grid().rowCount(), 1);
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+    // Nothing chosen leaves the folder as it was.
+    m_controller->setFileChooser([] { return QStringList(); });
+    m_controller->add_videoClick();
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+
+    // The next start opens there too, with its types named in the language chosen.
+    QVERIFY(m_inifile->WriteString(ConfigKeys::Language, QStringLiteral("German")));
+    QTRY_COMPARE(m_controller->probe().running() + m_controller->probe().waiting(), 0);
+    m_controller.reset();
+    m_inifile.reset();
+    startProgram();
+    QCOMPARE(m_controller->addDialogFolder(), m_dir->filePath("from here"));
+    const QStringList filters = OpenDialogNameFilters();
+    QVERIFY2(filters.value(OpenDialogSelectedFilter).startsWith("Alle unterstützten Dateien (*.avi "),
+             qPrintable(filters.join(" | ")));
+    QVERIFY(filters.value(OpenDialogSelectedFilter).contains("*.mp3"));
+    // A folder that has gone since is no place to open in.
+    QVERIFY(QDir(m_dir->filePath("from here")).removeRecursively());
+    QCOMPARE(m_controller->addDialogFolder(), QDir::homePath());
+    QVERIFY(m_inifile->WriteString(ConfigKeys::Language, QStringLiteral("English")));
+    m_controller->FormShow();
+}
+
+namespace {
+// The [Messages] of a shipped language file, English text to translation.
+QHash<QString, QString> shippedMessages(const QString &language)
+{
+    QHash<QString, QString> messages;
+    QFile file(QStringLiteral(TEST_DATA_DIR "/../../Languages/") + language + QStringLiteral(".lng"));
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    bool inMessages = false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inMessages = line.trimmed() == QLatin1String("[Messages]");
+        else if (inMessages && line.contains(QLatin1Char('=')))
+            messages.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).trimmed());
+    }
+    return messages;
+}
+} // namespace
+
+void TestUiFlows::languageSwitchTranslatesListedSlides_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "French", "German", "Spanish", "Dutch"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Slides listed before the switch, in every state that shows a status line, speak
+// the new language at once, as do the line under the title, the settings window's
+// title, the "When done" menu and the file dialog's types.
+void TestUiFlows::languageSwitchTranslatesListedSlides()
+{
+    QFETCH(QString, language);
+    const QHash<QString, QString> messages = shippedMessages(language);
+    QVERIFY(!messages.isEmpty());
+    const auto tr = [&](const QString &english) { return language == "English" ? english : messages.value(english); };
+
+    startProgram();
+    QStringList ids;
+    for (const char *name : {"waiting.mp4", "running.mp4", "done.mp4", "failed.mp4", "stopped.mp4"})
+        ids << addFile(QLatin1String(name));
+    QVERIFY(!ids.contains(QString()));
+    rows().markWaiting(ids[0]);
+    rows().markWaiting(ids[1]);
+    rows().markStarting(ids[1]);
+    rows().markRunning(ids[1], 30, 3725);
+    rows().markEnded(ids[2], Ending::Done);
+    rows().markEnded(ids[3], Ending::Failed, QStringLiteral("disk full"));
+    rows().markEnded(ids[4], Ending::Stopped);
+
+    Tsettings_form window(&m_controller->form());
+    m_controller->connectSettingsWindow(window);
+    emit window.languageChosen(language);
+
+    // The status line as the slide draws it.
+    const auto status = [&](const QString &id) {
+        const SlideGridView *view = m_controller->form().grid();
+        return SlideDelegate::partText(grid().index(rowOf(id), view->modelColumn()), SlideDelegate::Part::Status);
+    };
+    QCOMPARE(status(ids[0]), tr("Waiting to be converted..."));
+    QCOMPARE(status(ids[1]), QStringLiteral("%1 1 %2 2 %3 5 %4").arg(tr("Ready in:"), tr("h"), tr("min"), tr("sec")));
+    QCOMPARE(status(ids[2]), tr("File ready to play"));
+    QCOMPARE(status(ids[3]), tr("Conversion failed."));
+    QCOMPARE(status(ids[4]), tr("Conversion stopped."));
+    QCOMPARE(window.windowTitle(), tr("Orvanta Free Video Converter - Settings"));
+    QCOMPARE(m_controller->form().findChild<QLabel *>("tagLine")->text(),
+             tr("Convert any video or audio file in a few clicks"));
+    QCOMPARE(m_controller->unattended().whenDone().menu()->title(), tr("When done"));
+    QVERIFY(OpenDialogNameFilters().value(0).startsWith(tr("All supported files") + " ("));
+    QVERIFY(OpenDialogNameFilters().value(1).startsWith(tr("Video Files") + " ("));
+    for (const QString &text : {QStringLiteral("%1 conversion is running. Stop it and quit?"),
+                                QStringLiteral("%1 conversions are running. Stop them and quit?")}) {
+        QVERIFY2(!tr(text).isEmpty(), qPrintable(text));
+    }
+    QCOMPARE(StopConfirmation::QuitQuestion(1), tr("%1 conversion is running. Stop it and quit?").arg(1));
+    QCOMPARE(StopConfirmation::QuitQuestion(3), tr("%1 conversions are running. Stop them and quit?").arg(3));
+
+    emit window.languageChosen(QStringLiteral("English"));
+    QCOMPARE(status(ids[4]), QStringLiteral("Conversion stopped."));
+}
+
 void TestUiFlows::queueingTwiceQueuesOnce_data()
 {
     QTest::addColumn<int>("first");
@@ -429,7 +792,7 @@ void TestUiFlows::stoppingConversionsAsksFirst_data()
                                       << "2 Umwandlungen laufen. Sollen sie gestoppt und das Programm beendet werden?"
                                       << false;
     QTest::newRow("close, in Dutch") << "close" << true << false << "Dutch" << false
-                                     << "1 conversies zijn bezig. Stoppen en het programma afsluiten?" << false;
+                                     << "1 conversie is bezig. Stoppen en het programma afsluiten?" << false;
     QTest::newRow("tray exit, No") << "tray exit" << true << true << "English" << false << quit << false;
     QTest::newRow("empty, No keeps the list") << "empty" << true << true << "English" << false
                                               << "2 conversions are running. Stop them and empty the list?"

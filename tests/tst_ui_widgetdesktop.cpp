@@ -88,6 +88,7 @@ private slots:
     // The application's name carries no version; the boxes' title does.
     void initTestCase() { QApplication::setApplicationName(QStringLiteral("Orvanta Free Video Converter")); }
     void plainMessage();
+    void noticeWithAnAction();
     void question_data();
     void question();
     void questionWithSafeAnswer_data();
@@ -107,6 +108,39 @@ void TestWidgetDesktop::plainMessage()
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(seen.text, QStringLiteral("The following file is not a valid video or audio file:\n\"/a b.mp4\""));
+}
+
+// The notice's own button runs its action once and closes it; a later notice
+// without an action has no such button.
+void TestWidgetDesktop::noticeWithAnAction()
+{
+    WidgetDesktop desktop;
+    int runs = 0;
+    desktop.showNoticeWithAction(QStringLiteral("The following file is already in the list:\r\"/a.mp4\""),
+                                 QStringLiteral("Add again"), [&runs] { ++runs; });
+    QVERIFY(desktop.noticeShown());
+    auto *notice = qobject_cast<QMessageBox *>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("intakeNotice") && widget->isVisible())
+                return widget;
+        }
+        return static_cast<QWidget *>(nullptr);
+    }());
+    QVERIFY(notice);
+    auto *button = notice->findChild<QAbstractButton *>(QStringLiteral("noticeAction"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("Add again"));
+    button->click();
+    QCOMPARE(runs, 1);
+    QTRY_VERIFY(!desktop.noticeShown());
+
+    desktop.showNotice(QStringLiteral("Only local files."));
+    QTRY_VERIFY(desktop.noticeShown());
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("intakeNotice") && widget->isVisible())
+            QVERIFY(!widget->findChild<QAbstractButton *>(QStringLiteral("noticeAction")));
+    }
+    QCOMPARE(runs, 1);
 }
 
 void TestWidgetDesktop::question_data()

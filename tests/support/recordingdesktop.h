@@ -9,6 +9,11 @@ class RecordingDesktop : public Desktop
 {
 public:
     void showMessage(const QString &text) override { messages << text; }
+    void showNotice(const QString &text) override
+    {
+        messages << text;
+        notices << text;
+    }
     bool askYesNo(const QString &text) override
     {
         questions << text;
@@ -18,6 +23,13 @@ public:
     {
         questionsDefaultNo << text;
         return answer;
+    }
+    void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action) override
+    {
+        messages << text;
+        notices << text;
+        noticeActionText = actionText;
+        noticeAction = action;
     }
     bool open(const QString &target) override
     {
@@ -29,5 +41,10 @@ public:
     QStringList questions;
     QStringList questionsDefaultNo;
     QStringList opened;
+    // The notices among the messages: they wait for nothing.
+    QStringList notices;
+    // The button of the last notice that offered one.
+    QString noticeActionText;
+    std::function<void()> noticeAction;
     bool answer = false;
 };

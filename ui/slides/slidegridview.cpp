@@ -5,6 +5,7 @@
 #include "ui/widgets/flathint.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -261,7 +262,17 @@ void SlideGridView::mouseDoubleClickEvent(QMouseEvent *event)
 void SlideGridView::keyPressEvent(QKeyEvent *event)
 {
     const int row = selectedRow();
-    if (event->key() != Qt::Key_Delete || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || row < 0) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (row >= 0 && modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        emitClick(row, Part::Action);
+        return;
+    }
+    if (row >= 0 && ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier))) {
+        requestMenuOfSelected();
+        return;
+    }
+    if (key != Qt::Key_Delete || modifiers != Qt::NoModifier || row < 0) {
         QListView::keyPressEvent(event);
         return;
     }
@@ -269,6 +280,29 @@ void SlideGridView::keyPressEvent(QKeyEvent *event)
     // The slide that moved into its place is selected, so Delete can go on removing.
     if (m_model && m_model->rowCount() > 0)
         selectRow(std::min(row, m_model->rowCount() - 1));
+}
+
+void SlideGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // A menu the key press already opened takes the keys now.
+        if (!QApplication::activePopupWidget() && selectedRow() >= 0)
+            requestMenuOfSelected();
+        return;
+    }
+    const int row = indexAt(viewport()->mapFromGlobal(event->globalPos())).row();
+    if (row < 0)
+        return;
+    selectRow(row);
+    emit menuRequested(videoIdOf(row), event->globalPos());
+}
+
+void SlideGridView::requestMenuOfSelected()
+{
+    const int row = selectedRow();
+    scrollTo(m_model->index(row, modelColumn()));
+    const QRect slide = visualRect(m_model->index(row, modelColumn()));
+    emit menuRequested(videoIdOf(row), viewport()->mapToGlobal(slide.center()));
 }
 
 void SlideGridView::paintEvent(QPaintEvent *event)
@@ -316,6 +350,13 @@ void SlideGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
         viewport()->update();
         return;
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        viewport()->update(visualRect(m_model->index(row, modelColumn())));
+    // Worked out from the row, not asked of the view: visualRect() lays out every
+    // slide again while rows are being added, which made a long restore quadratic.
+    const QRect shown = viewport()->rect();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QRect slide(0, row * SlideDelegate::SlideHeight - verticalOffset(), shown.width(),
+                          SlideDelegate::SlideHeight);
+        if (slide.intersects(shown))
+            viewport()->update(slide);
+    }
 }

@@ -19,7 +19,9 @@ struct SlideHintTexts
 // The slide grid: one slide per row of the grid model, whole rows selected, rows
 // moved by dragging them. Clicks on a slide's icons and a double click on its
 // thumbnail are reported with the row's VideoID; what they do is up to the owner.
-// The Delete key acts as the selected slide's delete icon.
+// The Delete key acts as the selected slide's delete icon, Return and Enter as its
+// action icon (convert, stop or play); a right click, Shift+F10 and the Menu key ask
+// for the slide's menu.
 class SlideGridView : public QListView
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ signals:
     void playIconClicked(const QString &videoId);
     void deleteIconClicked(const QString &videoId);
     void thumbnailDoubleClicked(const QString &videoId);
+    // The menu of the slide of videoId is wanted at globalPos.
+    void menuRequested(const QString &videoId, const QPoint &globalPos);
     // The user dragged a slide from one position to another.
     void rowMoved(int from, int to);
     void rowCountChanged(int rows);
@@ -69,6 +73,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -77,6 +82,8 @@ protected:
 
 private:
     void emitClick(int row, Part part);
+    // The menu of the selected slide, under it, as a key asks for it.
+    void requestMenuOfSelected();
     int gapAt(int viewportY) const;
     void updateCursor(const QPoint &viewportPos);
     QString videoIdOf(int row) const;

@@ -30,6 +30,9 @@
 #include "ui/windows/tsettings_form.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,8 +76,8 @@ MainFormController::MainFormController(ConfigStore &inifile, Desktop &desktop, Q
     m_chooseFile = [this] {
         const QStringList filters = OpenDialogNameFilters();
         QString selected = filters.value(OpenDialogSelectedFilter);
-        return QFileDialog::getOpenFileNames(&m_form, QString(), QString(), filters.join(QStringLiteral(";;")),
-                                             &selected);
+        return QFileDialog::getOpenFileNames(&m_form, QString(), addDialogFolder(),
+                                             filters.join(QStringLiteral(";;")), &selected);
     };
     m_chooseFolder = [this](const QString &prompt) { return BrowseForFolderDialog::getFolder(&m_form, prompt); };
     wireWindow();
@@ -100,12 +103,16 @@ void MainFormController::restoreSavedList()
             WriteLog(QStringLiteral("Inf - A file of the saved list is gone, left out: ") + item.source);
             continue;
         }
-        const Tconv_video *entry = AddVideo(item.source, m_engine.rows(), m_desktop,
-                                            [this](const Tconv_video &added) { m_probe.start(added); });
+        // A box per refused file would hold the start, and files handed over by a
+        // second copy meanwhile would be lost: they are told together, in the notice.
+        const Tconv_video *entry = AddVideo(
+            item.source, m_engine.rows(), [this](const QString &refused) { m_pendingRefusals.addFile(refused); },
+            [this](const Tconv_video &added) { m_probe.start(added); });
         if (entry)
             SavedEntryList::restoreState(m_engine.rows(), entry->VideoID, item);
     }
     m_savedList.startSaving();
+    showRefusals();
 }
 
 void MainFormController::wireWindow()
@@ -165,11 +172,61 @@ void MainFormController::wireGrid()
     connect(grid, &SlideGridView::convertIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::stopIconClicked, &m_engine, &ConversionEngine::activate);
     connect(grid, &SlideGridView::playIconClicked, &m_engine, &ConversionEngine::activate);
-    connect(grid, &SlideGridView::deleteIconClicked, this, [this](const QString &videoId) {
-        if (m_stopConfirmation.confirmRemove(videoId))
-            m_engine.remove(videoId);
-    });
+    connect(grid, &SlideGridView::deleteIconClicked, this, &MainFormController::removeSlide);
     connect(grid, &SlideGridView::thumbnailDoubleClicked, &m_engine, &ConversionEngine::openSource);
+    connect(grid, &SlideGridView::menuRequested, this, &MainFormController::showSlideMenu);
+}
+
+void MainFormController::removeSlide(const QString &videoId)
+{
+    if (m_stopConfirmation.confirmRemove(videoId))
+        m_engine.remove(videoId);
+}
+
+void MainFormController::showSlideMenu(const QString &videoId, const QPoint &globalPos)
+{
+    const Tconv_video *entry = m_engine.rows().entry(videoId);
+    if (!entry)
+        return;
+    const bool hasOutput = entry->State == RowState::Done && !entry->OutputPath.isEmpty();
+    auto *menu = new SlideContextMenu(entry->State, hasOutput, m_form.grid());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &SlideContextMenu::chosen, this,
+            [this, videoId](SlideContextMenu::Choice choice) { slideMenuChosen(videoId, choice); });
+    menu->popup(globalPos);
+}
+
+void MainFormController::slideMenuChosen(const QString &videoId, SlideContextMenu::Choice choice)
+{
+    const Tconv_video *entry = m_engine.rows().entry(videoId);
+    if (!entry)
+        return;
+    // A done slide's file is its output; any other's is its source.
+    const bool done = entry->State == RowState::Done && !entry->OutputPath.isEmpty();
+    const QString path = done ? entry->OutputPath : entry->SourcePath;
+    switch (choice) {
+    case SlideContextMenu::Choice::ConvertAgain:
+        m_engine.convertAgain(videoId);
+        break;
+    case SlideContextMenu::Choice::Stop:
+        // The slide stays, stopped, and can be converted again.
+        if (IsActive(entry->State))
+            m_engine.StopEntry(videoId);
+        break;
+    case SlideContextMenu::Choice::Play:
+        if (done)
+            m_engine.OpenOutput(videoId);
+        break;
+    case SlideContextMenu::Choice::ShowInFolder:
+        m_desktop.open(QFileInfo(path).absolutePath());
+        break;
+    case SlideContextMenu::Choice::Remove:
+        removeSlide(videoId);
+        break;
+    case SlideContextMenu::Choice::CopyPath:
+        QGuiApplication::clipboard()->setText(path);
+        break;
+    }
 }
 
 void MainFormController::FormCreate()
@@ -274,10 +331,19 @@ void MainFormController::add_videoClick()
     }
     // The dialog gives the files in the order they were picked; they are added
     // in the order it shows them.
-    for (const QString &path : SortedAsListed(m_chooseFile()))
+    const QStringList chosen = SortedAsListed(m_chooseFile());
+    if (!chosen.isEmpty())
+        m_inifile.WriteString(ConfigKeys::AddFolder, QFileInfo(chosen.first()).absolutePath());
+    for (const QString &path : chosen)
         addFile(path);
     if (!m_intake.walking())
         showRefusals();
+}
+
+QString MainFormController::addDialogFolder() const
+{
+    const QString stored = m_inifile.ReadString(ConfigKeys::AddFolder);
+    return QFileInfo(stored).isDir() ? stored : QDir::homePath();
 }
 
 void MainFormController::Video1Click()
@@ -309,8 +375,12 @@ void MainFormController::AddVideoFile(const QString &path)
         showRefusals();
 }
 
-void MainFormController::addFile(const QString &path)
+void MainFormController::addFile(const QString &path, bool evenIfListed)
 {
+    if (!evenIfListed && m_engine.rows().listsSource(path)) {
+        m_pendingRefusals.addDuplicate(path);
+        return;
+    }
     const Tconv_video *entry = AddVideo(
         path, m_engine.rows(), [this](const QString &refused) { m_pendingRefusals.addFile(refused); },
         [this](const Tconv_video &added) { m_probe.start(added); });
@@ -332,7 +402,23 @@ void MainFormController::showRefusals()
         m_shownRefusals.clear();
     m_shownRefusals.append(m_pendingRefusals);
     m_pendingRefusals.clear();
-    m_desktop.showNotice(m_shownRefusals.message());
+    const QStringList duplicates = m_shownRefusals.duplicates();
+    if (duplicates.isEmpty()) {
+        m_desktop.showNotice(m_shownRefusals.message());
+        return;
+    }
+    m_desktop.showNoticeWithAction(m_shownRefusals.message(), Translate(QStringLiteral("Add again")),
+                                   [this, duplicates] { addDuplicatesAgain(duplicates); });
+}
+
+void MainFormController::addDuplicatesAgain(const QStringList &paths)
+{
+    // What the notice told has been answered: a later notice starts afresh.
+    m_shownRefusals.clear();
+    for (const QString &path : paths)
+        addFile(path, true);
+    if (!m_intake.walking())
+        showRefusals();
 }
 
 void MainFormController::pathsDropped(const QStringList &paths, int ignored)
@@ -377,6 +463,7 @@ void MainFormController::AdvancedSettings1Click()
                     ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
     LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
     NameControlsByCaptions(&window);
+    window.setWindowTitle(Translate(Tsettings_form::TitleText));
     window.exec();
 }
 
@@ -396,6 +483,7 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
         UseQtTranslationsFor(language);
         LoadLanguage(&window, QStringLiteral("SettingsWindow"), language, m_captions);
         NameControlsByCaptions(&window);
+        window.setWindowTitle(Translate(Tsettings_form::TitleText));
         LoadLanguage(&m_form, QStringLiteral("MainWindow"), language, m_captions);
         m_inifile.WriteString(ConfigKeys::Language, language);
         applyInterfaceTexts();
@@ -414,6 +502,7 @@ void MainFormController::applyInterfaceTexts()
     ApplyInterfaceTexts(&m_form, m_captions);
     // The slides' texts are made as they are drawn, so drawing them again translates them.
     m_engine.rows().retranslate();
+    m_unattended.whenDone().retranslate();
     const InterfaceTexts &texts = CurrentInterfaceTexts();
     SlideHintTexts hints;
     hints.convert = texts.convertFile;
@@ -423,6 +512,7 @@ void MainFormController::applyInterfaceTexts()
     hints.thumbnail = texts.doubleClickToPlay;
     m_form.grid()->setHintTexts(hints);
     m_form.setFolderPrompt(texts.folderPrompt);
+    m_form.setTagLine(Translate(TVConverter_Main_Form::TagLineText));
     m_form.showShortcutsInHints();
     m_form.nameControls();
     m_unattended.whenDone().retranslate();

@@ -11,6 +11,7 @@
 #include "intake/intakerefusals.h"
 #include "intake/mediaprobe.h"
 #include "shell/freedmemory.h"
+#include "ui/slides/slidecontextmenu.h"
 #include "ui/windows/modalwindowkeeper.h"
 #include "ui/windows/promobanner.h"
 #include "ui/windows/stopconfirmation.h"
@@ -54,6 +55,9 @@ public:
     void setFolderChooser(std::function<QString(const QString &prompt)> chooser) { m_chooseFolder = std::move(chooser); }
 
     void add_videoClick();
+    // Where the Add Video dialog opens: the folder files were last added from, while
+    // it is there, else the home folder.
+    QString addDialogFolder() const;
     void Video1Click();
     void Audio1Click();
     // Adds the slides of the list saved by the last run, then keeps the list saved.
@@ -73,6 +77,10 @@ public:
     // Connects a settings window's choices to the store and the program.
     void connectSettingsWindow(Tsettings_form &window);
     void showAbout();
+    // Opens the menu of a slide at globalPos; the menu is the grid's child until it closes.
+    void showSlideMenu(const QString &videoId, const QPoint &globalPos);
+    // What the slide menu's items do.
+    void slideMenuChosen(const QString &videoId, SlideContextMenu::Choice choice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,8 +88,12 @@ protected:
 private:
     void wireWindow();
     void wireGrid();
+    void removeSlide(const QString &videoId);
     void addFolder(const QStringList &masks, const QString &prompt);
-    void addFile(const QString &path);
+    // A file that a slide already shows is left out and told, unless evenIfListed.
+    void addFile(const QString &path, bool evenIfListed = false);
+    // The files the open notice left out as already listed, added after all.
+    void addDuplicatesAgain(const QStringList &paths);
     void folderSkipped(const QString &folder, const QString &reason);
     // Tells what the intake could not take since the last time, in the notice
     // that is open or in a new one.

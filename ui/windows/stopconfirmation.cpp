@@ -6,11 +6,16 @@
 
 QString StopConfirmation::QuitQuestion(int active)
 {
+    // One is a singular in every language shipped; the number stays in the text.
+    if (active == 1)
+        return Translate(QStringLiteral("%1 conversion is running. Stop it and quit?")).arg(active);
     return Translate(QStringLiteral("%1 conversions are running. Stop them and quit?")).arg(active);
 }
 
 QString StopConfirmation::EmptyListQuestion(int active)
 {
+    if (active == 1)
+        return Translate(QStringLiteral("%1 conversion is running. Stop it and empty the list?")).arg(active);
     return Translate(QStringLiteral("%1 conversions are running. Stop them and empty the list?")).arg(active);
 }
 

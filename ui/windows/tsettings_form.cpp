@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+const QString Tsettings_form::TitleText = QStringLiteral("Orvanta Free Video Converter - Settings");
+
 namespace {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
@@ -44,7 +46,7 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     InitUiResources();
     InstallUiAccessibility();
     setObjectName(QStringLiteral("settings_form"));
-    setWindowTitle(QStringLiteral("Orvanta Free Video Converter - Settings"));
+    setWindowTitle(TitleText);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program_icon.svg")));
     setModal(true);
     setFixedSize(485, 165);

@@ -17,6 +17,8 @@ class Tsettings_form : public QDialog
     Q_OBJECT
 
 public:
+    // The English title, shown translated.
+    static const QString TitleText;
     explicit Tsettings_form(QWidget *parent = nullptr);
 
     // Fills the three lists from the current settings; call before showing.

@@ -351,6 +351,16 @@ QWidget *TVConverter_Main_Form::buildTitleStrip()
     m_logo = makeLabel(strip, "Image1", {}, {7, 8, 480, 58});
     m_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_anchors->keep(m_logo, Qt::LeftEdge | Qt::TopEdge);
+    // Text, not part of the picture, so that it speaks the language chosen. It stands
+    // where the picture's name ends, under "Free Video Converter".
+    m_tagLine = makeLabel(strip, "tagLine", TagLineText, {7 + 66, 8 + 36, 460, 17});
+    m_tagLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_tagLine->setStyleSheet(QStringLiteral("color: #a9cdf5; background: transparent;"));
+    QFont tagFont = m_tagLine->font();
+    tagFont.setPixelSize(13);
+    m_tagLine->setFont(tagFont);
+    m_tagLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_anchors->keep(m_tagLine, Qt::LeftEdge | Qt::TopEdge);
 
     auto *settings = new LinkButton(QStringLiteral("Settings"), strip);
     settings->setObjectName(QStringLiteral("JvSpeedButton1"));
@@ -711,6 +721,13 @@ void TVConverter_Main_Form::setWhenDoneText(const QString &text)
 {
     m_whenDone->setToolTip(text);
     m_whenDone->setAccessibleName(text);
+}
+
+const QString TVConverter_Main_Form::TagLineText = QStringLiteral("Convert any video or audio file in a few clicks");
+
+void TVConverter_Main_Form::setTagLine(const QString &text)
+{
+    m_tagLine->setText(text);
 }
 
 void TVConverter_Main_Form::setTitlePictures(const QPixmap &background, const QPixmap &logo)

@@ -74,6 +74,9 @@ public:
     // Its hint and the name a screen reader gives it.
     void setWhenDoneText(const QString &text);
 
+    // The line under the program's name in the title strip, in English.
+    static const QString TagLineText;
+    void setTagLine(const QString &text);
     // Pictures of the title strip; without them the strip draws its own.
     void setTitlePictures(const QPixmap &background, const QPixmap &logo);
     void setSocialPicture(const QPixmap &picture);
@@ -162,6 +165,7 @@ private:
 
     QLabel *m_titleBackground = nullptr;
     QLabel *m_logo = nullptr;
+    QLabel *m_tagLine = nullptr;
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_helpButton = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -28,6 +29,11 @@ void WidgetDesktop::showMessage(const QString &text)
 
 void WidgetDesktop::showNotice(const QString &text)
 {
+    if (m_noticeAction) {
+        m_notice->removeButton(m_noticeAction);
+        m_noticeAction->deleteLater();
+    }
+    m_onNoticeAction = nullptr;
     // Not modal and no event loop of its own: the window stays usable, and what
     // arrives meanwhile (another drop, a second copy's files) only updates it.
     if (!noticeShown()) {
@@ -40,6 +46,20 @@ void WidgetDesktop::showNotice(const QString &text)
     m_notice->setText(displayText(text));
     m_notice->show();
     m_notice->raise();
+}
+
+void WidgetDesktop::showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action)
+{
+    showNotice(text);
+    m_onNoticeAction = action;
+    m_noticeAction = m_notice->addButton(actionText, QMessageBox::ActionRole);
+    m_noticeAction->setObjectName(QStringLiteral("noticeAction"));
+    // Taken out before it runs: what it does may open the notice anew.
+    QObject::connect(m_noticeAction, &QAbstractButton::clicked, m_notice,
+                     [this] {
+                         if (const std::function<void()> run = std::exchange(m_onNoticeAction, nullptr))
+                             run();
+                     });
 }
 
 bool WidgetDesktop::noticeShown() const

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -20,6 +21,7 @@ public:
 
     void showMessage(const QString &text) override;
     void showNotice(const QString &text) override;
+    void showNoticeWithAction(const QString &text, const QString &actionText, const std::function<void()> &action) override;
     bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
     bool askYesNoDefaultNo(const QString &text) override;
@@ -46,4 +48,7 @@ private:
     QPointer<QMessageBox> m_notice;
     // The local files opened, with the time of the open.
     QHash<QString, QElapsedTimer> m_opened;
+    // The notice's own button, while what it tells offers one.
+    QPointer<QAbstractButton> m_noticeAction;
+    std::function<void()> m_onNoticeAction;
 };
