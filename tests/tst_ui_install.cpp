@@ -191,7 +191,7 @@ void TestInstall::installedLauncherKeepsSettingsInTheUserFolder()
     second.setProcessEnvironment(userEnvironment());
     second.start(launcher, {clips.at(1)});
     QVERIFY(second.waitForFinished(20000));
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Video 2 - File: ") + clips.at(1)), 20000);
     QCOMPARE(m_running->state(), QProcess::Running);
 
