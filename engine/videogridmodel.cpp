@@ -1,5 +1,6 @@
 #include "engine/videogridmodel.h"
 
+#include "engine/detailstext.h"
 #include "engine/entryrows.h"
 #include "engine/gridcolumn.h"
 #include "engine/statewords.h"
@@ -61,7 +62,7 @@ QString cellText(const Tconv_video &entry, int row, int column)
     case nx_nume_video:
         return SystemFileName::forDisplay(entry.FileName);
     case nx_quality:
-        return entry.Details ? *entry.Details : Translate(StatusText::GettingDetails);
+        return entry.Details ? DetailsText::shown(*entry.Details) : Translate(StatusText::GettingDetails);
     case NxProgressColumn1:
         return QString::number(entry.Percent);
     case nx_file_size:
@@ -231,7 +232,7 @@ QString VideoGridModel::spokenDetails(int row) const
         return {};
     QStringList parts;
     if (entry->Details)
-        parts << *entry->Details;
+        parts << DetailsText::shown(*entry->Details);
     if (entry->State == RowState::Failed && !entry->FailureReason.isEmpty())
         parts << entry->FailureReason;
     return parts.join(QStringLiteral(". "));

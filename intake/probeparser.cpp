@@ -1,6 +1,5 @@
 #include "intake/probeparser.h"
 
-#include "i18n/translate.h"
 #include "shell/log.h"
 #include "shell/texthelpers.h"
 
@@ -165,12 +164,11 @@ QString ProbeKind(const QString &sourceExt, const QString &codec)
 
 QString ProbeDetailsLine(const ProbeDetails &probe, const QLocale &locale)
 {
-    QString format = Translate(QStringLiteral("Format:")) + QLatin1Char(' ')
-                     + ProbeKind(probe.SourceExt, probe.Codec);
+    // English labels: the slide shows them in the language of the moment (DetailsText).
+    QString format = QStringLiteral("Format: ") + ProbeKind(probe.SourceExt, probe.Codec);
     if (!Trim(probe.Resolution).isEmpty())
         format += QStringLiteral(" - ") + probe.Resolution;
     const QString gap = QStringLiteral("   ");
-    return format + gap + Translate(QStringLiteral("Duration:")) + QLatin1Char(' ') + probe.DurationText
-           + gap + Translate(QStringLiteral("Filesize:")) + QLatin1Char(' ')
+    return format + gap + QStringLiteral("Duration: ") + probe.DurationText + gap + QStringLiteral("Filesize: ")
            + ProbeSizeText(probe.FileSize, locale);
 }

@@ -56,6 +56,6 @@ QString ProbeSizeText(qint64 fileSize, const QLocale &locale = QLocale::system()
 // The extension and the codec, upper-cased (a-z only) and joined by a space.
 QString ProbeKind(const QString &sourceExt, const QString &codec);
 
-// "Format: MP4 H264 - 1280x720   Duration: 00:01:23   Filesize: 12.34 MB", with the
-// labels in the interface language.
+// "Format: MP4 H264 - 1280x720   Duration: 00:01:23   Filesize: 12.34 MB", with
+// English labels, which a slide shows in the interface language (DetailsText).
 QString ProbeDetailsLine(const ProbeDetails &probe, const QLocale &locale = QLocale::system());

@@ -1,4 +1,5 @@
 #include "encoder/chooserstates.h"
+#include "engine/detailstext.h"
 #include "engine/failurereasons.h"
 #include "engine/statewords.h"
 #include "i18n/captionaccess.h"
@@ -103,6 +104,7 @@ private slots:
     void languageFilePath();
     void translate_data();
     void translate();
+    void detailsLineFollowsTheLanguage();
     void translateUnreadableFile_data();
     void translateUnreadableFile();
     void loadLanguage();
@@ -223,6 +225,23 @@ void TestLanguages::translate_data()
     QTest::newRow("empty language name") << ""
                                          << "Converting file..."
                                          << "Converting file...";
+}
+
+// A details line is kept with English labels and shown in the language of the
+// moment: a slide probed before a switch of language reads like one probed after.
+void TestLanguages::detailsLineFollowsTheLanguage()
+{
+    writeLanguage(QStringLiteral("French"), "[Messages]\nFormat:=Format :\nDuration:=Dur\xc3\xa9"
+                                            "e :\nFilesize:=Taille du fichier :\n");
+    const QString stored = QStringLiteral("Format: MP4 H264 - 1280x720   Duration: 00:01:23   Filesize: 12.34 MB");
+    SetCurrentLanguage(QStringLiteral("French"));
+    QCOMPARE(DetailsText::shown(stored),
+             QStringLiteral(u"Format : MP4 H264 - 1280x720   Durée : 00:01:23   Taille du fichier : 12.34 MB"));
+    SetCurrentLanguage(QStringLiteral("English"));
+    QCOMPARE(DetailsText::shown(stored), stored);
+    // Lines that are not of that form are shown as they are.
+    SetCurrentLanguage(QStringLiteral("French"));
+    QCOMPARE(DetailsText::shown(QStringLiteral("Durations: 3")), QStringLiteral("Durations: 3"));
 }
 
 void TestLanguages::translate()
