@@ -7,6 +7,7 @@
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/programfolderwithencoder.h"
+#include "support/runtool.h"
 #include "support/recordingdesktop.h"
 
 #include <QEventLoop>
@@ -84,35 +85,6 @@ QList<MediaKind> Kinds()
     return kinds;
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    ToolRun run;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return run;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ToolTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 double DurationOf(const QString &path)
 {

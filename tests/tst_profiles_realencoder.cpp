@@ -5,6 +5,7 @@
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/programfolderwithencoder.h"
+#include "support/runtool.h"
 #include "support/recordingdesktop.h"
 
 #include <QEventLoop>
@@ -216,37 +217,6 @@ double Rational(const QString &text)
     return denominator > 0 ? parts[0].toDouble() / denominator : 0;
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs a tool to its end while the event loop goes on, so the engine keeps
-// converting the next profiles meanwhile.
-ToolRun RunTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    ToolRun run;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return run;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(ToolTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 // The container, the length and the first video and audio streams of a media file.
 struct Probe
