@@ -12,6 +12,7 @@
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
 #include "bench/median.h"
+#include "bench/rununtil.h"
 #include "bench/shownmainwindow.h"
 #include "shell/configkeys.h"
 #include "shell/configstore.h"
@@ -86,31 +87,6 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
 };
-
-// Runs the event loop until finished() holds, asking every 20 ms.
-void runUntil(const std::function<bool()> &finished)
-{
-    QTimer check;
-    check.setInterval(20);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (finished())
-            QCoreApplication::quit();
-    });
-    check.start();
-    QCoreApplication::exec();
-}
-
-// Every one of the files is in the list and probed.
-bool allProbed(const EntryRows &rows, int files)
-{
-    if (rows.count() < files)
-        return false;
-    for (int row = 0; row < rows.count(); ++row) {
-        if (rows.stateAt(row) != RowState::Ready)
-            return false;
-    }
-    return true;
-}
 
 // Reports the first paint of anything inside one window, then ends the loop.
 class FirstPaintWatch : public QObject
@@ -238,7 +214,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
             for (const QString &path : std::as_const(paths))
                 controller.AddVideoFile(path);
         });
-        runUntil([&] { return !controller.intake().walking() && allProbed(controller.engine().rows(), kFiles); });
+        RunUntil([&] { return !controller.intake().walking() && AllProbed(controller.engine().rows(), kFiles); });
         controller.Button6Click();
         return stalls.longestMs();
     };
@@ -254,7 +230,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     StallWatch stalls;
     // Queued, so the walk runs inside the event loop as the menu click does.
     QTimer::singleShot(0, &controller, &MainFormController::Video1Click);
-    runUntil([&] { return !controller.intake().adding() && allProbed(controller.engine().rows(), kFiles); });
+    RunUntil([&] { return !controller.intake().adding() && AllProbed(controller.engine().rows(), kFiles); });
     const double total = stalls.elapsedMs();
     stalls.stop();
     // Paint once more with every slide filled before reading the memory.

@@ -7,12 +7,12 @@
 // Each restore runs in a child process of its own (this program in "restore N" mode),
 // so that every size starts from an empty program. The fake encoder is found in the
 // build tree, or given as the only argument. Runs off screen unless a platform is set.
-#include "shell/configstore.h"
+#include "bench/rununtil.h"
+#include "bench/shownmainwindow.h"
 #include "shell/programfolder.h"
 #include "tests/support/dummymedia.h"
 #include "tests/support/programfolderwithencoder.h"
 #include "ui/windows/mainformcontroller.h"
-#include "ui/windows/widgetdesktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -53,19 +52,6 @@ void useProbeScript(const QTemporaryDir &folder)
                                           "copy %1\n")
                                .arg(folder.filePath(QStringLiteral("picture.jpg")))
                                .toUtf8());
-}
-
-// Runs the event loop until finished() holds, asking every 20 ms.
-void runUntil(const std::function<bool()> &finished)
-{
-    QTimer check;
-    check.setInterval(20);
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (finished())
-            QCoreApplication::quit();
-    });
-    check.start();
-    QCoreApplication::exec();
 }
 
 // One start with a saved list of `entries` done files, as main() makes the window;
@@ -97,14 +83,8 @@ int runRestore(int argc, char **argv, int entries, const QString &fakeEncoder)
         file.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson());
     }
 
-    WidgetDesktop desktop;
-    ConfigStore inifile;
-    inifile.setDesktop(&desktop);
-    inifile.load();
-    MainFormController controller(inifile, desktop);
-    desktop.setOwner(&controller.form());
-    controller.FormCreate();
-    controller.form().show();
+    ShownMainWindow window;
+    MainFormController &controller = window.controller;
     QElapsedTimer clock;
     double answeredMs = -1;
     // Queued before the restore: it runs once the window takes events again.
@@ -134,14 +114,8 @@ int runProbeWrites(int argc, char **argv, const QString &fakeEncoder)
         paths << folder.filePath(QStringLiteral("clips/holiday clip %1.mp4").arg(i, 4, 10, QLatin1Char('0')));
         WriteDummyMedia(paths.last());
     }
-    WidgetDesktop desktop;
-    ConfigStore inifile;
-    inifile.setDesktop(&desktop);
-    inifile.load();
-    MainFormController controller(inifile, desktop);
-    desktop.setOwner(&controller.form());
-    controller.FormCreate();
-    controller.form().show();
+    ShownMainWindow window;
+    MainFormController &controller = window.controller;
     controller.restoreSavedList();
     controller.intake().setPauseMs(0);
 
@@ -150,15 +124,7 @@ int runProbeWrites(int argc, char **argv, const QString &fakeEncoder)
     clock.start();
     QTimer::singleShot(0, &controller, [&] { controller.addPaths(paths); });
     const EntryRows &rows = controller.engine().rows();
-    runUntil([&] {
-        if (controller.intake().walking() || rows.count() < kFiles)
-            return false;
-        for (int row = 0; row < rows.count(); ++row) {
-            if (rows.stateAt(row) != RowState::Ready)
-                return false;
-        }
-        return true;
-    });
+    RunUntil([&] { return !controller.intake().walking() && AllProbed(rows, kFiles); });
     const double probedMs = double(clock.nsecsElapsed()) / 1e6;
     QTimer::singleShot(1100, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();

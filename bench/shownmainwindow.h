@@ -13,6 +13,7 @@ struct ShownMainWindow
 {
     ShownMainWindow()
     {
+        desktop.setOwner(&controller.form());
         controller.FormCreate();
         controller.form().show();
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);
@@ -22,6 +23,6 @@ struct ShownMainWindow
     WidgetDesktop desktop;
     ConfigStore inifile;
     // Read before the controller is made: it takes its settings when made.
-    const bool settingsRead = inifile.load();
+    const bool settingsRead = (inifile.setDesktop(&desktop), inifile.load());
     MainFormController controller{inifile, desktop};
 };
