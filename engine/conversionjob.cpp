@@ -110,6 +110,7 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     m_encoder.setWorkingDirectory(ProgramFolder());
     m_encoder.setPriority(EncoderProcess::Priority::Idle);
     m_encoder.setEndsWithProgram(true);
+    m_sinceLaunch.start();
     m_encoder.Launch();
 }
 
@@ -128,9 +129,17 @@ void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool 
         return;
     if (reading->percent)
         m_percent = int(*reading->percent);
-    if (reading->remainingSeconds)
-        m_remainingSeconds = *reading->remainingSeconds;
-    emit progressed(reading->percent, reading->remainingSeconds);
+    std::optional<qint64> remaining = reading->remainingSeconds;
+    if (reading->sourceSecondsDone) {
+        m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, *reading->sourceSecondsDone);
+        // Where the recent rate is known it wins over frames left by the average speed.
+        if (reading->estimateDue && m_progress.SourceSeconds > 0)
+            if (const auto byRate = m_remaining.secondsLeft(m_progress.SourceSeconds))
+                remaining = byRate;
+    }
+    if (remaining)
+        m_remainingSeconds = *remaining;
+    emit progressed(reading->percent, remaining);
 }
 
 QString ConversionJob::failureOf(const EncoderEnd &end) const

@@ -4,10 +4,12 @@
 #include "encoder/queuedjob.h"
 #include "engine/lastencodermessage.h"
 #include "engine/progressstate.h"
+#include "engine/remainingtime.h"
 #include "engine/sourcestamp.h"
 #include "engine/rowstate.h"
 #include "engine/tloadtimer.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -109,6 +111,8 @@ private:
     EncoderProcess m_encoder;
     std::unique_ptr<OutputCheck> m_readBack;
     ProgressState m_progress;
+    RemainingTime m_remaining;
+    QElapsedTimer m_sinceLaunch;
     LastEncoderMessage m_lastMessage;
     QString m_outputPath;
     QString m_partialPath;

@@ -75,6 +75,17 @@ std::optional<qint64> secondsLeft(qint64 framesLeft, double framesPerSecond)
         return quotient(framesLeft, *wholeSpeed);
     return truncatedToInteger(double(framesLeft) / framesPerSecond);
 }
+
+// "00:01:23.45" -> 83.45; nothing unless hours, minutes and seconds are all there.
+std::optional<double> exactSeconds(const QString &text)
+{
+    static const QRegularExpression exact(QStringLiteral(R"(^(\d+):(\d\d):(\d\d(?:\.\d+)?)$)"));
+    const QRegularExpressionMatch match = exact.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double seconds = match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+    return std::isfinite(seconds) ? std::optional<double>(seconds) : std::nullopt;
+}
 }
 
 std::optional<qint64> ProgressParser::TimeToSeconds(const QString &text)
@@ -124,11 +135,7 @@ void ProgressParser::readDuration(ProgressState &state, const QString &line)
     const std::optional<qint64> seconds = TimeToSeconds(duration);
     state.DurationSec = seconds.value_or(100);
     // Hundredths count here: a half-second clip has a duration too.
-    static const QRegularExpression exact(QStringLiteral(R"(^(\d+):(\d\d):(\d\d(?:\.\d+)?)$)"));
-    const QRegularExpressionMatch match = exact.match(duration);
-    state.SourceSeconds = match.hasMatch() ? match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60
-                                                 + match.captured(3).toDouble()
-                                           : 0;
+    state.SourceSeconds = exactSeconds(duration).value_or(0);
 }
 
 // "Stream #0:0: Video: h264 (High), yuv420p, 1280x720, 29.97 fps, 29.97 tbr, 90k tbn"
@@ -176,6 +183,8 @@ ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 
     const qint64 elapsed = TimeToSeconds(timeText).value_or(0);
 
     ProgressReading reading;
+    reading.sourceSecondsDone = exactSeconds(timeText);
+    reading.estimateDue = elapsed > 10;
     // Without a known duration there is nothing to divide by; the bar keeps its value.
     if (durationBefore != 0) {
         qint64 percent = quotient(saturatedProduct(100, elapsed), durationBefore).value_or(Largest);
@@ -187,7 +196,7 @@ ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 
         reading.percent = percent;
     }
     // A negative estimate means the encoder has outrun the frame count: show nothing new.
-    if (elapsed > 10 && remaining >= 0)
+    if (reading.estimateDue && remaining >= 0)
         reading.remainingSeconds = remaining;
     return reading;
 }

@@ -10,8 +10,13 @@ struct ProgressReading
 {
     // The percentage to show; none while the duration is unknown, so the bar keeps its value.
     std::optional<qint64> percent;
-    // A new remaining-time estimate in seconds, when the line gives one worth showing.
+    // A new remaining-time estimate in seconds by frames left over the encoder's
+    // speed, when the line gives one worth showing.
     std::optional<qint64> remainingSeconds;
+    // Seconds of the source done, hundredths included, when the line tells them.
+    std::optional<double> sourceSecondsDone;
+    // Enough of the source is done for an estimate to be shown: more than 10 s.
+    bool estimateDue = false;
 };
 
 // Reads the encoder's console lines during a conversion and turns them into the

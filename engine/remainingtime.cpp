@@ -1,0 +1,34 @@
+#include "engine/remainingtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+void RemainingTime::record(double wallSeconds, double doneSeconds)
+{
+    if (!std::isfinite(wallSeconds) || !std::isfinite(doneSeconds))
+        return;
+    if (!m_samples.empty() && (wallSeconds < m_samples.back().wall || doneSeconds < m_samples.back().done))
+        m_samples.clear();
+    m_samples.push_back({wallSeconds, doneSeconds});
+    const double window = std::clamp(wallSeconds / 4, ShortestWindow, LongestWindow);
+    // Keep one sample at or before the window's start, so the span covers it all.
+    while (m_samples.size() > 2 && m_samples[1].wall <= wallSeconds - window)
+        m_samples.pop_front();
+}
+
+std::optional<qint64> RemainingTime::secondsLeft(double totalSeconds) const
+{
+    if (m_samples.size() < 2)
+        return std::nullopt;
+    const Sample &first = m_samples.front();
+    const Sample &last = m_samples.back();
+    const double span = last.wall - first.wall;
+    const double rate = (last.done - first.done) / span;
+    if (span < ShortestSpan || !(rate > 0))
+        return std::nullopt;
+    const double left = std::max(0.0, totalSeconds - last.done) / rate;
+    if (!(left < double(std::numeric_limits<qint64>::max())))
+        return std::nullopt;
+    return qint64(std::llround(left));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include <QtGlobal>
+
+// The time a conversion still needs, from its recent rate of progress: seconds of
+// the source done per second of wall time, over the last few seconds.
+//
+// Frames left over the encoder's average speed misses what an encoder holds back
+// (x264's lookahead keeps tens of frames before the first one is written, so its
+// "time=" trails what it has read) and a speed that changes on the way (a hard
+// scene, segments that end one after another). The recent rate sees both. Several
+// encoder runs of one conversion report the sum of what each has done.
+class RemainingTime
+{
+public:
+    // By wallSeconds after the conversion began, doneSeconds of the source are done.
+    // Samples come in wall-time order; a later one that says less done (a segment
+    // starting over) keeps the rate seen so far apart from it.
+    void record(double wallSeconds, double doneSeconds);
+
+    // Seconds of wall time still needed to reach totalSeconds of the source; nothing
+    // until a rate has been seen over a second at least, or when nothing moves.
+    std::optional<qint64> secondsLeft(double totalSeconds) const;
+
+    // How far back the rate looks: a quarter of the time so far, within these limits,
+    // so that a short conversion still gets a steady figure and a long one follows a
+    // change within half a minute.
+    static constexpr double ShortestWindow = 4;
+    static constexpr double LongestWindow = 30;
+    static constexpr double ShortestSpan = 1;
+
+private:
+    struct Sample
+    {
+        double wall;
+        double done;
+    };
+    std::deque<Sample> m_samples;
+};
