@@ -41,6 +41,8 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     // Nothing of a run may outlive it: no encoder, and no unfinished file under a
     // real name unless asked for.
     m_engine.setPartialOutputsKept(request.keepPartial);
+    m_engine.setSegmentsAllowed(request.segments);
+    m_engine.setSegmentLeastSeconds(request.segmentLeastSeconds);
 
     m_intake.setPauseMs(0);
     m_intake.setAddFile([this](const QString &path) { addFoundFile(path); });

@@ -46,7 +46,15 @@ CommandLine::CommandLine()
                  QStringLiteral("Mirror the subfolders of each folder given under the output folder: "
                                 "a/b/clip.avi of a folder goes to a/b/clip.mp4 there (by default every "
                                 "output goes straight into the output folder)."))
+    , m_noSegments(QStringLiteral("no-segments"),
+                   QStringLiteral("Convert each file in one encoder run. By default a file of two minutes or "
+                                  "more is cut into segments that are converted at once on the free processors "
+                                  "and joined, where the profile allows it; a run that was ended goes on from "
+                                  "the segments it finished."))
+    , m_segmentSeconds(QStringLiteral("segment-seconds"),
+                       QStringLiteral("Cut files of at least SECONDS into segments."), QStringLiteral("SECONDS"))
 {
+    m_segmentSeconds.setFlags(QCommandLineOption::HiddenFromHelp);
     m_parser.setApplicationDescription(
         QStringLiteral("Orvanta Free Video Converter on the command line.\n"
                        "Converts each file, and the video and audio files of each folder, "
@@ -65,6 +73,8 @@ CommandLine::CommandLine()
     m_parser.addOption(m_dryRun);
     m_parser.addOption(m_keepPartial);
     m_parser.addOption(m_keepTree);
+    m_parser.addOption(m_noSegments);
+    m_parser.addOption(m_segmentSeconds);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
                                    QStringLiteral("A file, or a folder to walk for video and audio files."),
                                    QStringLiteral("PATH..."));
@@ -100,7 +110,8 @@ bool CommandLine::anyActionRequested() const
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
-                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial, m_keepTree};
+                                            m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial, m_keepTree,
+                                            m_noSegments, m_segmentSeconds};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))

@@ -39,6 +39,12 @@ public:
     bool encoderGiven() const { return m_parser.isSet(m_encoder); }
     bool logGiven() const { return m_parser.isSet(m_log); }
     bool dryRunRequested() const { return m_parser.isSet(m_dryRun); }
+    // Segments: --no-segments converts every file in one piece; --segment-seconds
+    // (hidden, for tests and trials) lowers the length from which a file is cut.
+    bool noSegmentsRequested() const { return m_parser.isSet(m_noSegments); }
+    QString segmentSeconds() const { return m_parser.value(m_segmentSeconds); }
+    bool segmentSecondsGiven() const { return m_parser.isSet(m_segmentSeconds); }
+
     // The files and folders to convert.
     QStringList paths() const { return m_parser.positionalArguments(); }
 
@@ -61,5 +67,7 @@ private:
     QCommandLineOption m_dryRun;
     QCommandLineOption m_keepPartial;
     QCommandLineOption m_keepTree;
+    QCommandLineOption m_noSegments;
+    QCommandLineOption m_segmentSeconds;
     QString m_errorText;
 };

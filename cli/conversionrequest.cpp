@@ -169,6 +169,17 @@ std::optional<ConversionRequest> ResolveRequest(const CommandLine &commandLine,
 
     request.keepPartial = commandLine.keepPartialRequested();
 
+    request.segments = !commandLine.noSegmentsRequested();
+    if (commandLine.segmentSecondsGiven()) {
+        bool ok = false;
+        request.segmentLeastSeconds = commandLine.segmentSeconds().toDouble(&ok);
+        if (!ok || request.segmentLeastSeconds < 0) {
+            *error = QStringLiteral("--segment-seconds needs a number of seconds, not '%1'.")
+                         .arg(commandLine.segmentSeconds());
+            return std::nullopt;
+        }
+    }
+
     if (commandLine.logGiven()) {
         if (commandLine.log().isEmpty()) {
             *error = QStringLiteral("--log needs a file name.");

@@ -24,6 +24,9 @@ struct ConversionRequest
     bool keepPartial = false;
     // The subfolders of a walked folder are mirrored under the output folder.
     bool keepTree = false;
+    // Long files are cut into segments converted at once, from this length on.
+    bool segments = true;
+    double segmentLeastSeconds = 120;
 };
 
 // The conversion asked for on commandLine, relative paths taken from currentFolder.

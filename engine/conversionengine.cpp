@@ -19,6 +19,15 @@ ConversionEngine::ConversionEngine(Desktop &desktop, QObject *parent)
     : QObject(parent)
     , m_desktop(desktop)
 {
+    m_settings.cores = ConversionSettings::coresAvailable();
+    m_settings.readSourceLayout = [](const QString &path, int segments) { return SourceLayout::read(path, segments); };
+    m_settings.encodersRunning = [this] {
+        int running = 0;
+        for (const ConversionJob *job : std::as_const(m_jobs))
+            running += job->encodersRunning();
+        return running;
+    };
+    m_outputs.setResumableKeptSeconds(DefaultResumableKeptSeconds);
     m_tick.setInterval(TickMs);
     connect(&m_tick, &QTimer::timeout, this, &ConversionEngine::tick);
     // The tick runs from the first added row until the program ends.

@@ -57,6 +57,21 @@ public:
     void setOutputsReadBack(bool on) { m_settings.readOutputsBack = on; }
     // The read-back's time limit; by default it grows with the output's size.
     void setReadBackTimeLimitMs(int ms) { m_settings.readBackTimeLimitMs = ms; }
+    // On by default: a source of at least leastSeconds (2 minutes) is cut into
+    // segments converted at once on the free cores, where its profile allows it.
+    void setSegmentsAllowed(bool on) { m_settings.segmentsAllowed = on; }
+    void setSegmentLeastSeconds(double seconds) { m_settings.segmentLeastSeconds = seconds; }
+    // The cores the conversions share; by default those this process may run on.
+    void setCores(int cores) { m_settings.cores = std::max(cores, 1); }
+    // Seam for tests: what a cut reads of a source (SourceLayout::read by default).
+    void setSourceLayoutReader(std::function<std::optional<SourceLayout>(const QString &, int)> reader)
+    {
+        m_settings.readSourceLayout = std::move(reader);
+    }
+    // How long finished segments of a conversion that did not end stay for a later
+    // run to go on from: a week by default.
+    void setResumableKeptSeconds(qint64 seconds) { m_outputs.setResumableKeptSeconds(seconds); }
+    static constexpr qint64 DefaultResumableKeptSeconds = 7 * 24 * 3600;
 
     // Queues every entry that is ready, or whose last attempt failed or was stopped.
     // When there is none, nothing runs or waits and some are done, it offers to

@@ -9,12 +9,17 @@
 #include "engine/preparedconversion.h"
 #include "engine/progressparser.h"
 #include "engine/readbackreport.h"
+#include "engine/segmentedrun.h"
+#include "engine/segmentpolicy.h"
 #include "i18n/translate.h"
 #include "shell/log.h"
 #include "shell/programfolder.h"
 #include "shell/systemfilename.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 ConversionJob::ConversionJob(const QString &videoId, const QString &sourcePath, const ConversionSettings &settings,
                              OutputReservations &outputs, QObject *parent)
@@ -38,9 +43,26 @@ ConversionJob::~ConversionJob()
     m_startTimer.cancel();
     m_encoder.disconnect(this);
     m_encoder.endNow();
+    m_segments.reset();
     m_readBack.reset();
-    (void)m_outputs.release(m_outputPath, m_settings.keepPartialOutputs ? OutputReservations::Fate::KeepPartial
-                                                                        : OutputReservations::Fate::Discard);
+    (void)m_outputs.release(m_outputPath, unfinishedFate());
+}
+
+OutputReservations::Fate ConversionJob::unfinishedFate() const
+{
+    using Fate = OutputReservations::Fate;
+    // Finished segments stay hidden in the private folder, for the next run of the
+    // same conversion to go on from.
+    if (m_segments && !m_segments->manifest().done.isEmpty())
+        return Fate::Suspend;
+    return m_settings.keepPartialOutputs ? Fate::KeepPartial : Fate::Discard;
+}
+
+int ConversionJob::encodersRunning() const
+{
+    if (m_segments)
+        return m_segments->encodersRunning();
+    return m_encoder.isRunning() ? 1 : 0;
 }
 
 void ConversionJob::begin()
@@ -62,7 +84,10 @@ void ConversionJob::stop()
         break;
     case Step::Running:
         m_stopRequested = true;
-        m_encoder.Kill();
+        if (m_segments)
+            m_segments->stop();
+        else
+            m_encoder.Kill();
         break;
     case Step::ReadingBack:
         m_stopRequested = true;
@@ -83,10 +108,29 @@ void ConversionJob::ConvertVideoTimer()
     }
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
     WriteLog(QStringLiteral("Inf - ") + ProfileParamsFor(profile, m_sourceVideoCodec));
-    ConvertFile(profile);
+    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(profile).isEmpty()) {
+        ConvertFile(profile, std::nullopt);
+        return;
+    }
+    // Where the cuts may go is read off the event loop: opening a film over the
+    // network may take its time. The job stays starting meanwhile, and a stop ends it.
+    m_layoutRead = std::make_unique<QFutureWatcher<std::optional<SourceLayout>>>();
+    connect(m_layoutRead.get(), &QFutureWatcher<std::optional<SourceLayout>>::finished, this, [this, &profile] {
+        if (m_step == Step::Starting)
+            ConvertFile(profile, m_layoutRead->result());
+    });
+    m_layoutRead->setFuture(QtConcurrent::run(
+        [read = m_settings.readSourceLayout, path = m_sourcePath, segments = std::max(freeCores(), 1)] {
+            return read(path, segments);
+        }));
 }
 
-void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
+int ConversionJob::freeCores() const
+{
+    return std::min(m_settings.cores, m_settings.cores - m_settings.encodersRunning());
+}
+
+void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source)
 {
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + m_videoId);
     moveTo(Step::Running);
@@ -110,6 +154,8 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     m_encoder.setWorkingDirectory(ProgramFolder());
     m_encoder.setPriority(EncoderProcess::Priority::Idle);
     m_encoder.setEndsWithProgram(true);
+    if (source && startSegments(profile, *source))
+        return;
     m_sinceLaunch.start();
     m_encoder.Launch();
 }
@@ -173,7 +219,11 @@ void ConversionJob::encoderEnded(const EncoderEnd &end)
         finish({Ending::Stopped, {}, true});
         return;
     }
-    const QString failure = failureOf(end);
+    outputWritten(failureOf(end));
+}
+
+void ConversionJob::outputWritten(const QString &failure)
+{
     if (!failure.isEmpty()) {
         finish({Ending::Failed, failure, true});
         return;
@@ -189,6 +239,97 @@ void ConversionJob::encoderEnded(const EncoderEnd &end)
         return;
     }
     readOutputBack();
+}
+
+bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceLayout &source)
+{
+    const QString refused = SegmentPolicy::refusal(profile, source, m_settings.segmentLeastSeconds);
+    if (!refused.isEmpty() || !m_sourceAtStart) {
+        WriteLog(QStringLiteral("Inf - Converted in one piece: ") + (refused.isEmpty() ? m_sourcePath : refused));
+        return false;
+    }
+    const QString params = ProfileParamsFor(profile, m_sourceVideoCodec);
+    SegmentManifest wanted;
+    wanted.sourcePath = QFileInfo(m_sourcePath).absoluteFilePath();
+    wanted.sourceSize = m_sourceAtStart->size;
+    wanted.sourceModifiedNs = m_sourceAtStart->modifiedNs;
+    wanted.profileId = profile.ProfileID;
+    wanted.params = params;
+    wanted.extension = profile.extensionText();
+    wanted.seconds = source.seconds;
+    wanted.separateAudio = source.hasAudio;
+    std::optional<SegmentManifest> manifest = m_outputs.takeOverSegments(
+        m_outputPath, [&wanted](const SegmentManifest &found) { return found.sameConversionAs(wanted); });
+    const int cores = freeCores();
+    if (manifest) {
+        WriteLog(QStringLiteral("Inf - Going on from %1 finished segments of %2")
+                     .arg(manifest->done.size())
+                     .arg(manifest->segments.size() + (manifest->separateAudio ? 1 : 0)));
+    } else {
+        if (cores < 2)
+            return false;
+        wanted.segments = SegmentPlan::cut(source.seconds, source.frameRate, source.keyFrames, cores);
+        if (wanted.segments.size() < 2)
+            return false;
+        manifest = wanted;
+    }
+    SegmentedRun::Setup setup;
+    setup.program = m_encoder.program();
+    setup.workingDirectory = m_encoder.workingDirectory();
+    setup.sourcePath = wanted.sourcePath;
+    setup.folder = QFileInfo(m_partialPath).path();
+    setup.outputPath = m_partialPath;
+    setup.shownOutputPath = m_outputPath;
+    setup.profileArguments = QProcess::splitCommand(params);
+    setup.manifest = *manifest;
+    setup.places = std::max(cores, 1);
+    setup.readPiecesBack = m_settings.readOutputsBack;
+    setup.readBackTimeLimitMs = m_settings.readBackTimeLimitMs;
+    m_progress.SourceSeconds = source.seconds;
+    m_segments = std::make_unique<SegmentedRun>(std::move(setup));
+    connect(m_segments.get(), &SegmentedRun::progressed, this, &ConversionJob::segmentsProgressed);
+    connect(m_segments.get(), &SegmentedRun::finished, this, &ConversionJob::segmentsFinished);
+    m_sinceLaunch.start();
+    m_segments->start();
+    return true;
+}
+
+void ConversionJob::segmentsProgressed(double secondsDone, double secondsInAll)
+{
+    if (secondsInAll <= 0)
+        return;
+    // Every piece's seconds count alike: the sound's run, over the whole source, and
+    // each segment's. The estimate is told in source seconds.
+    const double sourceDone = secondsDone / secondsInAll * m_progress.SourceSeconds;
+    const int percent = std::clamp(int(secondsDone * 100 / secondsInAll), 0, 100);
+    m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, sourceDone);
+    std::optional<qint64> remaining;
+    // As for a run in one piece, no estimate before 10 s of the source are done.
+    if (sourceDone > 10)
+        remaining = m_remaining.secondsLeft(m_progress.SourceSeconds);
+    if (remaining)
+        m_remainingSeconds = *remaining;
+    if (percent == m_percent && !remaining)
+        return;
+    m_percent = percent;
+    emit progressed(percent, remaining);
+}
+
+void ConversionJob::segmentsFinished(const QString &failure)
+{
+    WriteLog(QStringLiteral("Inf - Conversion ProcessTerminate."));
+    releasePlace();
+    if (m_stopRequested) {
+        finish({Ending::Stopped, {}, true});
+        return;
+    }
+    if (!failure.isEmpty()) {
+        finish({Ending::Failed, failure, true});
+        return;
+    }
+    const std::optional<SourceStamp> sourceNow = SourceStamp::of(m_sourcePath);
+    outputWritten(m_sourceAtStart && sourceNow && sourceNow != m_sourceAtStart ? Translate(ReasonText::SourceChanged)
+                                                                               : QString());
 }
 
 void ConversionJob::readOutputBack()
@@ -222,7 +363,7 @@ void ConversionJob::finish(const Result &result)
     if (m_step == Step::Ended)
         return;
     using Fate = OutputReservations::Fate;
-    const Fate unfinished = m_settings.keepPartialOutputs ? Fate::KeepPartial : Fate::Discard;
+    const Fate unfinished = unfinishedFate();
     // An encoder that never ran wrote nothing worth keeping.
     const QString unplaced = m_outputs.release(m_outputPath, result.ending == Ending::Done ? Fate::Complete
                                                              : result.encoderStarted       ? unfinished

@@ -3,18 +3,21 @@
 #include "encoder/encoderprocess.h"
 #include "encoder/queuedjob.h"
 #include "engine/lastencodermessage.h"
+#include "engine/outputreservations.h"
 #include "engine/progressstate.h"
 #include "engine/remainingtime.h"
 #include "engine/sourcestamp.h"
 #include "engine/rowstate.h"
+#include "engine/sourcelayout.h"
 #include "engine/tloadtimer.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QString>
 #include <memory>
 
 class OutputCheck;
-class OutputReservations;
+class SegmentedRun;
 struct ConversionSettings;
 struct TFFMPEG_Params_2;
 
@@ -80,6 +83,10 @@ public:
     QString outputPath() const { return m_outputPath; }
     // The encoder run, for those who follow its console.
     const EncoderProcess &encoder() const { return m_encoder; }
+    // Encoder runs of this conversion under way now: its segments' or its one run.
+    int encodersRunning() const;
+    // Cut into segments; null while it is not (yet), or converts in one piece.
+    const SegmentedRun *segments() const { return m_segments.get(); }
 
 signals:
     void stepChanged(ConversionJob::Step step);
@@ -89,7 +96,14 @@ signals:
 
 private:
     void ConvertVideoTimer();
-    void ConvertFile(const TFFMPEG_Params_2 &profile);
+    void ConvertFile(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source);
+    // Cuts the conversion into segments, or goes on with what an earlier run of it
+    // left; false when it converts in one piece.
+    bool startSegments(const TFFMPEG_Params_2 &profile, const SourceLayout &source);
+    void segmentsProgressed(double secondsDone, double secondsInAll);
+    void segmentsFinished(const QString &failure);
+    // The output stands whole in the private folder (failure empty), or not.
+    void outputWritten(const QString &failure);
     void encoderRead(const QString &line, bool startsOnNewLine, bool worthLogging);
     void encoderEnded(const EncoderEnd &end);
     // Why a run that ended did not give an output; empty when it did.
@@ -99,6 +113,10 @@ private:
     void failStart(const QString &reason, const QString &detail = QString());
     void finish(const Result &result);
     void releasePlace();
+    // What becomes of the reserved name when the conversion ends without an output.
+    OutputReservations::Fate unfinishedFate() const;
+    // Cores that no encoder run of any conversion uses now.
+    int freeCores() const;
     void moveTo(Step step);
 
     const QString m_videoId;
@@ -109,6 +127,8 @@ private:
     Step m_step = Step::Waiting;
     TLoadTimer m_startTimer;
     EncoderProcess m_encoder;
+    std::unique_ptr<QFutureWatcher<std::optional<SourceLayout>>> m_layoutRead;
+    std::unique_ptr<SegmentedRun> m_segments;
     std::unique_ptr<OutputCheck> m_readBack;
     ProgressState m_progress;
     RemainingTime m_remaining;

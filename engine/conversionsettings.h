@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/sourcelayout.h"
+
 #include <QHash>
 #include <QString>
+
 #include <functional>
+#include <optional>
 
 // What every conversion of an engine reads when its start is handled: the
 // choices of that moment, not those of the moment the entry was queued.
@@ -21,6 +25,19 @@ struct ConversionSettings
     // The read-back's time limit; 0: it grows with the output's size.
     int readBackTimeLimitMs = 0;
 
+    // A long source is cut into segments that encoder runs of their own convert at
+    // once, where the profile allows it (SegmentPolicy) and cores are free.
+    bool segmentsAllowed = true;
+    // Sources shorter than this are converted in one piece.
+    double segmentLeastSeconds = 120;
+    // The cores the encoder runs of all conversions share: at most this many
+    // segments at once.
+    int cores = 1;
+    // Encoder runs of all conversions under way, for the cores still free.
+    std::function<int()> encodersRunning = [] { return 0; };
+    // Reads what a cut needs of the source (SourceLayout::read), on a worker thread.
+    std::function<std::optional<SourceLayout>(const QString &path, int segments)> readSourceLayout;
+
     // Folders under the output folder that some entries' outputs go into, by VideoID
     // ("a/b", relative; none: the output folder itself).
     QHash<QString, QString> subfolders;
@@ -30,4 +47,6 @@ struct ConversionSettings
     QString outputFolderPath() const;
     // Where the output of videoId goes: the output folder, or its subfolder there.
     QString outputFolderPathOf(const QString &videoId) const;
+    // The cores this process may run on.
+    static int coresAvailable();
 };

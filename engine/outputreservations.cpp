@@ -108,7 +108,7 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
         return reservation;
     if (!m_sweptFolders.contains(folder)) {
         m_sweptFolders.insert(folder);
-        PartialFolder::removeLeftovers(folder);
+        PartialFolder::removeLeftovers(folder, m_resumableKeptSeconds);
     }
 
     // Names that another program created between our look and our own creation.
@@ -164,13 +164,29 @@ QString OutputReservations::release(const QString &path, Fate fate)
     const bool written = !held.partial.path().isEmpty();
     const SystemFileName::Status output = written ? SystemFileName::status(held.partial.outputPath())
                                                   : SystemFileName::Status{};
+    if (fate == Fate::Suspend && written) {
+        held.partial.leave();
+        if (isOurPlaceholder(path, held.placeholder))
+            SystemFileName::remove(path);
+        m_nextNumber.clear();
+        return {};
+    }
     // An empty file is no output, whatever the ending.
-    if (fate != Fate::Discard && output.isFile && !output.isLink && output.size > 0)
+    if (fate != Fate::Discard && fate != Fate::Suspend && output.isFile && !output.isLink && output.size > 0)
         return takeName(path, held);
     discard(path, held);
     // A lower number may be free again.
     m_nextNumber.clear();
     return {};
+}
+
+std::optional<SegmentManifest>
+OutputReservations::takeOverSegments(const QString &path, const std::function<bool(const SegmentManifest &)> &wanted)
+{
+    const auto found = m_held.find(path);
+    if (found == m_held.end() || found->second.partial.path().isEmpty())
+        return std::nullopt;
+    return found->second.partial.takeOverSegments(QFileInfo(path).path(), wanted);
 }
 
 void OutputReservations::discard(const QString &path, Held &held)

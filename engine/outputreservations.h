@@ -38,6 +38,8 @@ public:
         Complete,    // the partial file takes the reserved name
         Discard,     // the partial file and the placeholder go
         KeepPartial, // an unfinished file with content takes the reserved name
+        Suspend,     // the placeholder goes; the private folder stays, with the
+                     // finished segments in it, for a later run to go on from
     };
 
     OutputReservations() = default;
@@ -59,6 +61,16 @@ public:
 
     bool isHeld(const QString &path) const { return m_held.count(path) > 0; }
 
+    // The finished segments that a writer gone before left of the conversion that
+    // wanted() accepts, moved into the private folder of the reservation of path
+    // (see PartialFolder::takeOverSegments).
+    std::optional<SegmentManifest> takeOverSegments(const QString &path,
+                                                    const std::function<bool(const SegmentManifest &)> &wanted);
+
+    // How long the private folder of a writer gone before is kept when it holds
+    // finished segments; 0 removes it with the rest.
+    void setResumableKeptSeconds(qint64 seconds) { m_resumableKeptSeconds = seconds; }
+
     // Empty when folder exists or can be made and a file can be created in it;
     // otherwise why not.
     static QString folderProblem(const QString &folder);
@@ -76,6 +88,7 @@ private:
 
     std::map<QString, Held> m_held;
     QSet<QString> m_sweptFolders;
+    qint64 m_resumableKeptSeconds = 0;
     // For each plain output path that needed numbers, the number after the last one
     // given: the numbers below it were all taken then, so the next reservation of
     // that name looks there first. Forgotten whenever a reserved name is freed,

@@ -3,10 +3,14 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QList>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -136,53 +140,110 @@ QList<QByteArray> namesIn(int folder)
     return names;
 }
 
-// Empties and removes one dead writer's folder, and its placeholder when that is
-// still the very file it made, empty and of this user.
-void removeDeadWriter(int outputFolder, const QByteArray &name)
+// A folder of a writer that is gone, its lock held by us while this lives.
+struct DeadWriter
+{
+    int folder = -1;
+    int lock = -1;
+    Marked marked;
+    DeadWriter() = default;
+    DeadWriter(const DeadWriter &) = delete;
+    DeadWriter &operator=(const DeadWriter &) = delete;
+    ~DeadWriter()
+    {
+        if (lock >= 0)
+            ::close(lock);
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+// The dead writer's folder name in outputFolder, when it is one: a private folder
+// of this user with our marker in it, whose lock nobody holds.
+std::unique_ptr<DeadWriter> openDeadWriter(int outputFolder, const QByteArray &name)
 {
     struct stat seen
     {
     };
     if (::fstatat(outputFolder, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnPrivateFolder(seen))
-        return;
-    const Descriptor folder(::openat(outputFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return nullptr;
+    auto writer = std::make_unique<DeadWriter>();
+    writer->folder = ::openat(outputFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat opened
     {
     };
-    if (folder.fd < 0 || ::fstat(folder.fd, &opened) != 0 || opened.st_dev != seen.st_dev
+    if (writer->folder < 0 || ::fstat(writer->folder, &opened) != 0 || opened.st_dev != seen.st_dev
         || opened.st_ino != seen.st_ino)
-        return;
-    const Descriptor lock(::openat(folder.fd, LockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        return nullptr;
+    writer->lock = ::openat(writer->folder, LockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat lockInfo
     {
     };
-    if (lock.fd < 0 || ::fstat(lock.fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)
+    if (writer->lock < 0 || ::fstat(writer->lock, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)
         || lockInfo.st_uid != ::geteuid())
-        return;
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
-        return; // held: the writer lives
-    const std::optional<Marked> marked = readMarker(readAll(lock.fd));
+        return nullptr;
+    if (::flock(writer->lock, LOCK_EX | LOCK_NB) != 0)
+        return nullptr; // held: the writer lives
+    const std::optional<Marked> marked = readMarker(readAll(writer->lock));
     if (!marked)
-        return;
+        return nullptr;
+    writer->marked = *marked;
+    return writer;
+}
 
+// The dead writer's placeholder goes when it is still the very file it made, empty
+// and of this user.
+void removePlaceholder(int outputFolder, const DeadWriter &writer)
+{
     struct stat placeholder
     {
     };
-    const QByteArray &placeholderName = marked->placeholderName;
+    const QByteArray &placeholderName = writer.marked.placeholderName;
     if (::fstatat(outputFolder, placeholderName.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(placeholder.st_mode) && placeholder.st_size == 0 && placeholder.st_uid == ::geteuid()
-        && PartialFolder::FileId{placeholder.st_dev, placeholder.st_ino} == marked->placeholder)
+        && PartialFolder::FileId{placeholder.st_dev, placeholder.st_ino} == writer.marked.placeholder)
         ::unlinkat(outputFolder, placeholderName.constData(), 0);
+}
 
-    for (const QByteArray &entry : namesIn(folder.fd)) {
+// Unlinks every file of folder but the lock, which goes last.
+void emptyFolder(int folder)
+{
+    for (const QByteArray &entry : namesIn(folder)) {
         struct stat info
         {
         };
-        if (entry != LockName && ::fstatat(folder.fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        if (entry != LockName && ::fstatat(folder, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
             && !S_ISDIR(info.st_mode))
-            ::unlinkat(folder.fd, entry.constData(), 0);
+            ::unlinkat(folder, entry.constData(), 0);
     }
-    ::unlinkat(folder.fd, LockName, 0);
+    ::unlinkat(folder, LockName, 0);
+}
+
+// A dead writer's folder that holds segments a later run may go on from, and that
+// is younger than keepSeconds.
+bool isResumable(const DeadWriter &writer, qint64 keepSeconds)
+{
+    struct stat manifest
+    {
+    };
+    const QByteArray manifestName = SystemFileName::toBytes(SegmentManifest::FileName);
+    if (keepSeconds <= 0
+        || ::fstatat(writer.folder, manifestName.constData(), &manifest, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(manifest.st_mode))
+        return false;
+    return qint64(::time(nullptr)) - qint64(manifest.st_mtim.tv_sec) < keepSeconds;
+}
+
+// Empties and removes one dead writer's folder, and its placeholder.
+void removeDeadWriter(int outputFolder, const QByteArray &name, qint64 keepResumableSeconds)
+{
+    const std::unique_ptr<DeadWriter> writer = openDeadWriter(outputFolder, name);
+    if (!writer)
+        return;
+    removePlaceholder(outputFolder, *writer);
+    if (isResumable(*writer, keepResumableSeconds))
+        return;
+    emptyFolder(writer->folder);
     ::unlinkat(outputFolder, name.constData(), AT_REMOVEDIR);
 }
 } // namespace
@@ -258,16 +319,61 @@ void PartialFolder::remove()
     if (m_path.isEmpty())
         return;
     const QByteArray folder = SystemFileName::toBytes(m_path);
-    if (!m_fileName.isEmpty())
-        ::unlink(SystemFileName::toBytes(outputPath()).constData());
-    ::unlink((folder + '/' + LockName).constData());
+    // Besides the output, segments and their notes may stand in it.
+    const Descriptor opened(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.fd >= 0)
+        emptyFolder(opened.fd);
     ::rmdir(folder.constData());
     if (m_lock >= 0)
         ::close(std::exchange(m_lock, -1));
     m_path.clear();
 }
 
-void PartialFolder::removeLeftovers(const QString &outputFolder)
+void PartialFolder::leave()
+{
+    if (m_path.isEmpty())
+        return;
+    if (!m_fileName.isEmpty())
+        ::unlink(SystemFileName::toBytes(outputPath()).constData());
+    if (m_lock >= 0)
+        ::close(std::exchange(m_lock, -1));
+    m_path.clear();
+}
+
+std::optional<SegmentManifest>
+PartialFolder::takeOverSegments(const QString &outputFolder, const std::function<bool(const SegmentManifest &)> &wanted)
+{
+    const Descriptor folder(
+        ::open(SystemFileName::toBytes(outputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor own(::open(SystemFileName::toBytes(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0 || own.fd < 0)
+        return std::nullopt;
+    const QByteArray prefix = Prefix.toLatin1();
+    const QByteArray ownName = SystemFileName::toBytes(QFileInfo(m_path).fileName());
+    for (const QByteArray &name : namesIn(folder.fd)) {
+        if (!name.startsWith(prefix) || name == ownName)
+            continue;
+        const std::unique_ptr<DeadWriter> writer = openDeadWriter(folder.fd, name);
+        if (!writer)
+            continue;
+        std::optional<SegmentManifest> found =
+            SegmentManifest::read(QDir(outputFolder).filePath(SystemFileName::fromBytes(name)));
+        if (!found || !wanted(*found))
+            continue;
+        for (const int piece : QSet<int>(found->done)) {
+            const QByteArray pieceName = SystemFileName::toBytes(found->pieceName(piece));
+            if (::renameat(writer->folder, pieceName.constData(), own.fd, pieceName.constData()) != 0)
+                found->done.remove(piece);
+        }
+        removePlaceholder(folder.fd, *writer);
+        emptyFolder(writer->folder);
+        ::unlinkat(folder.fd, name.constData(), AT_REMOVEDIR);
+        return found;
+    }
+    return std::nullopt;
+}
+
+void PartialFolder::removeLeftovers(const QString &outputFolder, qint64 keepResumableSeconds)
 {
     const Descriptor folder(
         ::open(SystemFileName::toBytes(outputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -276,7 +382,7 @@ void PartialFolder::removeLeftovers(const QString &outputFolder)
     const QByteArray prefix = Prefix.toLatin1();
     for (const QByteArray &name : namesIn(folder.fd)) {
         if (name.startsWith(prefix))
-            removeDeadWriter(folder.fd, name);
+            removeDeadWriter(folder.fd, name, keepResumableSeconds);
     }
 }
 

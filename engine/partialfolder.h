@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/segmentmanifest.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -52,11 +55,23 @@ public:
     void markKept();
     // Removes the folder with what is in it.
     void remove();
+    // Lets the folder go without removing it, for a later run to go on from what it
+    // holds; the file the encoder wrote goes.
+    void leave();
 
     // Removes the folders of writers that are gone from outputFolder, with the
     // empty placeholders they made. Only folders of this user that carry the marker
-    // and whose lock nobody holds are touched; everything else stays.
-    static void removeLeftovers(const QString &outputFolder);
+    // and whose lock nobody holds are touched; everything else stays. A folder that
+    // holds finished segments (SegmentManifest) stays until its manifest is
+    // keepResumableSeconds old; its placeholder goes at once all the same.
+    static void removeLeftovers(const QString &outputFolder, qint64 keepResumableSeconds = 0);
+
+    // Looks in outputFolder for the folder of a writer that is gone holding
+    // segments of the conversion that wanted() accepts, moves its finished pieces
+    // into this folder and removes it. The manifest found, with the pieces moved;
+    // nothing when there is none.
+    std::optional<SegmentManifest> takeOverSegments(const QString &outputFolder,
+                                                    const std::function<bool(const SegmentManifest &)> &wanted);
 
     // The identity of what stands at path, the name itself (a link is not followed).
     static std::optional<FileId> idOf(const QString &path);

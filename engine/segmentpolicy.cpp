@@ -1,0 +1,68 @@
+#include "engine/segmentpolicy.h"
+
+#include "encoder/ffmpegprofiles.h"
+#include "engine/sourcelayout.h"
+
+#include <QProcess>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+// Encoders that already keep every core busy on their own: more runs beside them
+// only share the same cores and add the joins.
+const QSet<QString> ThreadedEncoders{QStringLiteral("libx264"), QStringLiteral("libx265"),
+                                     QStringLiteral("libvpx-vp9"), QStringLiteral("libsvtav1")};
+const QSet<QString> CodecOptions{QStringLiteral("-vcodec"), QStringLiteral("-c:v"), QStringLiteral("-acodec"),
+                                 QStringLiteral("-c:a"), QStringLiteral("-c"), QStringLiteral("-codec")};
+
+QString valueAfter(const QStringList &arguments, const QString &option)
+{
+    const qsizetype at = arguments.indexOf(option);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+}
+
+QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile)
+{
+    const QStringList arguments = QProcess::splitCommand(profile.paramsText());
+    if (arguments.contains(QStringLiteral("-vn")))
+        return QStringLiteral("sound only");
+    // The disc targets write program streams with their own clock and buffer
+    // model, which a stream copy of joined pieces does not keep.
+    if (arguments.contains(QStringLiteral("-target")))
+        return QStringLiteral("a disc target");
+    if (arguments.contains(QStringLiteral("-pass")))
+        return QStringLiteral("two passes");
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (!CodecOptions.contains(arguments.at(i)))
+            continue;
+        if (arguments.at(i + 1) == QLatin1String("copy"))
+            return QStringLiteral("a stream copy");
+        if (ThreadedEncoders.contains(arguments.at(i + 1)))
+            return QStringLiteral("an encoder that uses every core");
+    }
+    return {};
+}
+
+QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile, const SourceLayout &source, double leastSeconds)
+{
+    if (QString refused = refusal(profile); !refused.isEmpty())
+        return refused;
+    if (!source.hasVideo)
+        return QStringLiteral("no video");
+    if (source.seconds <= 0)
+        return QStringLiteral("no duration");
+    if (source.seconds < leastSeconds)
+        return QStringLiteral("too short");
+    // A profile that sets its own frame rate makes frames on a grid of its own; each
+    // segment would start that grid afresh, and a join could gain or lose a frame.
+    // Where the source already has that rate, nothing is made or dropped.
+    const QString rate = valueAfter(QProcess::splitCommand(profile.paramsText()), QStringLiteral("-r"));
+    if (!rate.isEmpty()) {
+        const double wanted = rate.toDouble();
+        if (source.frameRate <= 0 || std::abs(wanted - source.frameRate) > source.frameRate * 0.002)
+            return QStringLiteral("a frame rate of its own");
+    }
+    return {};
+}

@@ -1,0 +1,89 @@
+#include "engine/sourcelayout.h"
+
+#include "engine/segmentplan.h"
+#include "shell/systemfilename.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+bool isPicture(const AVStream *stream)
+{
+    return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+}
+
+std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments)
+{
+    AVFormatContext *context = nullptr;
+    const QByteArray file = SystemFileName::toBytes(path);
+    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        avformat_close_input(&context);
+        return std::nullopt;
+    }
+    SourceLayout layout;
+    const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        layout.seconds = double(context->duration) / AV_TIME_BASE;
+    int video = -1;
+    for (unsigned int i = 0; i < context->nb_streams; ++i) {
+        const AVStream *stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_AUDIO)
+            layout.hasAudio = true;
+        if (type == AVMEDIA_TYPE_VIDEO && !isPicture(stream) && video < 0) {
+            video = int(i);
+            layout.hasVideo = true;
+            const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0)
+                layout.frameRate = av_q2d(rate);
+        }
+    }
+    if (video >= 0 && layout.seconds > 0) {
+        const AVStream *stream = context->streams[video];
+        AVPacket *packet = av_packet_alloc();
+        for (const double cut : SegmentPlan::evenCuts(layout.seconds, segments)) {
+            const int64_t target = av_rescale_q(int64_t((cut + start) * AV_TIME_BASE), AV_TIME_BASE_Q,
+                                                stream->time_base);
+            if (av_seek_frame(context, video, target, AVSEEK_FLAG_BACKWARD) < 0)
+                continue;
+            // The first video packet after a seek backward is the key frame it landed on.
+            for (int read = 0; packet && read < 1000 && av_read_frame(context, packet) >= 0; ++read) {
+                const bool found = packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY)
+                                   && packet->pts != AV_NOPTS_VALUE;
+                if (found)
+                    layout.keyFrames << packet->pts * av_q2d(stream->time_base) - start;
+                const bool otherVideo = packet->stream_index == video;
+                av_packet_unref(packet);
+                if (found || otherVideo)
+                    break;
+            }
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&context);
+    return layout;
+}
+
+std::optional<double> SourceLayout::firstPacketSeconds(const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    const QByteArray file = SystemFileName::toBytes(path);
+    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    std::optional<double> first;
+    AVPacket *packet = av_packet_alloc();
+    if (avformat_find_stream_info(context, nullptr) >= 0 && packet && av_read_frame(context, packet) >= 0) {
+        const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (stamp != AV_NOPTS_VALUE)
+            first = stamp * av_q2d(context->streams[packet->stream_index]->time_base) - start;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    return first;
+}
