@@ -43,9 +43,10 @@ ConversionJob::~ConversionJob()
     m_startTimer.cancel();
     m_encoder.disconnect(this);
     m_encoder.endNow();
+    const OutputReservations::Fate fate = unfinishedFate();
     m_segments.reset();
     m_readBack.reset();
-    (void)m_outputs.release(m_outputPath, unfinishedFate());
+    (void)m_outputs.release(m_outputPath, fate);
 }
 
 OutputReservations::Fate ConversionJob::unfinishedFate() const
@@ -258,8 +259,13 @@ bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceL
     wanted.extension = profile.extensionText();
     wanted.seconds = source.seconds;
     wanted.separateAudio = source.hasAudio;
-    std::optional<SegmentManifest> manifest = m_outputs.takeOverSegments(
-        m_outputPath, [&wanted](const SegmentManifest &found) { return found.sameConversionAs(wanted); });
+    std::optional<SegmentManifest> manifest =
+        m_outputs.takeOverSegments(m_outputPath, [&wanted](const SegmentManifest &found) {
+            using Claim = PartialFolder::Claim;
+            if (found.sameConversionAs(wanted))
+                return Claim::Take;
+            return found.staleVersionOf(wanted) ? Claim::Remove : Claim::Leave;
+        });
     const int cores = freeCores();
     if (manifest) {
         WriteLog(QStringLiteral("Inf - Going on from %1 finished segments of %2")

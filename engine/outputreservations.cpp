@@ -181,12 +181,13 @@ QString OutputReservations::release(const QString &path, Fate fate)
 }
 
 std::optional<SegmentManifest>
-OutputReservations::takeOverSegments(const QString &path, const std::function<bool(const SegmentManifest &)> &wanted)
+OutputReservations::takeOverSegments(const QString &path,
+                                     const std::function<PartialFolder::Claim(const SegmentManifest &)> &claim)
 {
     const auto found = m_held.find(path);
     if (found == m_held.end() || found->second.partial.path().isEmpty())
         return std::nullopt;
-    return found->second.partial.takeOverSegments(QFileInfo(path).path(), wanted);
+    return found->second.partial.takeOverSegments(QFileInfo(path).path(), claim);
 }
 
 void OutputReservations::discard(const QString &path, Held &held)

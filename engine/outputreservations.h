@@ -62,10 +62,10 @@ public:
     bool isHeld(const QString &path) const { return m_held.count(path) > 0; }
 
     // The finished segments that a writer gone before left of the conversion that
-    // wanted() accepts, moved into the private folder of the reservation of path
+    // claim() takes, moved into the private folder of the reservation of path
     // (see PartialFolder::takeOverSegments).
-    std::optional<SegmentManifest> takeOverSegments(const QString &path,
-                                                    const std::function<bool(const SegmentManifest &)> &wanted);
+    std::optional<SegmentManifest>
+    takeOverSegments(const QString &path, const std::function<PartialFolder::Claim(const SegmentManifest &)> &claim);
 
     // How long the private folder of a writer gone before is kept when it holds
     // finished segments; 0 removes it with the rest.

@@ -341,7 +341,7 @@ void PartialFolder::leave()
 }
 
 std::optional<SegmentManifest>
-PartialFolder::takeOverSegments(const QString &outputFolder, const std::function<bool(const SegmentManifest &)> &wanted)
+PartialFolder::takeOverSegments(const QString &outputFolder, const std::function<Claim(const SegmentManifest &)> &claim)
 {
     const Descriptor folder(
         ::open(SystemFileName::toBytes(outputFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -350,6 +350,7 @@ PartialFolder::takeOverSegments(const QString &outputFolder, const std::function
         return std::nullopt;
     const QByteArray prefix = Prefix.toLatin1();
     const QByteArray ownName = SystemFileName::toBytes(QFileInfo(m_path).fileName());
+    std::optional<SegmentManifest> taken;
     for (const QByteArray &name : namesIn(folder.fd)) {
         if (!name.startsWith(prefix) || name == ownName)
             continue;
@@ -358,19 +359,24 @@ PartialFolder::takeOverSegments(const QString &outputFolder, const std::function
             continue;
         std::optional<SegmentManifest> found =
             SegmentManifest::read(QDir(outputFolder).filePath(SystemFileName::fromBytes(name)));
-        if (!found || !wanted(*found))
+        if (!found)
             continue;
-        for (const int piece : QSet<int>(found->done)) {
-            const QByteArray pieceName = SystemFileName::toBytes(found->pieceName(piece));
-            if (::renameat(writer->folder, pieceName.constData(), own.fd, pieceName.constData()) != 0)
-                found->done.remove(piece);
+        const Claim claimed = claim(*found);
+        if (claimed == Claim::Leave || (claimed == Claim::Take && taken))
+            continue;
+        if (claimed == Claim::Take) {
+            for (const int piece : QSet<int>(found->done)) {
+                const QByteArray pieceName = SystemFileName::toBytes(found->pieceName(piece));
+                if (::renameat(writer->folder, pieceName.constData(), own.fd, pieceName.constData()) != 0)
+                    found->done.remove(piece);
+            }
+            taken = std::move(found);
         }
         removePlaceholder(folder.fd, *writer);
         emptyFolder(writer->folder);
         ::unlinkat(folder.fd, name.constData(), AT_REMOVEDIR);
-        return found;
     }
-    return std::nullopt;
+    return taken;
 }
 
 void PartialFolder::removeLeftovers(const QString &outputFolder, qint64 keepResumableSeconds)

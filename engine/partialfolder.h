@@ -66,12 +66,18 @@ public:
     // keepResumableSeconds old; its placeholder goes at once all the same.
     static void removeLeftovers(const QString &outputFolder, qint64 keepResumableSeconds = 0);
 
-    // Looks in outputFolder for the folder of a writer that is gone holding
-    // segments of the conversion that wanted() accepts, moves its finished pieces
-    // into this folder and removes it. The manifest found, with the pieces moved;
-    // nothing when there is none.
+    // What a later run makes of the segments a writer that is gone left.
+    enum class Claim {
+        Leave,  // another conversion's
+        Take,   // this conversion's: its finished pieces move here
+        Remove, // this conversion's of a source that has changed since: of no use
+    };
+    // Looks in outputFolder for the folders of writers that are gone holding
+    // segments, asks claim() of each, moves the finished pieces of the first one
+    // taken into this folder and removes it, and removes those of no use. The
+    // manifest taken, with the pieces moved; nothing when there is none.
     std::optional<SegmentManifest> takeOverSegments(const QString &outputFolder,
-                                                    const std::function<bool(const SegmentManifest &)> &wanted);
+                                                    const std::function<Claim(const SegmentManifest &)> &claim);
 
     // The identity of what stands at path, the name itself (a link is not followed).
     static std::optional<FileId> idOf(const QString &path);

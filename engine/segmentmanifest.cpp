@@ -32,6 +32,12 @@ bool SegmentManifest::sameConversionAs(const SegmentManifest &other) const
            && extension == other.extension;
 }
 
+bool SegmentManifest::staleVersionOf(const SegmentManifest &other) const
+{
+    return sourcePath == other.sourcePath && profileId == other.profileId && params == other.params
+           && extension == other.extension && !sameConversionAs(other);
+}
+
 QString SegmentManifest::pieceName(int piece) const
 {
     if (piece == AudioPiece)

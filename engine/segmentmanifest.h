@@ -29,8 +29,10 @@ struct SegmentManifest
     QList<Segment> segments;
     QSet<int> done;
 
-    // The same conversion: source, its version, profile and cuts' source length.
+    // The same conversion: source, its version, and profile.
     bool sameConversionAs(const SegmentManifest &other) const;
+    // The same source and profile, the source changed since.
+    bool staleVersionOf(const SegmentManifest &other) const;
 
     QByteArray text() const;
     static std::optional<SegmentManifest> fromText(const QByteArray &text);

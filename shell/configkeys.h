@@ -49,4 +49,12 @@ inline constexpr IntegerKey OutputProfile{"Settings\\OutputProfile", 1};
 // home folder until then.
 inline const StringKey AddFolder{"Settings\\AddFolder", [] { return QDir::homePath(); }};
 
+// Segmented conversions: a long file is cut into segments converted at once on the
+// free processors (off: every file in one encoder run); from this many seconds of
+// the source on; the finished segments of a conversion that did not end are kept
+// this many days for a later run of it to go on from.
+inline constexpr BooleanKey Segments{"Settings\\Segments", true};
+inline constexpr IntegerKey SegmentSeconds{"Settings\\SegmentSeconds", 120};
+inline constexpr IntegerKey SegmentKeepDays{"Settings\\SegmentKeepDays", 7};
+
 } // namespace ConfigKeys

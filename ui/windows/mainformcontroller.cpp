@@ -118,6 +118,7 @@ void MainFormController::restoreSavedList()
 void MainFormController::wireWindow()
 {
     applyConvertCount();
+    applySegments();
     m_engine.setSelectedProfileReader([this] { return m_form.selectedProfileId(); });
     connect(&m_engine, &ConversionEngine::countersChanged, this, &MainFormController::showCounters);
 
@@ -461,6 +462,7 @@ void MainFormController::AdvancedSettings1Click()
     connectSettingsWindow(window);
     window.FormShow(m_inifile.ReadInteger(ConfigKeys::ConvertCount), m_inifile.ReadInteger(ConfigKeys::UsedSkin),
                     ProgramFolder() + QStringLiteral("Languages"), CurrentLanguage());
+    window.showSegments(m_inifile.ReadBoolean(ConfigKeys::Segments));
     LoadLanguage(&window, QStringLiteral("SettingsWindow"), window.selectedLanguage(), m_captions);
     NameControlsByCaptions(&window);
     window.setWindowTitle(Translate(Tsettings_form::TitleText));
@@ -474,6 +476,10 @@ void MainFormController::connectSettingsWindow(Tsettings_form &window)
                 m_inifile.WriteInteger(ConfigKeys::ConvertCount, index);
                 applyConvertCount();
             });
+    connect(&window, &Tsettings_form::segmentsChosen, this, [this](bool on) {
+        m_inifile.WriteBoolean(ConfigKeys::Segments, on);
+        applySegments();
+    });
     connect(&window, &Tsettings_form::skinChosen, this, [this](int position) {
         m_inifile.WriteInteger(ConfigKeys::UsedSkin, position);
         SkinLibrary::applyPosition(position);
@@ -495,6 +501,15 @@ void MainFormController::applyConvertCount()
     // The stored count is outside input (a hand-edited settings file); only 0 to 3,
     // for one to four conversions at once, mean anything.
     m_engine.setMaxParallel(std::clamp(m_inifile.ReadInteger(ConfigKeys::ConvertCount), 0, 3) + 1);
+}
+
+void MainFormController::applySegments()
+{
+    m_engine.setSegmentsAllowed(m_inifile.ReadBoolean(ConfigKeys::Segments));
+    // Hand-edited values below the least sensible ones are taken as those.
+    m_engine.setSegmentLeastSeconds(std::max(m_inifile.ReadInteger(ConfigKeys::SegmentSeconds), 1));
+    m_engine.setResumableKeptSeconds(qint64(std::max(m_inifile.ReadInteger(ConfigKeys::SegmentKeepDays), 0)) * 24
+                                     * 3600);
 }
 
 void MainFormController::applyInterfaceTexts()

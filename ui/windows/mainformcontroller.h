@@ -106,6 +106,8 @@ private:
     void pathsDropped(const QStringList &paths, int ignored);
     // The stored number of conversions at once, for the engine.
     void applyConvertCount();
+    // The segment settings, as stored, to the engine.
+    void applySegments();
     // The held texts of the language: hints, prompts, the grid's hints.
     void applyInterfaceTexts();
     // Greys the formats and profiles whose encoder the installed ffmpeg lacks, and

@@ -7,6 +7,7 @@
 #include "ui/windows/captionnames.h"
 #include "ui/windows/fixeddialogflags.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -91,6 +92,12 @@ Tsettings_form::Tsettings_form(QWidget *parent)
     m_close->setGeometry(365, 128, 112, 30);
     m_close->setDefault(true);
 
+    // Beside the Close button, where the window has room for one more row.
+    m_segments = new QCheckBox(QStringLiteral("Use every processor for long files"), this);
+    m_segments->setObjectName(QStringLiteral("CheckBox1"));
+    m_segments->setGeometry(12, 131, 345, 24);
+    connect(m_segments, &QCheckBox::clicked, this, &Tsettings_form::segmentsChosen);
+
     // activated, not currentIndexChanged: only a user's pick counts.
     connect(m_convertCount, &QComboBox::activated, this, &Tsettings_form::ComboBox1Change);
     connect(m_skin, &QComboBox::activated, this, &Tsettings_form::ComboBox2Change);
@@ -114,6 +121,11 @@ void Tsettings_form::FormShow(int convertCount, int usedSkin, const QString &lan
                                                       : currentLanguage;
     // MatchFixedString compares whole texts without regard to letter case.
     m_language->setCurrentIndex(m_language->findText(wanted, Qt::MatchFixedString));
+}
+
+void Tsettings_form::showSegments(bool on)
+{
+    m_segments->setChecked(on);
 }
 
 QString Tsettings_form::selectedLanguage() const

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -27,6 +28,9 @@ public:
     void FormShow(int convertCount, int usedSkin, const QString &languagesFolder,
                   const QString &currentLanguage);
 
+    // Ticks the segments box as "Settings\Segments" says; announces nothing.
+    void showSegments(bool on);
+
     // The text of the selected language item; empty when none is selected. The
     // caller loads the window's captions in this language after FormShow.
     QString selectedLanguage() const;
@@ -41,6 +45,7 @@ public:
     QComboBox *lang_combo() const { return m_language; }
     QComboBox *ComboBox2() const { return m_skin; }
     QPushButton *OKBut() const { return m_close; }
+    QCheckBox *CheckBox1() const { return m_segments; }
 
 signals:
     // The index picked in the first list: 0..3 for one to four conversions.
@@ -49,6 +54,8 @@ signals:
     void skinChosen(int position);
     // The language name picked.
     void languageChosen(const QString &language);
+    // The segments box was ticked or cleared.
+    void segmentsChosen(bool on);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,4 +74,5 @@ private:
     QLabel *m_skinLabel = nullptr;
     QComboBox *m_skin = nullptr;
     QPushButton *m_close = nullptr;
+    QCheckBox *m_segments = nullptr;
 };
