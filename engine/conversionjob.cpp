@@ -85,7 +85,10 @@ void ConversionJob::stop()
         break;
     case Step::Running:
         m_stopRequested = true;
-        if (m_segments)
+        if (m_layoutRead && !m_layoutTaken) {
+            // Nothing launched yet, and nothing will be.
+            finish({Ending::Stopped, {}, false});
+        } else if (m_segments)
             m_segments->stop();
         else
             m_encoder.Kill();
@@ -109,21 +112,7 @@ void ConversionJob::ConvertVideoTimer()
     }
     const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(profileIndex)];
     WriteLog(QStringLiteral("Inf - ") + ProfileParamsFor(profile, m_sourceVideoCodec));
-    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(profile).isEmpty()) {
-        ConvertFile(profile, std::nullopt);
-        return;
-    }
-    // Where the cuts may go is read off the event loop: opening a film over the
-    // network may take its time. The job stays starting meanwhile, and a stop ends it.
-    m_layoutRead = std::make_unique<QFutureWatcher<std::optional<SourceLayout>>>();
-    connect(m_layoutRead.get(), &QFutureWatcher<std::optional<SourceLayout>>::finished, this, [this, &profile] {
-        if (m_step == Step::Starting)
-            ConvertFile(profile, m_layoutRead->result());
-    });
-    m_layoutRead->setFuture(QtConcurrent::run(
-        [read = m_settings.readSourceLayout, path = m_sourcePath, segments = std::max(freeCores(), 1)] {
-            return read(path, segments);
-        }));
+    ConvertFile(profile);
 }
 
 int ConversionJob::freeCores() const
@@ -131,11 +120,12 @@ int ConversionJob::freeCores() const
     return std::min(m_settings.cores, m_settings.cores - m_settings.encodersRunning());
 }
 
-void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source)
+void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
 {
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + m_videoId);
     moveTo(Step::Running);
 
+    // The name is reserved now, in the order the conversions start, whatever comes after.
     const PreparedConversion prepared = PreparedConversion::prepare(
         m_outputs, profile, m_settings.outputFolderPathOf(m_videoId), m_sourcePath,
         OutputReservations::Writes::ThroughPartialFolder, m_sourceVideoCodec);
@@ -155,6 +145,26 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile, const std::opti
     m_encoder.setWorkingDirectory(ProgramFolder());
     m_encoder.setPriority(EncoderProcess::Priority::Idle);
     m_encoder.setEndsWithProgram(true);
+    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(profile).isEmpty()) {
+        launch(profile, std::nullopt);
+        return;
+    }
+    // Where the cuts may go is read off the event loop: opening a film over the
+    // network may take its time. A stop meanwhile ends the job at once.
+    m_layoutRead = std::make_unique<QFutureWatcher<std::optional<SourceLayout>>>();
+    connect(m_layoutRead.get(), &QFutureWatcher<std::optional<SourceLayout>>::finished, this, [this, &profile] {
+        if (m_step != Step::Running || std::exchange(m_layoutTaken, true))
+            return;
+        launch(profile, m_layoutRead->result());
+    });
+    m_layoutRead->setFuture(QtConcurrent::run(
+        [read = m_settings.readSourceLayout, path = m_sourcePath, segments = std::max(freeCores(), 1)] {
+            return read(path, segments);
+        }));
+}
+
+void ConversionJob::launch(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source)
+{
     if (source && startSegments(profile, *source))
         return;
     m_sinceLaunch.start();

@@ -96,7 +96,9 @@ signals:
 
 private:
     void ConvertVideoTimer();
-    void ConvertFile(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source);
+    void ConvertFile(const TFFMPEG_Params_2 &profile);
+    // Starts the encoder run, or the segments' runs where the source is cut.
+    void launch(const TFFMPEG_Params_2 &profile, const std::optional<SourceLayout> &source);
     // Cuts the conversion into segments, or goes on with what an earlier run of it
     // left; false when it converts in one piece.
     bool startSegments(const TFFMPEG_Params_2 &profile, const SourceLayout &source);
@@ -128,6 +130,7 @@ private:
     TLoadTimer m_startTimer;
     EncoderProcess m_encoder;
     std::unique_ptr<QFutureWatcher<std::optional<SourceLayout>>> m_layoutRead;
+    bool m_layoutTaken = false; // the source's layout, once read, has been acted on
     std::unique_ptr<SegmentedRun> m_segments;
     std::unique_ptr<OutputCheck> m_readBack;
     ProgressState m_progress;

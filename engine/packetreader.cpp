@@ -57,11 +57,16 @@ bool isPlayable(const AVStream *stream)
 }
 }
 
-PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<bool> &cancelled,
-                                         std::chrono::steady_clock::time_point deadline)
+void PacketReader::quietLibrary()
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_callback(logCallback); });
+}
+
+PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<bool> &cancelled,
+                                         std::chrono::steady_clock::time_point deadline)
+{
+    quietLibrary();
 
     Reading reading;
     Interrupt interrupt{cancelled, deadline};

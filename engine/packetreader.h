@@ -33,4 +33,8 @@ public:
 
     static Reading read(const QString &path, const std::atomic<bool> &cancelled,
                         std::chrono::steady_clock::time_point deadline);
+
+    // The library's complaints go to the reading that caused them, never to the
+    // standard error; other readers of the library in this process call it too.
+    static void quietLibrary();
 };

@@ -1,5 +1,6 @@
 #include "engine/sourcelayout.h"
 
+#include "engine/packetreader.h"
 #include "engine/segmentplan.h"
 #include "shell/systemfilename.h"
 
@@ -16,6 +17,7 @@ bool isPicture(const AVStream *stream)
 
 std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments)
 {
+    PacketReader::quietLibrary();
     AVFormatContext *context = nullptr;
     const QByteArray file = SystemFileName::toBytes(path);
     if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
@@ -70,6 +72,7 @@ std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments
 
 std::optional<double> SourceLayout::firstPacketSeconds(const QString &path)
 {
+    PacketReader::quietLibrary();
     AVFormatContext *context = nullptr;
     const QByteArray file = SystemFileName::toBytes(path);
     if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
