@@ -145,7 +145,7 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     m_encoder.setWorkingDirectory(ProgramFolder());
     m_encoder.setPriority(EncoderProcess::Priority::Idle);
     m_encoder.setEndsWithProgram(true);
-    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(profile).isEmpty()) {
+    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(ProfileParamsFor(profile, m_sourceVideoCodec)).isEmpty()) {
         launch(profile, std::nullopt);
         return;
     }
@@ -254,12 +254,12 @@ void ConversionJob::outputWritten(const QString &failure)
 
 bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceLayout &source)
 {
-    const QString refused = SegmentPolicy::refusal(profile, source, m_settings.segmentLeastSeconds);
+    const QString params = ProfileParamsFor(profile, m_sourceVideoCodec);
+    const QString refused = SegmentPolicy::refusal(params, source, m_settings.segmentLeastSeconds);
     if (!refused.isEmpty() || !m_sourceAtStart) {
         WriteLog(QStringLiteral("Inf - Converted in one piece: ") + (refused.isEmpty() ? m_sourcePath : refused));
         return false;
     }
-    const QString params = ProfileParamsFor(profile, m_sourceVideoCodec);
     SegmentManifest wanted;
     wanted.sourcePath = QFileInfo(m_sourcePath).absoluteFilePath();
     wanted.sourceSize = m_sourceAtStart->size;

@@ -1,6 +1,5 @@
 #include "engine/segmentpolicy.h"
 
-#include "encoder/ffmpegprofiles.h"
 #include "engine/sourcelayout.h"
 
 #include <QProcess>
@@ -23,9 +22,9 @@ QString valueAfter(const QStringList &arguments, const QString &option)
 }
 }
 
-QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile)
+QString SegmentPolicy::refusal(const QString &params)
 {
-    const QStringList arguments = QProcess::splitCommand(profile.paramsText());
+    const QStringList arguments = QProcess::splitCommand(params);
     if (arguments.contains(QStringLiteral("-vn")))
         return QStringLiteral("sound only");
     // The disc targets write program streams with their own clock and buffer
@@ -45,9 +44,9 @@ QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile)
     return {};
 }
 
-QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile, const SourceLayout &source, double leastSeconds)
+QString SegmentPolicy::refusal(const QString &params, const SourceLayout &source, double leastSeconds)
 {
-    if (QString refused = refusal(profile); !refused.isEmpty())
+    if (QString refused = refusal(params); !refused.isEmpty())
         return refused;
     if (!source.hasVideo)
         return QStringLiteral("no video");
@@ -58,7 +57,7 @@ QString SegmentPolicy::refusal(const TFFMPEG_Params_2 &profile, const SourceLayo
     // A profile that sets its own frame rate makes frames on a grid of its own; each
     // segment would start that grid afresh, and a join could gain or lose a frame.
     // Where the source already has that rate, nothing is made or dropped.
-    const QString rate = valueAfter(QProcess::splitCommand(profile.paramsText()), QStringLiteral("-r"));
+    const QString rate = valueAfter(QProcess::splitCommand(params), QStringLiteral("-r"));
     if (!rate.isEmpty()) {
         const double wanted = rate.toDouble();
         if (source.frameRate <= 0 || std::abs(wanted - source.frameRate) > source.frameRate * 0.002)

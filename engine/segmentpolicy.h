@@ -3,7 +3,6 @@
 #include <QString>
 
 struct SourceLayout;
-struct TFFMPEG_Params_2;
 
 // Which conversions are cut into segments. Each refusal is one of the reasons
 // listed in ARCHITECTURE.md ("Segmented conversions"), measured on this program's
@@ -11,8 +10,9 @@ struct TFFMPEG_Params_2;
 class SegmentPolicy
 {
 public:
-    // Why the profile's conversions are never cut; empty when they may be.
-    static QString refusal(const TFFMPEG_Params_2 &profile);
-    // Why this source is not cut with this profile; empty when it may be.
-    static QString refusal(const TFFMPEG_Params_2 &profile, const SourceLayout &source, double leastSeconds);
+    // Why conversions with these profile arguments (ProfileParamsFor) are never
+    // cut; empty when they may be.
+    static QString refusal(const QString &params);
+    // Why this source is not cut with these arguments; empty when it may be.
+    static QString refusal(const QString &params, const SourceLayout &source, double leastSeconds);
 };
