@@ -1,6 +1,7 @@
 #include "ui/skins/skinlibrary.h"
 #include "ui/windows/tsettings_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,8 @@ private slots:
     void designCaptionsCarryComponentNames();
     void skinListInStoreOrder();
     void closeButtonClosesWithoutSignals();
+    void segmentsBoxTellsOnlyTheUsersClicks_data();
+    void segmentsBoxTellsOnlyTheUsersClicks();
 
 private:
     static void makeLanguages(const QString &folder, const QStringList &files);
@@ -222,6 +225,8 @@ void TestSettingsForm::designCaptionsCarryComponentNames_data()
                             << "Skin:";
     QTest::newRow("OKBut") << "OKBut"
                            << "Close";
+    QTest::newRow("CheckBox1") << "CheckBox1"
+                               << "Use every processor for long files";
 }
 
 void TestSettingsForm::designCaptionsCarryComponentNames()
@@ -264,6 +269,26 @@ void TestSettingsForm::closeButtonClosesWithoutSignals()
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(skins.count(), 0);
+}
+
+void TestSettingsForm::segmentsBoxTellsOnlyTheUsersClicks_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestSettingsForm::segmentsBoxTellsOnlyTheUsersClicks()
+{
+    QFETCH(bool, stored);
+    Tsettings_form form;
+    QSignalSpy chosen(&form, &Tsettings_form::segmentsChosen);
+    form.showSegments(stored);
+    QCOMPARE(form.CheckBox1()->isChecked(), stored);
+    QCOMPARE(chosen.count(), 0);
+    QTest::mouseClick(form.CheckBox1(), Qt::LeftButton);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toBool(), !stored);
 }
 
 QTEST_MAIN(TestSettingsForm)
