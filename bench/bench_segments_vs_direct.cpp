@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     std::printf("\nmedians over %d rounds (ratios against direct):\n", rounds);
     for (const int id : profiles) {
         const TFFMPEG_Params_2 &profile = FFMPEG_Profiles[size_t(ProfileIndexByID(id))];
-        const QString refused = SegmentPolicy::refusal(ProfileParamsFor(profile, {}));
+        const QString refused = SegmentPolicy::refusal(ProfileParamsFor(profile, {}), profile.extensionText());
         const double plain = median(direct[id]);
         std::printf("  %3d %-48s direct %6.2f s | whole %6.2f s, %.3f | segmented %6.2f s, %.3f%s\n", id,
                     profile.Name, plain, median(whole[id]), median(whole[id]) / plain, median(cut[id]),

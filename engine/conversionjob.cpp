@@ -145,7 +145,7 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     m_encoder.setWorkingDirectory(ProgramFolder());
     m_encoder.setPriority(EncoderProcess::Priority::Idle);
     m_encoder.setEndsWithProgram(true);
-    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(ProfileParamsFor(profile, m_sourceVideoCodec)).isEmpty()) {
+    if (!m_settings.segmentsAllowed || !m_settings.readSourceLayout || !SegmentPolicy::refusal(ProfileParamsFor(profile, m_sourceVideoCodec), profile.extensionText()).isEmpty()) {
         launch(profile, std::nullopt);
         return;
     }
@@ -255,7 +255,7 @@ void ConversionJob::outputWritten(const QString &failure)
 bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceLayout &source)
 {
     const QString params = ProfileParamsFor(profile, m_sourceVideoCodec);
-    const QString refused = SegmentPolicy::refusal(params, source, m_settings.segmentLeastSeconds);
+    const QString refused = SegmentPolicy::refusal(params, profile.extensionText(), source, m_settings.segmentLeastSeconds);
     if (!refused.isEmpty() || !m_sourceAtStart) {
         WriteLog(QStringLiteral("Inf - Converted in one piece: ") + (refused.isEmpty() ? m_sourcePath : refused));
         return false;

@@ -9,9 +9,12 @@
 
 namespace {
 // Encoders that already keep every core busy on their own: more runs beside them
-// only share the same cores and add the joins.
+// only share the same cores and add the joins. x264 keeps two or three of six busy
+// at 1080p (its lookahead and the decoding before it run one frame after the
+// other), and its segments join cleanly in MP4, so there it is cut.
 const QSet<QString> ThreadedEncoders{QStringLiteral("libx264"), QStringLiteral("libx265"),
                                      QStringLiteral("libvpx-vp9"), QStringLiteral("libsvtav1")};
+const QString CutInMp4 = QStringLiteral("libx264");
 const QSet<QString> CodecOptions{QStringLiteral("-vcodec"), QStringLiteral("-c:v"), QStringLiteral("-acodec"),
                                  QStringLiteral("-c:a"), QStringLiteral("-c"), QStringLiteral("-codec")};
 
@@ -22,7 +25,7 @@ QString valueAfter(const QStringList &arguments, const QString &option)
 }
 }
 
-QString SegmentPolicy::refusal(const QString &params)
+QString SegmentPolicy::refusal(const QString &params, const QString &extension)
 {
     const QStringList arguments = QProcess::splitCommand(params);
     if (arguments.contains(QStringLiteral("-vn")))
@@ -38,15 +41,19 @@ QString SegmentPolicy::refusal(const QString &params)
             continue;
         if (arguments.at(i + 1) == QLatin1String("copy"))
             return QStringLiteral("a stream copy");
-        if (ThreadedEncoders.contains(arguments.at(i + 1)))
+        const QString muxer = valueAfter(arguments, QStringLiteral("-f"));
+        const bool mp4 = muxer == QLatin1String("mp4") || muxer == QLatin1String("ipod")
+                         || (muxer.isEmpty() && extension == QLatin1String(".mp4"));
+        if (ThreadedEncoders.contains(arguments.at(i + 1)) && !(arguments.at(i + 1) == CutInMp4 && mp4))
             return QStringLiteral("an encoder that uses every core");
     }
     return {};
 }
 
-QString SegmentPolicy::refusal(const QString &params, const SourceLayout &source, double leastSeconds)
+QString SegmentPolicy::refusal(const QString &params, const QString &extension, const SourceLayout &source,
+                               double leastSeconds)
 {
-    if (QString refused = refusal(params); !refused.isEmpty())
+    if (QString refused = refusal(params, extension); !refused.isEmpty())
         return refused;
     if (!source.hasVideo)
         return QStringLiteral("no video");

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int AviProfile = 1;     // mpeg4 and MP3 in AVI: cut
-constexpr int AviH264Profile = 2; // libx264: never cut
+constexpr int AviH264Profile = 6; // libx264 in AVI: not cut
 constexpr int TimeoutMs = 15000;
 constexpr double SourceSeconds = 40;
 
@@ -163,7 +163,7 @@ void TestSegmentedConversion::decidesWhetherToCut_data()
     QTest::newRow("switched off: whole") << AviProfile << 4 << false << SourceSeconds << 0;
     QTest::newRow("shorter than the least: whole") << AviProfile << 4 << true << 9.5 << 0;
     QTest::newRow("no duration: whole") << AviProfile << 4 << true << 0.0 << 0;
-    QTest::newRow("x264 uses the cores: whole") << AviH264Profile << 4 << true << SourceSeconds << 0;
+    QTest::newRow("x264 in AVI: whole") << AviH264Profile << 4 << true << SourceSeconds << 0;
 }
 
 void TestSegmentedConversion::decidesWhetherToCut()

@@ -72,8 +72,11 @@ void TestSegmentPlan::cutOnlyWhereTheJoinStaysClean_data()
     QTest::newRow("FLV default") << 131 << 25.0 << true;
     QTest::newRow("a rate of its own, the source's") << 12 << 29.97 << true;
     QTest::newRow("a rate of its own, another") << 12 << 25.0 << false;
-    QTest::newRow("x264") << 2 << 25.0 << false;
-    QTest::newRow("x264 where the copy cannot be made") << 880 << 25.0 << false;
+    QTest::newRow("x264 in AVI") << 6 << 29.97 << false;
+    QTest::newRow("x264 in MKV") << 82 << 29.97 << false;
+    QTest::newRow("x264 in MP4") << 270 << 25.0 << true;
+    QTest::newRow("x264 in MP4 named by its extension") << 881 << 25.0 << true;
+    QTest::newRow("x264 in MP4 where the copy cannot be made") << 880 << 25.0 << true;
     QTest::newRow("x265") << 210 << 25.0 << false;
     QTest::newRow("VP9") << 200 << 25.0 << false;
     QTest::newRow("AV1") << 220 << 25.0 << false;
@@ -91,8 +94,9 @@ void TestSegmentPlan::cutOnlyWhereTheJoinStaysClean()
     source.seconds = 600;
     source.frameRate = sourceRate;
     source.hasVideo = source.hasAudio = true;
-    const QString params = ProfileParamsFor(FFMPEG_Profiles[size_t(ProfileIndexByID(profile))], {});
-    const QString refused = SegmentPolicy::refusal(params, source, 120);
+    const TFFMPEG_Params_2 &chosen = FFMPEG_Profiles[size_t(ProfileIndexByID(profile))];
+    const QString refused =
+        SegmentPolicy::refusal(ProfileParamsFor(chosen, {}), chosen.extensionText(), source, 120);
     QVERIFY2(refused.isEmpty() == cut, qPrintable(refused));
 }
 

@@ -108,6 +108,9 @@ void TestSegmentsRealEncoder::joinsAreInvisible_data()
     QTest::newRow("WMV: WMV 8 and WMA") << 121;
     QTest::newRow("FLV: Sorenson and MP3") << 131;
     QTest::newRow("MP4: Xvid and MP3") << 141;
+    QTest::newRow("MP4: H.264 and AAC") << 880;
+    QTest::newRow("MP4: H.264 High, lookahead, AAC") << 881;
+    QTest::newRow("MP4: H.264 with even sizes, AAC") << 270;
 }
 
 void TestSegmentsRealEncoder::joinsAreInvisible()
