@@ -180,8 +180,19 @@ void TestSegmentedConversion::decidesWhetherToCut()
     qputenv("FAKE_READBACK_SECONDS", QByteArray::number(std::max(int(seconds), 1)));
     QSignalSpy finished(m_engine.get(), &ConversionEngine::listFinished);
     const QString videoId = addEntry();
+    // One percentage for the whole conversion, however many runs tell theirs.
+    QList<qint64> percents;
+    connect(m_engine->job(videoId), &ConversionJob::progressed, this,
+            [&percents](std::optional<qint64> percent, std::optional<qint64>) {
+                if (percent)
+                    percents << *percent;
+            });
     QVERIFY(finished.wait(TimeoutMs));
     QCOMPARE(m_engine->rows().state(videoId), RowState::Done);
+    if (segments > 0) {
+        QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+        QCOMPARE(percents.last(), 100);
+    }
 
     const QList<FakeEncoderRun> runs = ReadFakeEncoderRuns(m_runsFile);
     QStringList expected;
