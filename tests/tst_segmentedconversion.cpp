@@ -275,13 +275,16 @@ void TestSegmentedConversion::laterRunGoesOnFromFinishedSegments_data()
     QTest::addColumn<bool>("newProgram");   // the first run's program ended (a crash, a quit)
     QTest::addColumn<bool>("changeSource"); // the source changed in between
     QTest::addColumn<int>("keptSeconds");   // how long finished segments are kept
+    QTest::addColumn<int>("ageSeconds");    // how old they are when the program starts again
     QTest::addColumn<QStringList>("madeAgain");
 
     const QStringList all{"audio.avi", "segment-000.avi", "segment-001.avi", "segment-002.avi", "segment-003.avi"};
-    QTest::newRow("after a stop: only the missing segment") << false << false << 3600 << QStringList{"segment-002.avi"};
-    QTest::newRow("after the program ended") << true << false << 3600 << QStringList{"segment-002.avi"};
-    QTest::newRow("a changed source is made again") << true << true << 3600 << all;
-    QTest::newRow("kept no time: made again") << true << false << 0 << all;
+    QTest::newRow("after a stop: only the missing segment")
+        << false << false << 3600 << 0 << QStringList{"segment-002.avi"};
+    QTest::newRow("after the program ended") << true << false << 3600 << 0 << QStringList{"segment-002.avi"};
+    QTest::newRow("a changed source is made again") << true << true << 3600 << 0 << all;
+    QTest::newRow("kept no time: made again") << true << false << 0 << 0 << all;
+    QTest::newRow("older than kept: made again") << true << false << 3600 << 7200 << all;
 }
 
 void TestSegmentedConversion::laterRunGoesOnFromFinishedSegments()
@@ -289,12 +292,19 @@ void TestSegmentedConversion::laterRunGoesOnFromFinishedSegments()
     QFETCH(bool, newProgram);
     QFETCH(bool, changeSource);
     QFETCH(int, keptSeconds);
+    QFETCH(int, ageSeconds);
     QFETCH(QStringList, madeAgain);
     m_engine->setResumableKeptSeconds(keptSeconds);
     // Every piece but segment 2 finishes; that one is still at work when it stops.
     qputenv("FAKE_SCRIPT", ("only segment-002\nsleep 20000\nonly\n" + QuickScript).toUtf8());
     const QString videoId = addEntry();
     QTRY_VERIFY_WITH_TIMEOUT(onlyManifest() && onlyManifest()->done.size() == 4, TimeoutMs);
+    if (ageSeconds > 0) {
+        QFile manifest(QDir(m_dir->filePath("out")).filePath(partialFolders().first() + "/" + SegmentManifest::FileName));
+        QVERIFY(manifest.open(QIODevice::ReadWrite));
+        QVERIFY(manifest.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    }
     if (newProgram) {
         // The program goes without a word, as at a quit or a crash.
         m_engine.reset();
