@@ -36,7 +36,7 @@ public:
     // How far back the rate looks: a quarter of the time so far, within these limits,
     // so that a short conversion still gets a steady figure and a long one follows a
     // change within half a minute.
-    static constexpr double ShortestWindow = 4;
+    static constexpr double ShortestWindow = 2;
     static constexpr double LongestWindow = 30;
     static constexpr double ShortestSpan = 1;
     static constexpr double MostHeldBack = 10;
