@@ -34,6 +34,8 @@ constexpr int FailedExit = 1;
 //     OUT must be the empty placeholder of inode i, else refuse (exit 1)
 //     t=$(mktemp -d DIR/.orvanta-partial-XXXXXX)      private, mode 0700
 //     trap: remove $t at every end; a signal ends the line with 128 + its number
+//     (SIGPIPE too: the shell tells of a killed encoder on a stderr whose reader
+//     may be gone, and would die of it without removing $t)
 //     ENCODER -nostdin ARGS... "$t"/NAME </dev/null || exit
 //     OUT still the placeholder of inode i: mv -fT "$t"/NAME OUT, else refuse )
 //
@@ -64,7 +66,7 @@ QByteArray shellLine(const ConversionCommand &command, const QString &output, qu
                         "t=$(mktemp -d "
                       + ShellWord(info.path() + QStringLiteral("/.orvanta-partial-XXXXXX"))
                       + ") || exit 1; trap 'rm -rf \"$t\"' EXIT; trap 'exit 129' HUP; trap 'exit 130' INT; "
-                        "trap 'exit 143' TERM; "
+                        "trap 'exit 141' PIPE; trap 'exit 143' TERM; "
                       + words.join(' ') + " </dev/null || exit; test -s " + written + " && " + isPlaceholder
                       + " && mv -fT " + written
                       + " \"$o\" || { printf 'not converted: %s is no longer its empty placeholder\\n' \"$o\" >&2; "

@@ -180,7 +180,7 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
         if (!reason.isEmpty()) {
             say(QStringLiteral("Failed: task %1: %2\n  %3").arg(number).arg(source, reason));
             // What only this host lacks is no finding about the task.
-            if (*folderIsThePlans && SystemFileName::status(task.sourcePath).isFile)
+            if (ProfileIndexByID(task.profileID) < 0)
                 states.record(number, TaskStates::State::Failed, reason);
             failed = true;
             continue;

@@ -218,12 +218,13 @@ int PrintPlanStatus(const CommandLine &commandLine, const QString &currentFolder
         return write((TaskNumbers::format(toDo) + QLatin1Char('\n')).toUtf8()) ? Success : FailedExit;
 
     using State = TaskStates::State;
-    QString text = QStringLiteral("%1 tasks: %2 done, %3 running, %4 failed, %5 pending")
-                       .arg(loaded->plan.tasks.size())
-                       .arg(counts[int(State::Done)])
-                       .arg(counts[int(State::Running)])
-                       .arg(counts[int(State::Failed)])
-                       .arg(counts[int(State::Pending)]);
+    const qsizetype total = qsizetype(loaded->plan.tasks.size());
+    QString text = (total == 1 ? QStringLiteral("1 task: ") : QStringLiteral("%1 tasks: ").arg(total))
+                   + QStringLiteral("%1 done, %2 running, %3 failed, %4 pending")
+                         .arg(counts[int(State::Done)])
+                         .arg(counts[int(State::Running)])
+                         .arg(counts[int(State::Failed)])
+                         .arg(counts[int(State::Pending)]);
     if (counts[int(State::Released)] > 0)
         text += QStringLiteral(", %1 released").arg(counts[int(State::Released)]);
     text += QLatin1Char('\n') + failures;
@@ -273,7 +274,7 @@ int PrintJobScript(const CommandLine &commandLine, const QString &currentFolder)
     const QByteArray logs = ShellWord(QDir(TaskStates(loaded->path).folder()).filePath(QStringLiteral("logs")));
     QByteArray script = "#!/bin/sh\n";
     script += "# Made by orvanta-convert --sbatch: converts the " + QByteArray::number(toDo.size())
-              + " tasks of the plan below that were still to do, " + QByteArray::number(stride)
+              + " tasks still to do of the plan that the last line names, " + QByteArray::number(stride)
               + " an array task.\n"
                 "# Submit it again to finish what is left: a task that is done says \"already done\".\n"
                 "# Exit status of a task: 0 done, 1 failed, 3 converted by another job right now.\n";
