@@ -220,6 +220,10 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
                 const int number = attempt->task->number;
                 if (file.ending == Ending::Done)
                     states.record(number, TaskStates::State::Done);
+                // A stop (scancel, a time limit) reaches the encoder too, which may end
+                // on its own first: that is no failure of the task.
+                else if (batch.interrupted())
+                    states.record(number, TaskStates::State::Pending);
                 else if (file.ending == Ending::Failed)
                     states.record(number, TaskStates::State::Failed, file.failureReason);
                 else if (file.left == BatchFile::Left::Skipped)
