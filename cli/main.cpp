@@ -56,6 +56,17 @@ int RunPlanAction(const CommandLine &commandLine)
     if (asked > 1)
         return Fail(QStringLiteral("Choose one of --plan, --run, --status, --sbatch, --parallel-lines, --release "
                                    "and --dry-run."));
+    // An option of one command given to another would be passed over without a word.
+    const bool taskOptions =
+        commandLine.taskGiven() || commandLine.tasksGiven() || commandLine.taskFromEnvRequested();
+    if ((taskOptions && !commandLine.runGiven())
+        || (commandLine.taskStrideGiven() && !commandLine.runGiven() && !commandLine.sbatchGiven())
+        || (commandLine.pendingRequested() && !commandLine.statusGiven())
+        || (commandLine.throttleGiven() && !commandLine.sbatchGiven())
+        || (commandLine.toolGiven() && !commandLine.sbatchGiven() && !commandLine.parallelLinesGiven()))
+        return Fail(QStringLiteral("--task, --tasks and --task-from-env go with --run, --task-stride with --run or "
+                                   "--sbatch, --pending with --status, --throttle with --sbatch, --tool with "
+                                   "--sbatch or --parallel-lines."));
     const QString current = QDir::currentPath();
     if (commandLine.runGiven())
         return RunPlannedTasks(commandLine, current);

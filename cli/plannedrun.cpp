@@ -135,6 +135,8 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
         request.logFile = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(commandLine.log()));
 
     const TaskStates states(planPath);
+    // A plan copied without the folder of its states gets a new one.
+    (void)states.make(&error);
     bool failed = false;
     bool runningElsewhere = false;
     std::optional<bool> folderIsThePlans;
@@ -186,6 +188,13 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
             continue;
         }
         TaskStates::Lock lock = states.tryLock(number, &error);
+        if (!lock.isHeld() && !error.isEmpty()) {
+            say(QStringLiteral("Failed: task %1: %2\n  Cannot lock the task in %3: %4")
+                    .arg(number)
+                    .arg(source, shown(states.folder()), PrintableText(error)));
+            failed = true;
+            continue;
+        }
         if (!lock.isHeld()) {
             say(QStringLiteral("Running elsewhere: task %1: %2 is being converted by another process right now.")
                     .arg(number)

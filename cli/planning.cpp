@@ -204,8 +204,10 @@ int PrintPlanStatus(const CommandLine &commandLine, const QString &currentFolder
     int counts[5] = {};
     QList<int> toDo;
     QString failures;
-    for (const PlannedTask &task : loaded->plan.tasks) {
+    TaskPlan refreshed = loaded->plan;
+    for (PlannedTask &task : refreshed.tasks) {
         const TaskStates::Look look = states.look(task);
+        task.state = TaskStates::word(look.state);
         ++counts[int(look.state)];
         if (look.state == TaskStates::State::Pending || look.state == TaskStates::State::Failed)
             toDo << task.number;
@@ -214,6 +216,11 @@ int PrintPlanStatus(const CommandLine &commandLine, const QString &currentFolder
                             .arg(task.number)
                             .arg(PrintableText(SystemFileName::forDisplay(task.sourcePath)), PrintableText(look.reason));
     }
+    // The plan's state column tells what was seen last, for a reader of the file. Only
+    // this command writes it, in one step, and no task reads it: a lost write costs
+    // nothing but an older word.
+    if (refreshed.text() != loaded->plan.text())
+        (void)refreshed.save(loaded->path, &error);
     if (commandLine.pendingRequested())
         return write((TaskNumbers::format(toDo) + QLatin1Char('\n')).toUtf8()) ? Success : FailedExit;
 

@@ -9,7 +9,7 @@
 
 namespace {
 const QByteArray Heading = "# orvanta-convert plan: one task a line, run with orvanta-convert --run PLAN --task N.\n"
-                           "# The state column is the state when the plan was written; --status PLAN tells it now.\n"
+                           "# The state column is the state that --status PLAN saw last; --status tells it now.\n"
                            "# task\tstate\tprofile\tsource\toutput\n";
 
 bool isUtf8(const QByteArray &bytes)

@@ -9,7 +9,7 @@
 struct PlannedTask
 {
     int number = 0; // from 1
-    QString state;  // as written when the plan was made or last looked at
+    QString state;  // as --plan or the last --status saw it; never read back
     int profileID = 0;
     QString sourcePath;
     QString outputPath;

@@ -76,7 +76,7 @@ TaskStates::Lock TaskStates::tryLock(int number, QString *error) const
         return {};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = errno == EWOULDBLOCK ? QString() : QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return {};
     }

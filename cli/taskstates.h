@@ -59,8 +59,8 @@ public:
 
     // How the task stands now. A lock held by this process counts as running too.
     Look look(const PlannedTask &task) const;
-    // The task's lock, or one that is not held when another process holds it (or
-    // the lock file cannot be made: *error says why then).
+    // The task's lock, or one that is not held: when another process holds it
+    // (*error empty), or when the lock file cannot be made (*error says why).
     Lock tryLock(int number, QString *error) const;
     // Records how an attempt ended; Pending forgets what was recorded.
     void record(int number, State state, const QString &reason = {}) const;

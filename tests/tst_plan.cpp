@@ -67,6 +67,8 @@ private slots:
     void stoppedTaskLeavesNothingAndRunsAgain();
     void slicesOfTasks_data();
     void slicesOfTasks();
+    void optionsBelongToTheirCommand_data();
+    void optionsBelongToTheirCommand();
     void namesOfAnyBytesSurviveThePlan();
     void planIsNotMadeTwice();
     void jobScriptRunsWhatIsLeft();
@@ -196,6 +198,9 @@ void TestPlan::taskRunsOnceAndThenIsDone()
     QCOMPARE(convertedSources(), QStringList{"b.avi"});
     QCOMPARE(runTool({"--status", "plan.tsv"}).out, QByteArray("3 tasks: 1 done, 0 running, 0 failed, 2 pending\n"));
     QCOMPARE(runTool({"--status", "plan.tsv", "--pending"}).out, QByteArray("1,3\n"));
+    // The plan's own column tells what --status saw, for whoever reads the file.
+    const QByteArray text = readFile(path("plan.tsv"));
+    QVERIFY2(text.contains("\n1\tpending\t880\t") && text.contains("\n2\tdone\t880\t"), text.constData());
     QCOMPARE(visibleIn(path("out")), (QMap<QString, qint64>{{"a.mp4", 0}, {"b.mp4", 9}, {"c.mp4", 0}}));
     QVERIFY(PartialFoldersIn(path("out")).isEmpty());
 }
@@ -207,7 +212,8 @@ enum class Setup {
     SourceMissing,
     OutputFolderNotShared,
     Released,
-    EncoderMissing
+    EncoderMissing,
+    StateFolderGone
 };
 }
 
@@ -242,6 +248,10 @@ void TestPlan::exitCodes_data()
     QTest::newRow("released") << Setup::Released << "write converted\n"
                               << 1 << "Its name was released"
                               << "0 done, 0 running, 0 failed, 0 pending, 1 released" << 0;
+    QTest::newRow("plan copied without its states")
+        << Setup::StateFolderGone << "write converted\n"
+        << 0 << "Done: a.avi"
+        << "1 done, 0 running, 0 failed, 0 pending" << 1;
     QTest::newRow("no encoder on this host") << Setup::EncoderMissing << "write converted\n"
                                              << 1
                                              << "No encoder program at "
@@ -288,6 +298,9 @@ void TestPlan::exitCodes()
     }
     case Setup::EncoderMissing:
         encoder = QStringList{"--encoder", path("no-such-ffmpeg")};
+        break;
+    case Setup::StateFolderGone:
+        QVERIFY(QDir(path("plan.tsv.tasks")).removeRecursively());
         break;
     }
     m_environment.insert("FAKE_SCRIPT", script);
@@ -390,6 +403,29 @@ void TestPlan::slicesOfTasks()
     QStringList sources = convertedSources();
     sources.sort();
     QCOMPARE(sources, converted);
+}
+
+void TestPlan::optionsBelongToTheirCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("a task to a conversion") << QStringList{"--profile", "880", "--task", "1", "in"};
+    QTest::newRow("a throttle to --status") << QStringList{"--status", "plan.tsv", "--throttle", "2"};
+    QTest::newRow("--pending to --sbatch") << QStringList{"--sbatch", "plan.tsv", "--pending"};
+    QTest::newRow("--tool to --run") << QStringList{"--run", "plan.tsv", "--task", "1", "--tool", "/x"};
+    QTest::newRow("two commands") << QStringList{"--status", "plan.tsv", "--sbatch", "plan.tsv"};
+    QTest::newRow("a source to --run") << QStringList{"--run", "plan.tsv", "--task", "1", "in/a.avi"};
+    QTest::newRow("--keep-partial to --run") << QStringList{"--run", "plan.tsv", "--task", "1", "--keep-partial"};
+}
+
+// An option that its command does not read is refused, not passed over.
+void TestPlan::optionsBelongToTheirCommand()
+{
+    QFETCH(QStringList, arguments);
+    plan({"a.avi"});
+    const Run run = runTool(arguments);
+    QVERIFY2(run.exitCode == 2, run.out + run.err);
+    QVERIFY(runs().isEmpty());
+    QCOMPARE(visibleIn(path("out")), (QMap<QString, qint64>{{"a.mp4", 0}}));
 }
 
 // Tabs, line breaks, backslashes and bytes that are not UTF-8 are kept through the
