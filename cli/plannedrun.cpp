@@ -211,8 +211,9 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
     }
 
     int status = 0;
-    for (auto &[profileID, group] : attempts) {
-        request.profileID = profileID;
+    for (const auto &entry : attempts) {
+        const std::vector<Attempt> &group = entry.second;
+        request.profileID = entry.first;
         request.sources.clear();
         request.reservedOutputs.clear();
         for (const Attempt &attempt : group) {
@@ -227,15 +228,14 @@ int RunPlannedTasks(const CommandLine &commandLine, const QString &currentFolder
                 if (attempt == group.cend())
                     continue;
                 const int number = attempt->task->number;
+                // A stop (scancel, a time limit) reaches the encoder too, which may end
+                // on its own first: that is no failure of the task, which stays to do.
+                const bool failedOnItsOwn = !batch.interrupted();
                 if (file.ending == Ending::Done)
                     states.record(number, TaskStates::State::Done);
-                // A stop (scancel, a time limit) reaches the encoder too, which may end
-                // on its own first: that is no failure of the task.
-                else if (batch.interrupted())
-                    states.record(number, TaskStates::State::Pending);
-                else if (file.ending == Ending::Failed)
+                else if (failedOnItsOwn && file.ending == Ending::Failed)
                     states.record(number, TaskStates::State::Failed, file.failureReason);
-                else if (file.left == BatchFile::Left::Skipped)
+                else if (failedOnItsOwn && file.left == BatchFile::Left::Skipped)
                     states.record(number, TaskStates::State::Failed,
                                   QStringLiteral("The source is empty or not a regular file."));
                 else
