@@ -56,6 +56,8 @@ private slots:
     void cleanup() { FailOnProcessLeftRunning(); }
 
     void killedRunResumes();
+    void dryRunLinesInAReadLoop_data();
+    void dryRunLinesInAReadLoop();
 };
 
 void TestClusterParallel::killedRunResumes()
@@ -120,6 +122,41 @@ void TestClusterParallel::killedRunResumes()
     tool.start(Tool, {"--status", "plan.tsv"});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.readAllStandardOutput(), QByteArray("20 tasks: 20 done, 0 running, 0 failed, 0 pending\n"));
+}
+
+void TestClusterParallel::dryRunLinesInAReadLoop_data()
+{
+    QTest::addColumn<QString>("loop");
+    QTest::newRow("sh -c") << R"(while IFS= read -r line; do sh -c "$line"; done < lines.txt)";
+    QTest::newRow("eval") << R"(while IFS= read -r line; do eval "$line"; done < lines.txt)";
+}
+
+// The usual chunking idiom feeds the lines through the standard input, which an
+// encoder reading it would eat: every line must still run.
+void TestClusterParallel::dryRunLinesInAReadLoop()
+{
+    QFETCH(QString, loop);
+    if (!QFileInfo(ClusterBatch::Encoder).isExecutable() || !QFileInfo(ClusterBatch::Prober).isExecutable())
+        QSKIP("ffmpeg and ffprobe are not installed");
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QDir dir(work.path());
+    const int count = 6;
+    QVERIFY(ClusterBatch::MakeClips(dir.filePath("clips"), count));
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.setStandardOutputFile(dir.filePath("lines.txt"));
+    tool.start(Tool, {"--dry-run", "--profile", "880", "--encoder", ClusterBatch::Encoder, "--output", "out", "clips"});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("sh", {"-c", loop});
+    QVERIFY(shell.waitForFinished(120000));
+    QCOMPARE(completeOutputs(dir.filePath("out")), count);
+    const QString problems = outputProblems(dir);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_GUILESS_MAIN(TestClusterParallel)
