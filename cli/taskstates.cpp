@@ -75,10 +75,15 @@ TaskStates::Lock TaskStates::tryLock(int number, QString *error) const
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return {};
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = errno == EWOULDBLOCK ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return {};
+    // A look of --status or --release holds the lock for a moment only; a task
+    // holds it for its whole conversion.
+    for (int attempt = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+        if (errno != EWOULDBLOCK || attempt == 10) {
+            *error = errno == EWOULDBLOCK ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return {};
+        }
+        ::usleep(20 * 1000);
     }
     error->clear();
     return Lock(fd);
