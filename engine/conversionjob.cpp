@@ -91,9 +91,13 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     WriteLog(QStringLiteral("Inf - Starting file conversion: ") + m_videoId);
     moveTo(Step::Running);
 
-    const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPathOf(m_videoId), m_sourcePath,
-        OutputReservations::Writes::ThroughPartialFolder, m_sourceVideoCodec);
+    const QString reserved = m_settings.reservedOutputs.value(m_videoId);
+    const PreparedConversion prepared =
+        reserved.isEmpty() ? PreparedConversion::prepare(m_outputs, profile, m_settings.outputFolderPathOf(m_videoId),
+                                                         m_sourcePath, OutputReservations::Writes::ThroughPartialFolder,
+                                                         m_sourceVideoCodec)
+                           : PreparedConversion::prepareReserved(m_outputs, profile, reserved, m_sourcePath,
+                                                                 m_sourceVideoCodec);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;

@@ -17,6 +17,7 @@ namespace {
 const char LockName[] = "writer.lock";
 const QByteArray MarkerLine = "orvanta partial output\n";
 const QByteArray KeptLine = "kept\n";
+const QByteArray PlaceholderStaysLine = "placeholder stays\n";
 
 QString reasonOf(int error)
 {
@@ -72,14 +73,17 @@ struct Marked
 {
     QByteArray placeholderName;
     PartialFolder::FileId placeholder;
+    bool placeholderStays = false;
 };
 
-QByteArray markerText(const QString &placeholderName, const PartialFolder::FileId &placeholder)
+QByteArray markerText(const QString &placeholderName, const PartialFolder::FileId &placeholder,
+                      bool placeholderStays)
 {
     // The name in hex: a file name may hold any byte, a line break too.
     return MarkerLine + "placeholder " + SystemFileName::toBytes(placeholderName).toHex() + '\n' + "device "
            + QByteArray::number(qulonglong(placeholder.device)) + '\n' + "inode "
-           + QByteArray::number(qulonglong(placeholder.inode)) + '\n';
+           + QByteArray::number(qulonglong(placeholder.inode)) + '\n'
+           + (placeholderStays ? PlaceholderStaysLine : QByteArray());
 }
 
 std::optional<Marked> readMarker(const QByteArray &text)
@@ -87,6 +91,7 @@ std::optional<Marked> readMarker(const QByteArray &text)
     if (!text.startsWith(MarkerLine) || text.contains("\n" + KeptLine))
         return std::nullopt;
     Marked marked;
+    marked.placeholderStays = text.contains("\n" + PlaceholderStaysLine);
     bool deviceRead = false;
     bool inodeRead = false;
     for (const QByteArray &line : text.mid(MarkerLine.size()).split('\n')) {
@@ -169,7 +174,8 @@ void removeDeadWriter(int outputFolder, const QByteArray &name)
     {
     };
     const QByteArray &placeholderName = marked->placeholderName;
-    if (::fstatat(outputFolder, placeholderName.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
+    if (!marked->placeholderStays
+        && ::fstatat(outputFolder, placeholderName.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(placeholder.st_mode) && placeholder.st_size == 0 && placeholder.st_uid == ::geteuid()
         && PartialFolder::FileId{placeholder.st_dev, placeholder.st_ino} == marked->placeholder)
         ::unlinkat(outputFolder, placeholderName.constData(), 0);
@@ -215,7 +221,8 @@ PartialFolder::~PartialFolder()
 }
 
 std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, const QString &fileName,
-                                                   const FileId &placeholder, QString *error)
+                                                   const FileId &placeholder, QString *error,
+                                                   bool placeholderStays)
 {
     QByteArray pattern = SystemFileName::toBytes(QDir(outputFolder).filePath(Prefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
@@ -229,7 +236,7 @@ std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, 
     const QByteArray lockPath = pattern + '/' + LockName;
     made.m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool locked = made.m_lock >= 0 && ::flock(made.m_lock, LOCK_EX | LOCK_NB) == 0
-                        && writeAll(made.m_lock, markerText(fileName, placeholder));
+                        && writeAll(made.m_lock, markerText(fileName, placeholder, placeholderStays));
     const int output = locked ? ::open(SystemFileName::toBytes(made.outputPath()).constData(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
                               : -1;
