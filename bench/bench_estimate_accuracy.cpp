@@ -1,15 +1,15 @@
-// How true the "Ready in:" estimate is on a slow conversion: a 1080p clip through
-// the engine with the H.264 1920x1080 profile, its encoder at idle priority as
-// always. At 25, 50 and 75 % of the conversion the estimate the row showed is
-// set against the time the conversion then really took. The encoder's progress
-// lines (from the log) are read again by the old rule, which counted a speed
-// with decimals as one frame a second, to show what it said at the same moments.
-// Target: within 25 % from 25 % on.
+// How true the "Ready in:" estimate is on a slow conversion: a clip through the
+// engine, its encoder at idle priority as always, by default a 1080p clip through
+// the H.264 1920x1080 profile. At 25, 50 and 75 % of the conversion the estimate
+// the row showed is set against the time the conversion then really took, and so
+// is what frames left over the encoder's average speed said (read again from the
+// progress lines in the log). Target: the median error of the estimates shown
+// from 25 to 80 % is at most 25 %; the exit code is 2 when it is not.
 //
-// Usage: bench_estimate_accuracy [source seconds=48]
-// The row shows an estimate only after 10 s of the source are converted: with a
-// source under 44 s the early marks have none, and the bench works out what the
-// reader's rule gives for the progress line logged by then instead (marked "*").
+// Usage: bench_estimate_accuracy [source seconds=48] [profile=6] [size=1920x1080]
+//                                [rate=30000/1001] [processors=all]
+// For example "60 881 2560x1440 10 1": x264 with a 60-frame lookahead on one
+// processor. The row shows an estimate only after 10 s of the source are done.
 #include "bench/testclip.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversionengine.h"
@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -88,15 +89,34 @@ std::vector<ProgressLine> loggedProgress(const QString &logPath, double launched
     return lines;
 }
 
-// What the old rule made of a line: a speed that is not a whole number counted as 1.
-std::optional<qint64> oldEstimate(qint64 totalFrames, const ProgressLine &line)
+// Frames left over the encoder's average speed, as the progress line prints it.
+std::optional<double> byAverageSpeed(qint64 totalFrames, const ProgressLine &line)
 {
-    bool whole = false;
-    const qint64 fps = line.fps.toLongLong(&whole);
-    const qint64 divisor = whole ? fps : 1;
-    if (divisor == 0)
+    bool ok = false;
+    const double fps = line.fps.toDouble(&ok);
+    if (!ok || fps <= 0)
         return std::nullopt;
-    return (totalFrames - line.frame) / divisor;
+    return double(totalFrames - line.frame) / fps;
+}
+
+// The median of the relative errors; nothing for none.
+std::optional<double> medianError(std::vector<double> errors)
+{
+    if (errors.empty())
+        return std::nullopt;
+    std::sort(errors.begin(), errors.end());
+    const size_t middle = errors.size() / 2;
+    return errors.size() % 2 ? errors[middle] : (errors[middle - 1] + errors[middle]) / 2;
+}
+
+// Keeps this process and the encoders it starts on the first `count` processors.
+bool useProcessors(int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0; cpu < count; ++cpu)
+        CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 } // namespace
 
@@ -104,16 +124,29 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int sourceSeconds = argc > 1 ? std::max(8, atoi(argv[1])) : 48;
+    const int profileId = argc > 2 ? atoi(argv[2]) : 6;
+    const QString size = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1920x1080");
+    const QString rate = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("30000/1001");
+    const int processors = argc > 5 ? atoi(argv[5]) : 0;
+    if (ProfileIndexByID(profileId) < 0) {
+        std::fprintf(stderr, "no profile %d\n", profileId);
+        return 1;
+    }
+    if (processors > 0 && !useProcessors(processors)) {
+        std::fprintf(stderr, "cannot keep to %d processors\n", processors);
+        return 1;
+    }
     if (!QFileInfo(SystemEncoder).isExecutable()) {
         std::printf("no encoder at %s; nothing measured\n", qPrintable(SystemEncoder));
         return 0;
     }
+    const QStringList rateParts = rate.split(QLatin1Char('/'));
+    const double framesPerSecond = rateParts.size() == 2 ? rateParts[0].toDouble() / rateParts[1].toDouble() : rate.toDouble();
     QTemporaryDir dir;
     UseProgramFolderWithEncoder(dir.path(), SystemEncoder);
     const QString source = dir.filePath("source.avi");
     if (!MakeTestClip(SystemEncoder, source,
-                      // At the profile's own frame rate, so that the frames counted match the source's.
-                      {.seconds = sourceSeconds, .picture = QStringLiteral("testsrc2"), .size = QStringLiteral("1920x1080"), .rate = QStringLiteral("30000/1001"), .quality = 4}))
+                      {.seconds = sourceSeconds, .picture = QStringLiteral("testsrc2"), .size = size, .rate = rate, .quality = 4}))
         return 1;
     LogEnabled = true;
     SetLogFilePath(dir.filePath("engine.log"));
@@ -121,7 +154,7 @@ int main(int argc, char **argv)
     SilentDesktop desktop;
     ConversionEngine engine(desktop);
     engine.setOutputFolder(dir.filePath("out"));
-    engine.setSelectedProfileReader([] { return ProfileID; });
+    engine.setSelectedProfileReader([profileId] { return profileId; });
     engine.rows().addEntry(source);
     engine.rows().markReady(engine.rows().videoIdAt(0));
 
@@ -130,7 +163,6 @@ int main(int argc, char **argv)
     double endedAt = -1;
     bool done = false;
     std::vector<Shown> shown;
-    qint64 lastRemaining = -1;
     QEventLoop loop;
     QObject::connect(&engine.rows(), &EntryRows::changed, &loop,
                      [&](const QString &videoId, RowState, RowState state) {
@@ -139,17 +171,17 @@ int main(int argc, char **argv)
                          if (state == RowState::Running && launchedAtOfDay < 0) {
                              clock.start();
                              launchedAtOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-                         } else if (state == RowState::Running && remaining >= 0 && remaining != lastRemaining) {
+                         } else if (state == RowState::Running && remaining >= 0) {
                              shown.push_back({clock.nsecsElapsed() / 1e9, percent, remaining});
-                             lastRemaining = remaining;
                          } else if (state == RowState::Done || state == RowState::Failed) {
                              endedAt = clock.nsecsElapsed() / 1e9;
                              done = state == RowState::Done;
                              loop.quit();
                          }
                      });
-    std::printf("source: %d s of 1920x1080 at 29.97 frames a second; profile %d: %s\n", sourceSeconds, ProfileID,
-                qPrintable(FFMPEG_Profiles[size_t(ProfileIndexByID(ProfileID))].paramsText()));
+    std::printf("source: %d s of %s at %s frames a second; %s processors; profile %d: %s\n", sourceSeconds,
+                qPrintable(size), qPrintable(rate), processors > 0 ? qPrintable(QString::number(processors)) : "all",
+                profileId, qPrintable(FFMPEG_Profiles[size_t(ProfileIndexByID(profileId))].paramsText()));
     std::fflush(stdout);
     engine.convertAll();
     loop.exec();
@@ -159,46 +191,47 @@ int main(int argc, char **argv)
     }
     std::printf("conversion: %.1f s from launch to end\n\n", endedAt);
 
-    const qint64 totalFrames = qint64(std::nearbyint(sourceSeconds * 30000.0 / 1001.0));
+    const qint64 totalFrames = qint64(std::nearbyint(sourceSeconds * framesPerSecond));
     const std::vector<ProgressLine> lines = loggedProgress(dir.filePath("engine.log"), launchedAtOfDay);
-    std::printf("mark  at (s)  real left (s)  shown (s)  error   old rule (s)  error\n");
-    double worst = 0;
+    std::printf("mark  at (s)  real left (s)  shown (s)  error   by average speed (s)  error\n");
     for (const int mark : Marks) {
-        auto reached = std::find_if(shown.cbegin(), shown.cend(), [mark](const Shown &s) { return s.percent >= mark; });
-        std::optional<Shown> worked;
-        // An estimate first shown well past the mark says nothing about the mark.
-        if (reached == shown.cend() || reached->percent >= mark + 10) {
-            // The first logged line at the mark, read by the rule: frames left over the decimal speed.
-            const auto first = std::find_if(lines.cbegin(), lines.cend(), [&](const ProgressLine &l) {
-                return l.time * 100 >= double(mark) * sourceSeconds;
-            });
-            bool ok = false;
-            const double fps = first != lines.cend() ? first->fps.toDouble(&ok) : 0;
-            if (!ok || fps <= 0) {
-                std::printf("%3d %%  no estimate\n", mark);
-                continue;
-            }
-            worked = Shown{first->at, mark, qint64((totalFrames - first->frame) / fps)};
-            std::printf("*");
+        const auto at = std::find_if(shown.cbegin(), shown.cend(), [mark](const Shown &s) { return s.percent >= mark; });
+        if (at == shown.cend() || at->percent >= mark + 10) {
+            std::printf("%3d %%  no estimate\n", mark);
+            continue;
         }
-        const Shown &at = worked ? *worked : *reached;
-        const double realLeft = endedAt - at.at;
-        const double error = (double(at.remaining) - realLeft) / realLeft;
-        worst = std::max(worst, std::abs(error));
-        // The line the old rule would have read at the same moment: the last one logged by then.
-        const auto line = std::find_if(lines.crbegin(), lines.crend(), [&](const ProgressLine &l) { return l.at <= at.at + 0.05; });
-        QString old = QStringLiteral("-");
-        QString oldError = QStringLiteral("-");
-        if (line != lines.crend()) {
-            if (const auto estimate = oldEstimate(totalFrames, *line)) {
-                old = QString::number(*estimate);
-                oldError = QStringLiteral("%1 %").arg((double(*estimate) - realLeft) / realLeft * 100, 0, 'f', 0);
-            }
-        }
-        std::printf("%3d %%  %6.1f  %13.1f  %9lld  %+5.0f %%  %12s  %s (fps=%s)\n", mark, at.at, realLeft,
-                    at.remaining, error * 100, qPrintable(old), qPrintable(oldError),
-                    line != lines.crend() ? qPrintable(line->fps) : "?");
+        const double realLeft = endedAt - at->at;
+        // The line the average speed would have been read from: the last one logged by then.
+        const auto line = std::find_if(lines.crbegin(), lines.crend(), [&](const ProgressLine &l) { return l.at <= at->at + 0.05; });
+        const std::optional<double> average = line != lines.crend() ? byAverageSpeed(totalFrames, *line) : std::nullopt;
+        std::printf("%3d %%  %6.1f  %13.1f  %9lld  %+5.0f %%  %20s  %s\n", mark, at->at, realLeft, at->remaining,
+                    (double(at->remaining) - realLeft) / realLeft * 100,
+                    average ? qPrintable(QString::number(*average, 'f', 1)) : "-",
+                    average ? qPrintable(QStringLiteral("%1 %").arg((*average - realLeft) / realLeft * 100, 0, 'f', 0)) : "-");
     }
-    std::printf("\nworst error from 25 %% on: %.0f %% (target <= 25 %%)\n", worst * 100);
-    return 0;
+
+    // Every estimate shown from 25 to 80 %, and what the average speed said on every
+    // line logged over the same part of the source.
+    std::vector<double> shownErrors;
+    for (const Shown &s : shown)
+        if (s.percent >= 25 && s.percent <= 80)
+            shownErrors.push_back(std::abs((double(s.remaining) - (endedAt - s.at)) / (endedAt - s.at)));
+    std::vector<double> averageErrors;
+    for (const ProgressLine &line : lines)
+        if (line.time >= 0.25 * sourceSeconds && line.time <= 0.8 * sourceSeconds)
+            if (const auto average = byAverageSpeed(totalFrames, line))
+                averageErrors.push_back(std::abs((*average - (endedAt - line.at)) / (endedAt - line.at)));
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        for (const Shown &s : shown)
+            std::printf("at %6.1f s  %3d %%  shown %4lld s  real %6.1f s\n", s.at, s.percent, s.remaining,
+                        endedAt - s.at);
+    const auto shownMedian = medianError(shownErrors);
+    const auto averageMedian = medianError(averageErrors);
+    std::printf("\nmedian error from 25 to 80 %%: shown %s over %zu estimates (target <= 25 %%); "
+                "by average speed %s over %zu lines\n",
+                shownMedian ? qPrintable(QStringLiteral("%1 %").arg(*shownMedian * 100, 0, 'f', 0)) : "-",
+                shownErrors.size(),
+                averageMedian ? qPrintable(QStringLiteral("%1 %").arg(*averageMedian * 100, 0, 'f', 0)) : "-",
+                averageErrors.size());
+    return shownMedian && *shownMedian <= 0.25 ? 0 : 2;
 }

@@ -32,6 +32,7 @@ BatchConverter::BatchConverter(ConversionEngine &engine, Desktop &desktop,
     , m_sources(request.sources)
     , m_outputFolder(request.outputFolder)
     , m_keepTree(request.keepTree)
+    , m_reservedOutputs(request.reservedOutputs)
 {
     const int profileID = request.profileID;
     const int parallel = request.parallel;
@@ -156,6 +157,7 @@ void BatchConverter::addFile(const QString &path, const QString &subfolder)
                                             readyToConvert)) {
         file.videoId = entry->VideoID;
         m_engine.setOutputSubfolder(file.videoId, subfolder);
+        m_engine.setReservedOutput(file.videoId, m_reservedOutputs.value(path));
         m_indexByVideoId.insert(file.videoId, int(m_files.size()));
     } else {
         file.left = BatchFile::Left::Skipped;

@@ -79,6 +79,7 @@ private:
     // The folder being walked, whose tree the outputs mirror; empty unless asked for.
     QString m_treeRoot;
     bool m_keepTree = false;
+    QHash<QString, QString> m_reservedOutputs;
     QSet<QString> m_canonicalPaths;
     std::vector<BatchFile> m_files;
     QHash<QString, int> m_indexByVideoId;

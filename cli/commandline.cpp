@@ -38,7 +38,9 @@ CommandLine::CommandLine()
                QStringLiteral("Convert nothing: print the encoder command of each file, one shell-quoted "
                               "line each, for a runner such as GNU parallel. The output folder is created, "
                               "with an empty placeholder file for each line's output, which reserves the "
-                              "name and which the line fills; a line never overwrites a file with content."))
+                              "name; a line's encoder writes in a private folder beside it, and the output "
+                              "takes the name only when the encoder ended well. A line whose output is "
+                              "there already says \"already done\" and ends with 0."))
     , m_keepPartial(QStringLiteral("keep-partial"),
                     QStringLiteral("Keep the unfinished output of a conversion that failed or was "
                                    "stopped (by default it is deleted)."))
@@ -46,6 +48,49 @@ CommandLine::CommandLine()
                  QStringLiteral("Mirror the subfolders of each folder given under the output folder: "
                                 "a/b/clip.avi of a folder goes to a/b/clip.mp4 there (by default every "
                                 "output goes straight into the output folder)."))
+    , m_plan(QStringLiteral("plan"),
+             QStringLiteral("Convert nothing: write the plan of the batch to PLAN, one task a file with its "
+                            "source, profile and reserved output name, for --run on any host."),
+             QStringLiteral("PLAN"))
+    , m_run(QStringLiteral("run"),
+            QStringLiteral("Convert tasks of PLAN (--task, --tasks, --task-from-env): a task whose output is "
+                           "there says \"already done\" (0), one another process converts now ends with 3, "
+                           "one that fails with 1."),
+            QStringLiteral("PLAN"))
+    , m_task(QStringLiteral("task"), QStringLiteral("With --run: the task of this number (from 1)."),
+             QStringLiteral("N"))
+    , m_tasks(QStringLiteral("tasks"),
+              QStringLiteral("With --run: the tasks of a list such as 1-7,9,12-30."), QStringLiteral("LIST"))
+    , m_taskStride(QStringLiteral("task-stride"),
+                   QStringLiteral("With --task-from-env: each array task converts a slice of N tasks "
+                                  "(default: 1)."),
+                   QStringLiteral("N"))
+    , m_taskFromEnv(QStringLiteral("task-from-env"),
+                    QStringLiteral("With --run: SLURM_ARRAY_TASK_ID K picks the K-th slice of the tasks "
+                                   "(of --tasks, else of the plan)."))
+    , m_status(QStringLiteral("status"),
+               QStringLiteral("Print how many tasks of PLAN are done, running, failed and pending."),
+               QStringLiteral("PLAN"))
+    , m_pending(QStringLiteral("pending"),
+                QStringLiteral("With --status: print the numbers of the tasks still to do, as 1-7,9,12-30."))
+    , m_sbatch(QStringLiteral("sbatch"),
+               QStringLiteral("Print a Slurm job script that converts the tasks of PLAN still to do, as a "
+                              "job array over slices of tasks; submitting it again finishes what is left."),
+               QStringLiteral("PLAN"))
+    , m_parallelLines(QStringLiteral("parallel-lines"),
+                      QStringLiteral("Print one command a task of PLAN for GNU parallel "
+                                     "(--joblog and --resume-failed work with them)."),
+                      QStringLiteral("PLAN"))
+    , m_release(QStringLiteral("release"),
+                QStringLiteral("Remove the empty placeholders of the tasks of PLAN that are not done nor "
+                               "running, or those of the dry runs into FOLDER whose lines did not fill them."),
+                QStringLiteral("PLAN|FOLDER"))
+    , m_tool(QStringLiteral("tool"),
+             QStringLiteral("With --sbatch and --parallel-lines: call orvanta-convert at PATH (default: "
+                            "this program's own path)."),
+             QStringLiteral("PATH"))
+    , m_throttle(QStringLiteral("throttle"),
+                 QStringLiteral("With --sbatch: let at most N array tasks run at once."), QStringLiteral("N"))
     , m_noSegments(QStringLiteral("no-segments"),
                    QStringLiteral("Convert each file in one encoder run. By default a file of two minutes or "
                                   "more is cut into segments that are converted at once on the free processors "
@@ -61,7 +106,7 @@ CommandLine::CommandLine()
                        "with one profile.\n"
                        "Exit status: 0 every file done, 1 a file failed or was skipped or "
                        "nothing was converted, 2 wrong usage or an output folder that cannot "
-                       "be written, 130 interrupted."));
+                       "be written, 3 a task another process converts right now, 130 interrupted."));
     m_parser.addOption(m_listFormats);
     m_parser.addOption(m_listProfiles);
     m_parser.addOption(m_profile);
@@ -73,6 +118,9 @@ CommandLine::CommandLine()
     m_parser.addOption(m_dryRun);
     m_parser.addOption(m_keepPartial);
     m_parser.addOption(m_keepTree);
+    for (const QCommandLineOption &option : {m_plan, m_run, m_task, m_tasks, m_taskStride, m_taskFromEnv, m_status,
+                                             m_pending, m_sbatch, m_parallelLines, m_release, m_tool, m_throttle})
+        m_parser.addOption(option);
     m_parser.addOption(m_noSegments);
     m_parser.addOption(m_segmentSeconds);
     m_parser.addPositionalArgument(QStringLiteral("PATH"),
@@ -94,7 +142,7 @@ bool CommandLine::parse(const QStringList &arguments)
     }
     // A listing prints the catalogue and converts nothing, so a path beside it is a mistake.
     const QStringList stray = m_parser.positionalArguments();
-    if (anyActionRequested() && !stray.isEmpty()) {
+    if ((anyActionRequested() || planActionRequested()) && !stray.isEmpty()) {
         m_errorText = QStringLiteral("Unexpected argument '%1'.").arg(stray.first());
         return false;
     }
@@ -107,10 +155,17 @@ bool CommandLine::anyActionRequested() const
            || listProfilesRequested();
 }
 
+bool CommandLine::planActionRequested() const
+{
+    return runGiven() || statusGiven() || sbatchGiven() || parallelLinesGiven() || releaseGiven();
+}
+
 QString CommandLine::fileNameTakenForOptions(const QStringList &arguments) const
 {
     const QList<QCommandLineOption> options{m_listFormats, m_listProfiles, m_profile, m_format, m_output,
                                             m_parallel, m_encoder, m_log, m_dryRun, m_keepPartial, m_keepTree,
+                                            m_plan, m_run, m_task, m_tasks, m_taskStride, m_taskFromEnv, m_status,
+                                            m_pending, m_sbatch, m_parallelLines, m_release, m_tool, m_throttle,
                                             m_noSegments, m_segmentSeconds};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);

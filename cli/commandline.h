@@ -39,6 +39,35 @@ public:
     bool encoderGiven() const { return m_parser.isSet(m_encoder); }
     bool logGiven() const { return m_parser.isSet(m_log); }
     bool dryRunRequested() const { return m_parser.isSet(m_dryRun); }
+
+    // Plans and their tasks, for batches that a cluster or GNU parallel runs.
+    QString plan() const { return m_parser.value(m_plan); }
+    QString run() const { return m_parser.value(m_run); }
+    QString task() const { return m_parser.value(m_task); }
+    QString tasks() const { return m_parser.value(m_tasks); }
+    QString taskStride() const { return m_parser.value(m_taskStride); }
+    QString status() const { return m_parser.value(m_status); }
+    QString sbatch() const { return m_parser.value(m_sbatch); }
+    QString parallelLines() const { return m_parser.value(m_parallelLines); }
+    QString release() const { return m_parser.value(m_release); }
+    QString tool() const { return m_parser.value(m_tool); }
+    QString throttle() const { return m_parser.value(m_throttle); }
+    bool planGiven() const { return m_parser.isSet(m_plan); }
+    bool runGiven() const { return m_parser.isSet(m_run); }
+    bool taskGiven() const { return m_parser.isSet(m_task); }
+    bool tasksGiven() const { return m_parser.isSet(m_tasks); }
+    bool taskStrideGiven() const { return m_parser.isSet(m_taskStride); }
+    bool taskFromEnvRequested() const { return m_parser.isSet(m_taskFromEnv); }
+    bool statusGiven() const { return m_parser.isSet(m_status); }
+    bool pendingRequested() const { return m_parser.isSet(m_pending); }
+    bool sbatchGiven() const { return m_parser.isSet(m_sbatch); }
+    bool parallelLinesGiven() const { return m_parser.isSet(m_parallelLines); }
+    bool releaseGiven() const { return m_parser.isSet(m_release); }
+    bool toolGiven() const { return m_parser.isSet(m_tool); }
+    bool throttleGiven() const { return m_parser.isSet(m_throttle); }
+    // One of --run, --status, --sbatch, --parallel-lines or --release: a plan's
+    // tasks are acted on, and no source is named.
+    bool planActionRequested() const;
     // Segments: --no-segments converts every file in one piece; --segment-seconds
     // (hidden, for tests and trials) lowers the length from which a file is cut.
     bool noSegmentsRequested() const { return m_parser.isSet(m_noSegments); }
@@ -67,6 +96,20 @@ private:
     QCommandLineOption m_dryRun;
     QCommandLineOption m_keepPartial;
     QCommandLineOption m_keepTree;
+    // Plans and their tasks.
+    QCommandLineOption m_plan;
+    QCommandLineOption m_run;
+    QCommandLineOption m_task;
+    QCommandLineOption m_tasks;
+    QCommandLineOption m_taskStride;
+    QCommandLineOption m_taskFromEnv;
+    QCommandLineOption m_status;
+    QCommandLineOption m_pending;
+    QCommandLineOption m_sbatch;
+    QCommandLineOption m_parallelLines;
+    QCommandLineOption m_release;
+    QCommandLineOption m_tool;
+    QCommandLineOption m_throttle;
     QCommandLineOption m_noSegments;
     QCommandLineOption m_segmentSeconds;
     QString m_errorText;

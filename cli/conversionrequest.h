@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,9 @@ struct ConversionRequest
     bool keepPartial = false;
     // The subfolders of a walked folder are mirrored under the output folder.
     bool keepTree = false;
+    // Outputs reserved beforehand, by source path (a plan's tasks): such a source's
+    // output takes that name at every attempt, and keeps it when an attempt fails.
+    QHash<QString, QString> reservedOutputs;
     // Long files are cut into segments converted at once, from this length on.
     bool segments = true;
     double segmentLeastSeconds = 120;

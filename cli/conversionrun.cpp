@@ -60,7 +60,7 @@ bool PrepareRun(const ConversionRequest &request)
     return true;
 }
 
-int RunConversion(const ConversionRequest &request)
+int RunConversion(const ConversionRequest &request, const std::function<void(const BatchConverter &)> &ended)
 {
     if (!PrepareRun(request))
         return UnusableOutputFolderExit;
@@ -80,6 +80,8 @@ int RunConversion(const ConversionRequest &request)
     QObject::connect(&watcher, &InterruptWatcher::interrupted, &batch, &BatchConverter::interrupt);
     QObject::connect(&batch, &BatchConverter::finished, &batch, [&] {
         printer->clear();
+        if (ended)
+            ended(batch);
         // Ctrl+C during the walk found nothing yet: it is no finding of the walk's.
         if (batch.files().empty() && !batch.interrupted())
             desktop.showMessage(NothingFoundMessage());

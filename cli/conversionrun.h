@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+
+class BatchConverter;
 struct ConversionRequest;
 
 // Converts what request names, showing the progress on the standard output and
-// a summary at the end, and returns the exit status of the program.
-int RunConversion(const ConversionRequest &request);
+// a summary at the end, and returns the exit status of the program. ended, when
+// given, hears of the files before the summary is printed.
+int RunConversion(const ConversionRequest &request,
+                  const std::function<void(const BatchConverter &)> &ended = {});
 
 // The exit status when the output folder cannot be made or written.
 constexpr int UnusableOutputFolderExit = 2;

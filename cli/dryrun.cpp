@@ -5,7 +5,9 @@
 #include "cli/consoleoutput.h"
 #include "cli/conversionrequest.h"
 #include "cli/conversionrun.h"
+#include "cli/dryrunrecord.h"
 #include "cli/reportlines.h"
+#include "cli/shellword.h"
 #include "encoder/encoderlocation.h"
 #include "encoder/ffmpegprofiles.h"
 #include "engine/conversionengine.h"
@@ -23,41 +25,55 @@ namespace {
 constexpr int Success = 0;
 constexpr int FailedExit = 1;
 
-// A word for a POSIX shell, in the bytes the system names the file with (a name
-// that is not UTF-8 keeps its own bytes): as it is when no shell gives any of its
-// characters a meaning, else in single quotes, where only a single quote needs
-// care ('\'').
-QByteArray shellWord(const QString &word)
-{
-    const QByteArray bytes = SystemFileName::toBytes(word);
-    static const QByteArray plainBytes("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_@%+:,./-");
-    const bool plain = !bytes.isEmpty()
-                       && std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return plainBytes.contains(byte); });
-    if (plain)
-        return bytes;
-    QByteArray quoted = bytes;
-    quoted.replace('\'', QByteArrayLiteral("'\\''"));
-    return '\'' + quoted + '\'';
-}
-
-// The line fills the empty placeholder that reserves its output and never
-// overwrites a file with content, nor writes through a link or into a device or
-// a pipe put at the name: the encoder's -y opens whatever stands there, so the
-// line first tests that the name is still an empty regular file of its own.
-// Empty when a word holds a line break: quoted or not, it would split the
+// A line for a POSIX shell that is safe to run anywhere, again and again, by any
+// runner (one shell for all lines, sh -c, a job array's "sed | sh", a while-read
+// loop). Laid out, it reads:
+//
+//   ( o=OUT; i=INODE
+//     if OUT is a regular file with content: print "already done: OUT"; exit 0
+//     OUT must be the empty placeholder of inode i, else refuse (exit 1)
+//     t=$(mktemp -d DIR/.orvanta-partial-XXXXXX)      private, mode 0700
+//     trap: remove $t at every end; a signal ends the line with 128 + its number
+//     (SIGPIPE too: the shell tells of a killed encoder on a stderr whose reader
+//     may be gone, and would die of it without removing $t)
+//     ENCODER -nostdin ARGS... "$t"/NAME </dev/null || exit
+//     OUT still the placeholder of inode i: mv -fT "$t"/NAME OUT, else refuse )
+//
+// The encoder writes only in the private folder, where nobody can plant a link
+// or a device, and the output takes its name by a rename, which replaces the name
+// itself and never writes through what stands there, and only once the encoder
+// ended well: a stopped encoder (which may close a short file that plays) leaves
+// nothing under the name. -nostdin and </dev/null keep the encoder off the lines
+// a runner feeds through the standard input. The subshell keeps the exits to the
+// line. Empty when a word holds a line break: quoted or not, it would split the
 // command in two for a runner that reads one command a line.
-QByteArray shellLine(const ConversionCommand &command, const QString &output)
+QByteArray shellLine(const ConversionCommand &command, const QString &output, quint64 inode)
 {
-    const QByteArray target = shellWord(output);
-    QList<QByteArray> words{"test", "-f", target, "&&", "test", "!", "-L", target, "&&", "test", "!", "-s", target,
-                            "&&", shellWord(command.program)};
-    for (const QString &argument : command.arguments)
-        words << shellWord(argument);
-    for (const QByteArray &word : std::as_const(words)) {
-        if (word.contains('\n') || word.contains('\r'))
-            return {};
-    }
-    return words.join(' ');
+    const QFileInfo info(output);
+    const QByteArray name = ShellWord(info.fileName());
+    const QByteArray written = "\"$t\"/" + name;
+    const QByteArray isPlaceholder = "test -f \"$o\" && test ! -L \"$o\" && test ! -s \"$o\" && "
+                                     "test \"$(ls -di -- \"$o\" | awk '{print $1; exit}')\" = \"$i\"";
+    QList<QByteArray> words{ShellWord(command.program), "-nostdin"};
+    for (const QString &argument : command.arguments.mid(0, command.arguments.size() - 1))
+        words << ShellWord(argument);
+    words << written;
+    QByteArray line = "(o=" + ShellWord(output) + "; i=" + QByteArray::number(inode)
+                      + "; if test -f \"$o\" && test ! -L \"$o\" && test -s \"$o\"; then printf 'already done: "
+                        "%s\\n' \"$o\"; exit 0; fi; "
+                      + isPlaceholder
+                      + " || { printf 'not converted: %s is not its empty placeholder\\n' \"$o\" >&2; exit 1; }; "
+                        "t=$(mktemp -d "
+                      + ShellWord(info.path() + QStringLiteral("/.orvanta-partial-XXXXXX"))
+                      + ") || exit 1; trap 'rm -rf \"$t\"' EXIT; trap 'exit 129' HUP; trap 'exit 130' INT; "
+                        "trap 'exit 141' PIPE; trap 'exit 143' TERM; "
+                      + words.join(' ') + " </dev/null || exit; test -s " + written + " && " + isPlaceholder
+                      + " && mv -fT " + written
+                      + " \"$o\" || { printf 'not converted: %s is no longer its empty placeholder\\n' \"$o\" >&2; "
+                        "exit 1; })";
+    if (line.contains('\n') || line.contains('\r'))
+        return {};
+    return line;
 }
 }
 
@@ -84,6 +100,13 @@ int RunDryRun(const ConversionRequest &request)
     // each, and kept for the lines to fill: the lines may all run at once, and
     // another dry run or a conversion into the same folder finds them taken.
     OutputReservations reservations;
+    DryRunRecord record;
+    QString recordError;
+    if (!record.open(request.outputFolder, &recordError)) {
+        WriteToStderr(QStringLiteral("orvanta-convert: cannot write into the output folder %1: %2.\n")
+                          .arg(PrintableText(SystemFileName::forDisplay(request.outputFolder)), recordError));
+        return UnusableOutputFolderExit;
+    }
     int status = Success;
     for (const BatchFile &file : batch.files()) {
         if (file.left == BatchFile::Left::Skipped) {
@@ -102,7 +125,9 @@ int RunDryRun(const ConversionRequest &request)
             status = FailedExit;
             continue;
         }
-        const QByteArray line = shellLine(prepared.command, reservation.path);
+        const std::optional<PartialFolder::FileId> placeholder = PartialFolder::idOf(reservation.path);
+        const QByteArray line =
+            placeholder ? shellLine(prepared.command, reservation.path, quint64(placeholder->inode)) : QByteArray();
         if (line.isEmpty()) {
             reservations.release(reservation.path, OutputReservations::Fate::Discard);
             desktop.showMessage(QStringLiteral("Left out, as a line break in a name cannot stand on one "
@@ -111,6 +136,8 @@ int RunDryRun(const ConversionRequest &request)
             status = FailedExit;
             continue;
         }
+        // Recorded before its line is out, so that --release finds every placeholder made.
+        record.add(reservation.path);
         if (!WriteToStdout(line + '\n')) {
             WriteToStderr(QStringLiteral("orvanta-convert: could not write the output.\n"));
             return FailedExit;

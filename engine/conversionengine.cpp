@@ -148,6 +148,14 @@ void ConversionEngine::setOutputSubfolder(const QString &videoId, const QString 
     m_settings.subfolders.insert(videoId, clean);
 }
 
+void ConversionEngine::setReservedOutput(const QString &videoId, const QString &path)
+{
+    if (path.isEmpty())
+        m_settings.reservedOutputs.remove(videoId);
+    else
+        m_settings.reservedOutputs.insert(videoId, path);
+}
+
 void ConversionEngine::setMaxParallel(int count)
 {
     m_queue.setPlaces(std::clamp(count, 1, 4));

@@ -45,6 +45,9 @@ public:
     // The output of videoId goes into this folder under the output folder ("a/b").
     // A path that would lead out of the output folder is not taken.
     void setOutputSubfolder(const QString &videoId, const QString &subfolder);
+    // The output of videoId takes this name, reserved beforehand with an empty file
+    // (OutputReservations::adopt), at every attempt. Empty: a free name as usual.
+    void setReservedOutput(const QString &videoId, const QString &path);
     QString outputFolder() const { return m_settings.outputFolder; }
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.

@@ -126,9 +126,13 @@ void ConversionJob::ConvertFile(const TFFMPEG_Params_2 &profile)
     moveTo(Step::Running);
 
     // The name is reserved now, in the order the conversions start, whatever comes after.
-    const PreparedConversion prepared = PreparedConversion::prepare(
-        m_outputs, profile, m_settings.outputFolderPathOf(m_videoId), m_sourcePath,
-        OutputReservations::Writes::ThroughPartialFolder, m_sourceVideoCodec);
+    const QString reserved = m_settings.reservedOutputs.value(m_videoId);
+    const PreparedConversion prepared =
+        reserved.isEmpty() ? PreparedConversion::prepare(m_outputs, profile, m_settings.outputFolderPathOf(m_videoId),
+                                                         m_sourcePath, OutputReservations::Writes::ThroughPartialFolder,
+                                                         m_sourceVideoCodec)
+                           : PreparedConversion::prepareReserved(m_outputs, profile, reserved, m_sourcePath,
+                                                                 m_sourceVideoCodec);
     if (prepared.output.path.isEmpty()) {
         failStart(prepared.output.error);
         return;
@@ -189,6 +193,10 @@ void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool 
     std::optional<qint64> remaining = reading->remainingSeconds;
     if (reading->sourceSecondsDone) {
         m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, *reading->sourceSecondsDone);
+        if (reading->outputWritten && !m_outputSeen) {
+            m_outputSeen = true;
+            m_remaining.setHeldBack(*reading->sourceSecondsDone);
+        }
         // Where the recent rate is known it wins over frames left by the average speed.
         if (reading->estimateDue && m_progress.SourceSeconds > 0)
             if (const auto byRate = m_remaining.secondsLeft(m_progress.SourceSeconds))

@@ -41,6 +41,9 @@ struct ConversionSettings
     // Folders under the output folder that some entries' outputs go into, by VideoID
     // ("a/b", relative; none: the output folder itself).
     QHash<QString, QString> subfolders;
+    // Output names reserved before the entries were added (a planned task's), by
+    // VideoID: their conversions write these names instead of taking free ones.
+    QHash<QString, QString> reservedOutputs;
 
     // The output folder as a full path: a relative one counts from the program
     // folder, where the encoder runs. Empty when no folder is set.

@@ -106,10 +106,7 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     reservation.error = makeFolder(folder);
     if (!reservation.error.isEmpty())
         return reservation;
-    if (!m_sweptFolders.contains(folder)) {
-        m_sweptFolders.insert(folder);
-        PartialFolder::removeLeftovers(folder, m_resumableKeptSeconds);
-    }
+    sweepOnce(folder);
 
     // Names that another program created between our look and our own creation.
     QSet<QString> lost;
@@ -126,7 +123,7 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
             m_nextNumber.insert(plainPath, number + 1);
         QString error;
         if (const std::optional<PartialFolder::FileId> placeholder = createPlaceholder(path, &error)) {
-            Held held{*placeholder, {}};
+            Held held{*placeholder, {}, false};
             if (writes == Writes::ThroughPartialFolder) {
                 std::optional<PartialFolder> partial =
                     PartialFolder::create(folder, QFileInfo(path).fileName(), *placeholder, &error);
@@ -154,6 +151,59 @@ OutputReservations::Reservation OutputReservations::reserve(const QString &folde
     }
 }
 
+void OutputReservations::sweepOnce(const QString &folder)
+{
+    if (!m_sweptFolders.contains(folder)) {
+        m_sweptFolders.insert(folder);
+        PartialFolder::removeLeftovers(folder, m_resumableKeptSeconds);
+    }
+}
+
+OutputReservations::Reservation OutputReservations::adopt(const QString &path)
+{
+    Reservation reservation;
+    const QString folder = QFileInfo(path).path();
+    reservation.error = makeFolder(folder);
+    if (!reservation.error.isEmpty())
+        return reservation;
+    if (isHeld(path)) {
+        reservation.error = QStringLiteral("%1 is being converted already").arg(SystemFileName::forDisplay(path));
+        return reservation;
+    }
+    sweepOnce(folder);
+
+    struct stat info
+    {
+    };
+    std::optional<PartialFolder::FileId> placeholder;
+    QString error;
+    if (::lstat(SystemFileName::toBytes(path).constData(), &info) != 0 && errno == ENOENT) {
+        placeholder = createPlaceholder(path, &error);
+    } else if (S_ISREG(info.st_mode) && info.st_size == 0 && info.st_uid == ::geteuid()) {
+        placeholder = PartialFolder::FileId{info.st_dev, info.st_ino};
+    } else {
+        reservation.error = QStringLiteral("%1 is not the empty file that reserved the name")
+                                .arg(SystemFileName::forDisplay(path));
+        return reservation;
+    }
+    if (!placeholder) {
+        reservation.error = QStringLiteral("cannot create %1: %2").arg(SystemFileName::forDisplay(path), error);
+        return reservation;
+    }
+    std::optional<PartialFolder> partial =
+        PartialFolder::create(folder, QFileInfo(path).fileName(), *placeholder, &error, true);
+    if (!partial) {
+        reservation.error = QStringLiteral("cannot create a folder to convert in, in %1: %2")
+                                .arg(SystemFileName::forDisplay(folder), error);
+        return reservation;
+    }
+    reservation.partialPath = partial->outputPath();
+    Held held{*placeholder, std::move(*partial), true};
+    m_held.emplace(path, std::move(held));
+    reservation.path = path;
+    return reservation;
+}
+
 QString OutputReservations::release(const QString &path, Fate fate)
 {
     const auto found = m_held.find(path);
@@ -166,7 +216,7 @@ QString OutputReservations::release(const QString &path, Fate fate)
                                                   : SystemFileName::Status{};
     if (fate == Fate::Suspend && written) {
         held.partial.leave();
-        if (isOurPlaceholder(path, held.placeholder))
+        if (!held.placeholderStays && isOurPlaceholder(path, held.placeholder))
             SystemFileName::remove(path);
         m_nextNumber.clear();
         return {};
@@ -193,7 +243,7 @@ OutputReservations::takeOverSegments(const QString &path,
 void OutputReservations::discard(const QString &path, Held &held)
 {
     held.partial.remove();
-    if (isOurPlaceholder(path, held.placeholder))
+    if (!held.placeholderStays && isOurPlaceholder(path, held.placeholder))
         SystemFileName::remove(path);
 }
 

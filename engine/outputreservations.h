@@ -54,6 +54,13 @@ public:
     Reservation reserve(const QString &folder, const QString &sourcePath, const QString &extension,
                         Writes writes = Writes::ThroughPartialFolder);
 
+    // Holds a name that was reserved before, by this program or another run (a
+    // planned task's): path must be that empty placeholder, or stand free, when it
+    // is made again. The encoder writes in a private folder as with reserve(), but
+    // a conversion that does not complete leaves the placeholder, so the name stays
+    // the task's for its next attempt.
+    Reservation adopt(const QString &path);
+
     // The conversion that held path has ended. A path not held here is never
     // touched. Empty when all went as the fate says; otherwise why the output
     // could not take its name, and where it was kept instead (it is never deleted).
@@ -80,9 +87,11 @@ private:
     {
         PartialFolder::FileId placeholder;
         PartialFolder partial; // empty for a name the encoder writes itself
+        bool placeholderStays = false;
     };
 
     static QString makeFolder(const QString &folder);
+    void sweepOnce(const QString &folder);
     static QString takeName(const QString &path, Held &held);
     static void discard(const QString &path, Held &held);
 

@@ -21,6 +21,7 @@ namespace {
 const char LockName[] = "writer.lock";
 const QByteArray MarkerLine = "orvanta partial output\n";
 const QByteArray KeptLine = "kept\n";
+const QByteArray PlaceholderStaysLine = "placeholder stays\n";
 
 QString reasonOf(int error)
 {
@@ -76,14 +77,17 @@ struct Marked
 {
     QByteArray placeholderName;
     PartialFolder::FileId placeholder;
+    bool placeholderStays = false;
 };
 
-QByteArray markerText(const QString &placeholderName, const PartialFolder::FileId &placeholder)
+QByteArray markerText(const QString &placeholderName, const PartialFolder::FileId &placeholder,
+                      bool placeholderStays)
 {
     // The name in hex: a file name may hold any byte, a line break too.
     return MarkerLine + "placeholder " + SystemFileName::toBytes(placeholderName).toHex() + '\n' + "device "
            + QByteArray::number(qulonglong(placeholder.device)) + '\n' + "inode "
-           + QByteArray::number(qulonglong(placeholder.inode)) + '\n';
+           + QByteArray::number(qulonglong(placeholder.inode)) + '\n'
+           + (placeholderStays ? PlaceholderStaysLine : QByteArray());
 }
 
 std::optional<Marked> readMarker(const QByteArray &text)
@@ -91,6 +95,7 @@ std::optional<Marked> readMarker(const QByteArray &text)
     if (!text.startsWith(MarkerLine) || text.contains("\n" + KeptLine))
         return std::nullopt;
     Marked marked;
+    marked.placeholderStays = text.contains("\n" + PlaceholderStaysLine);
     bool deviceRead = false;
     bool inodeRead = false;
     for (const QByteArray &line : text.mid(MarkerLine.size()).split('\n')) {
@@ -199,7 +204,8 @@ void removePlaceholder(int outputFolder, const DeadWriter &writer)
     {
     };
     const QByteArray &placeholderName = writer.marked.placeholderName;
-    if (::fstatat(outputFolder, placeholderName.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
+    if (!writer.marked.placeholderStays
+        && ::fstatat(outputFolder, placeholderName.constData(), &placeholder, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(placeholder.st_mode) && placeholder.st_size == 0 && placeholder.st_uid == ::geteuid()
         && PartialFolder::FileId{placeholder.st_dev, placeholder.st_ino} == writer.marked.placeholder)
         ::unlinkat(outputFolder, placeholderName.constData(), 0);
@@ -276,7 +282,8 @@ PartialFolder::~PartialFolder()
 }
 
 std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, const QString &fileName,
-                                                   const FileId &placeholder, QString *error)
+                                                   const FileId &placeholder, QString *error,
+                                                   bool placeholderStays)
 {
     QByteArray pattern = SystemFileName::toBytes(QDir(outputFolder).filePath(Prefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
@@ -290,7 +297,7 @@ std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, 
     const QByteArray lockPath = pattern + '/' + LockName;
     made.m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool locked = made.m_lock >= 0 && ::flock(made.m_lock, LOCK_EX | LOCK_NB) == 0
-                        && writeAll(made.m_lock, markerText(fileName, placeholder));
+                        && writeAll(made.m_lock, markerText(fileName, placeholder, placeholderStays));
     const int output = locked ? ::open(SystemFileName::toBytes(made.outputPath()).constData(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
                               : -1;

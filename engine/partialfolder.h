@@ -42,9 +42,12 @@ public:
 
     // Makes the folder in outputFolder and the empty output file in it, named
     // fileName, created exclusively and never through a link. placeholder is the
-    // file that holds the output's final name. On failure, error says why.
+    // file that holds the output's final name; when placeholderStays, a cleanup
+    // after this writer's death leaves it (a planned task's name outlives its
+    // attempts). On failure, error says why.
     static std::optional<PartialFolder> create(const QString &outputFolder, const QString &fileName,
-                                               const FileId &placeholder, QString *error);
+                                               const FileId &placeholder, QString *error,
+                                               bool placeholderStays = false);
 
     QString path() const { return m_path; }
     QString outputPath() const;
@@ -60,7 +63,7 @@ public:
     void leave();
 
     // Removes the folders of writers that are gone from outputFolder, with the
-    // empty placeholders they made. Only folders of this user that carry the marker
+    // empty placeholders they made (unless made to stay). Only folders of this user that carry the marker
     // and whose lock nobody holds are touched; everything else stays. A folder that
     // holds finished segments (SegmentManifest) stays until its manifest is
     // keepResumableSeconds old; its placeholder goes at once all the same.

@@ -21,3 +21,17 @@ PreparedConversion PreparedConversion::prepare(OutputReservations &outputs, cons
                                                                    : prepared.output.path);
     return prepared;
 }
+
+PreparedConversion PreparedConversion::prepareReserved(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
+                                                       const QString &reservedPath, const QString &sourcePath,
+                                                       const QString &sourceVideoCodec)
+{
+    PreparedConversion prepared;
+    prepared.output = outputs.adopt(reservedPath);
+    if (prepared.output.path.isEmpty())
+        return prepared;
+    prepared.command =
+        ConversionCommand::build(EncoderPath(), QFileInfo(sourcePath).absoluteFilePath(),
+                                 ProfileParamsFor(profile, sourceVideoCodec), prepared.output.partialPath);
+    return prepared;
+}

@@ -18,4 +18,8 @@ struct PreparedConversion
     static PreparedConversion prepare(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
                                       const QString &folder, const QString &sourcePath,
                                       OutputReservations::Writes writes, const QString &sourceVideoCodec = {});
+    // The same toward a name reserved beforehand (OutputReservations::adopt).
+    static PreparedConversion prepareReserved(OutputReservations &outputs, const TFFMPEG_Params_2 &profile,
+                                              const QString &reservedPath, const QString &sourcePath,
+                                              const QString &sourceVideoCodec = {});
 };

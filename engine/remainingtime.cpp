@@ -17,6 +17,12 @@ void RemainingTime::record(double wallSeconds, double doneSeconds)
         m_samples.pop_front();
 }
 
+void RemainingTime::setHeldBack(double heldSeconds)
+{
+    if (std::isfinite(heldSeconds))
+        m_heldBack = std::clamp(heldSeconds, 0.0, MostHeldBack);
+}
+
 std::optional<qint64> RemainingTime::secondsLeft(double totalSeconds) const
 {
     if (m_samples.size() < 2)
@@ -27,7 +33,7 @@ std::optional<qint64> RemainingTime::secondsLeft(double totalSeconds) const
     const double rate = (last.done - first.done) / span;
     if (span < ShortestSpan || !(rate > 0))
         return std::nullopt;
-    const double left = std::max(0.0, totalSeconds - last.done) / rate;
+    const double left = (std::max(0.0, totalSeconds - last.done) + m_heldBack) / rate;
     if (!(left < double(std::numeric_limits<qint64>::max())))
         return std::nullopt;
     return qint64(std::llround(left));

@@ -6,13 +6,15 @@
 #include <QtGlobal>
 
 // The time a conversion still needs, from its recent rate of progress: seconds of
-// the source done per second of wall time, over the last few seconds.
+// the source done per second of wall time, over the last few seconds, and what the
+// encoder still holds back.
 //
-// Frames left over the encoder's average speed misses what an encoder holds back
-// (x264's lookahead keeps tens of frames before the first one is written, so its
-// "time=" trails what it has read) and a speed that changes on the way (a hard
-// scene, segments that end one after another). The recent rate sees both. Several
-// encoder runs of one conversion report the sum of what each has done.
+// The encoder's "frame=" and "time=" count what it has read. Frames left over its
+// average speed misses a speed that changes on the way (the start, a hard scene,
+// segments that end one after another) and the frames an encoder holds back
+// (x264's lookahead keeps tens of frames before the first one is written, and
+// encodes them after the last one is read). Several encoder runs of one
+// conversion report the sum of what each has done.
 class RemainingTime
 {
 public:
@@ -21,6 +23,12 @@ public:
     // starting over) keeps the rate seen so far apart from it.
     void record(double wallSeconds, double doneSeconds);
 
+    // The encoder had read heldSeconds of the source when its first output appeared:
+    // that much it holds back, to be encoded after the source's last second is read.
+    // Counted up to MostHeldBack, since an output that is written in large pieces
+    // shows nothing for a while too.
+    void setHeldBack(double heldSeconds);
+
     // Seconds of wall time still needed to reach totalSeconds of the source; nothing
     // until a rate has been seen over a second at least, or when nothing moves.
     std::optional<qint64> secondsLeft(double totalSeconds) const;
@@ -28,9 +36,10 @@ public:
     // How far back the rate looks: a quarter of the time so far, within these limits,
     // so that a short conversion still gets a steady figure and a long one follows a
     // change within half a minute.
-    static constexpr double ShortestWindow = 4;
+    static constexpr double ShortestWindow = 2;
     static constexpr double LongestWindow = 30;
     static constexpr double ShortestSpan = 1;
+    static constexpr double MostHeldBack = 10;
 
 private:
     struct Sample
@@ -39,4 +48,5 @@ private:
         double done;
     };
     std::deque<Sample> m_samples;
+    double m_heldBack = 0;
 };

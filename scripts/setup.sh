@@ -8,7 +8,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev
   libbenchmark-dev
   clang libclang-rt-14-dev clang-tidy clang-format
-  parallel
+  parallel slurm-wlm munge
   xvfb xauth xdotool openbox libxcb1-dev x11-utils trayer
   desktop-file-utils appstream dbus-daemon
   dpkg-dev help2man lintian man-db

@@ -856,14 +856,22 @@ void TestCli::dryRunDoesWhatARunDoes()
 
     // The same calls, but for the output folder; a runner may run them in any order.
     QStringList expected;
-    // A conversion writes under a hidden partial name, a line under the output's own.
     for (const FakeEncoderRun &encoderRun : ranByTheTool) {
         const QStringList arguments = encoderRun.arguments.mid(0, encoderRun.arguments.size() - 1) << outputOf(encoderRun);
         expected << arguments.join('|').replace(path("out-run/"), path("out-dry/"));
     }
+    // A line's encoder keeps off the runner's standard input and writes in a private
+    // folder beside the output, like a conversion.
     QStringList recorded;
-    for (const FakeEncoderRun &encoderRun : runs())
-        recorded << encoderRun.arguments.join('|');
+    for (const FakeEncoderRun &encoderRun : runs()) {
+        QCOMPARE(encoderRun.arguments.value(0), QStringLiteral("-nostdin"));
+        QVERIFY2(FinalPathOf(encoderRun.arguments.last()) != encoderRun.arguments.last(),
+                 qPrintable(encoderRun.arguments.last()));
+        const QStringList arguments = encoderRun.arguments.mid(1, encoderRun.arguments.size() - 2)
+                                      << outputOf(encoderRun);
+        recorded << arguments.join('|');
+    }
+    QVERIFY(PartialFoldersIn(path("out-dry")).isEmpty());
     expected.sort();
     recorded.sort();
     QCOMPARE(recorded, expected);
@@ -910,17 +918,21 @@ void TestCli::dryRunsReserveTheirNames()
     }
 
     m_environment.insert("FAKE_SCRIPT", "write converted\n");
-    const auto runLine = [this](const QByteArray &line) {
+    QByteArray said;
+    const auto runLine = [this, &said](const QByteArray &line) {
         QProcess shell;
         shell.setProcessEnvironment(m_environment);
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(line)});
-        return shell.waitForFinished(20000) && shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+        const bool ended = shell.waitForFinished(20000) && shell.exitStatus() == QProcess::NormalExit;
+        said = shell.readAllStandardOutput();
+        return ended ? shell.exitCode() : -1;
     };
     QCOMPARE(runLine(first.out.trimmed()), 0);
     QCOMPARE(readFile(path("out/clip.mp4")), QByteArray("converted"));
-    // Run again (or by another dry run's runner): the file it would replace has content now.
+    // Run again (or by another dry run's runner): its output is there, whole, and stays.
     m_environment.insert("FAKE_SCRIPT", "write replaced\n");
-    QVERIFY(runLine(first.out.trimmed()) != 0);
+    QCOMPARE(runLine(first.out.trimmed()), 0);
+    QVERIFY2(said.startsWith("already done: "), said.constData());
     QCOMPARE(readFile(path("out/clip.mp4")), QByteArray("converted"));
     QCOMPARE(runs().size(), 1);
     // A conversion finds both names taken as well.

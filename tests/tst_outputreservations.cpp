@@ -23,6 +23,10 @@ private slots:
     void release_data();
     void release();
     void releaseLeavesNamesItDoesNotHold();
+    void adoptedNameOutlivesItsAttempts_data();
+    void adoptedNameOutlivesItsAttempts();
+    void adoptRefusesWhatIsNoPlaceholder_data();
+    void adoptRefusesWhatIsNoPlaceholder();
     void unusableFolder_data();
     void unusableFolder();
     void writableFolderHasNoProblem();
@@ -152,6 +156,79 @@ void TestOutputReservations::releaseLeavesNamesItDoesNotHold()
     OutputReservations reservations;
     reservations.release(path("out/clip.mp4"), OutputReservations::Fate::Discard);
     QVERIFY(QFileInfo::exists(path("out/clip.mp4")));
+}
+
+void TestOutputReservations::adoptedNameOutlivesItsAttempts_data()
+{
+    using Fate = OutputReservations::Fate;
+    QTest::addColumn<bool>("placeholderMade");
+    QTest::addColumn<Fate>("fate");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("complete") << true << Fate::Complete << QByteArray("converted");
+    QTest::newRow("stopped or failed") << true << Fate::Discard << QByteArray("");
+    QTest::newRow("placeholder gone, made again") << false << Fate::Discard << QByteArray("");
+}
+
+// A planned task's name was reserved by another run; every attempt writes into it,
+// and one that does not complete leaves the placeholder for the next.
+void TestOutputReservations::adoptedNameOutlivesItsAttempts()
+{
+    QFETCH(bool, placeholderMade);
+    QFETCH(OutputReservations::Fate, fate);
+    QFETCH(QByteArray, output);
+    QVERIFY(QDir().mkpath(path("out")));
+    if (placeholderMade) {
+        QFile placeholder(path("out/clip.mp4"));
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+    }
+    OutputReservations reservations;
+    const OutputReservations::Reservation adopted = reservations.adopt(path("out/clip.mp4"));
+    QCOMPARE(adopted.error, QString());
+    QCOMPARE(adopted.path, path("out/clip.mp4"));
+    QVERIFY(reservations.isHeld(adopted.path));
+    QCOMPARE(reservations.adopt(path("out/clip.mp4")).path, QString());
+    QFile partial(adopted.partialPath);
+    QVERIFY(partial.open(QIODevice::WriteOnly) && partial.write("converted") == 9);
+    partial.close();
+
+    QCOMPARE(reservations.release(adopted.path, fate), QString());
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"clip.mp4"});
+    QFile left(path("out/clip.mp4"));
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QCOMPARE(left.readAll(), output);
+}
+
+void TestOutputReservations::adoptRefusesWhatIsNoPlaceholder_data()
+{
+    QTest::addColumn<QString>("standing");
+    QTest::newRow("a file with content") << "content";
+    QTest::newRow("a link") << "link";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestOutputReservations::adoptRefusesWhatIsNoPlaceholder()
+{
+    QFETCH(QString, standing);
+    QVERIFY(QDir().mkpath(path("out")));
+    QFile target(path("target"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    if (standing == "content") {
+        QFile file(path("out/clip.mp4"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("someone's") > 0);
+    } else if (standing == "link") {
+        QVERIFY(QFile::link(path("target"), path("out/clip.mp4")));
+    } else {
+        QVERIFY(QDir().mkpath(path("out/clip.mp4")));
+    }
+    OutputReservations reservations;
+    const OutputReservations::Reservation adopted = reservations.adopt(path("out/clip.mp4"));
+    QCOMPARE(adopted.path, QString());
+    QVERIFY(adopted.error.contains("not the empty file that reserved the name"));
+    QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"clip.mp4"});
+    QCOMPARE(QFileInfo(path("target")).size(), 0);
 }
 
 void TestOutputReservations::unusableFolder_data()
