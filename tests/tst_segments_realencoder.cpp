@@ -67,6 +67,7 @@ private slots:
 
     void joinsAreInvisible_data();
     void joinsAreInvisible();
+    void killedToolGoesOnFromFinishedSegments_data();
     void killedToolGoesOnFromFinishedSegments();
 
 private:
@@ -142,15 +143,24 @@ void TestSegmentsRealEncoder::joinsAreInvisible()
     QCOMPARE(joined.decodeErrors, QByteArray());
 }
 
+void TestSegmentsRealEncoder::killedToolGoesOnFromFinishedSegments_data()
+{
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("the files named") << false;
+    QTest::newRow("a plan's task") << true;
+}
+
 void TestSegmentsRealEncoder::killedToolGoesOnFromFinishedSegments()
 {
+    QFETCH(bool, planned);
     if (QThread::idealThreadCount() < 2)
         QSKIP("one processor: nothing is cut");
     // The encoder through a wrapper that notes each run; while the file "slow" stands,
     // the run of segment 1 never gets anywhere.
-    const QString runs = m_dir.filePath("runs.txt");
-    const QString slow = m_dir.filePath("slow");
-    const QString wrapper = m_dir.filePath("encoder.sh");
+    const QString tag = planned ? "planned" : "named";
+    const QString runs = m_dir.filePath(tag + "-runs.txt");
+    const QString slow = m_dir.filePath(tag + "-slow");
+    const QString wrapper = m_dir.filePath(tag + "-encoder.sh");
     QFile script(wrapper);
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("#!/bin/sh\n"
@@ -164,9 +174,17 @@ void TestSegmentsRealEncoder::killedToolGoesOnFromFinishedSegments()
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QFile(slow).open(QIODevice::WriteOnly));
 
-    const QString output = m_dir.filePath("resumed");
-    const QStringList arguments{"--profile", "121", "--segment-seconds", "5", "--output", output,
-                                "--encoder", wrapper, "--", m_source};
+    const QString output = m_dir.filePath(tag + "-resumed");
+    QStringList arguments{"--segment-seconds", "5", "--encoder", wrapper};
+    if (planned) {
+        // The plan reserves the name; its task converts through the same engine.
+        const QString plan = m_dir.filePath("film.plan");
+        const ToolRun made = RunTool(Tool, {"--plan", plan, "--profile", "121", "--output", output, "--", m_source});
+        QVERIFY2(made.exitCode == 0, made.out.constData());
+        arguments << "--run" << plan << "--task" << "1";
+    } else {
+        arguments << "--profile" << "121" << "--output" << output << "--" << m_source;
+    }
     QProcess first;
     first.start(Tool, arguments);
     QVERIFY(first.waitForStarted());
@@ -203,9 +221,10 @@ void TestSegmentsRealEncoder::killedToolGoesOnFromFinishedSegments()
     }
     QCOMPARE(pieces, QStringList{"segment-001.wmv"});
 
-    // A whole output under the name the user expects, and nothing beside it.
-    QCOMPARE(QDir(output).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"film.wmv"});
+    // A whole output under the name the user expects, and nothing beside it (a plan
+    // keeps its own hidden note there).
+    QCOMPARE(QDir(output).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"film.wmv"});
+    QCOMPARE(QDir(output).entryList({PartialFolder::Prefix + "*"}, QDir::Dirs | QDir::Hidden), QStringList());
     const Counted resumed = countOf(QDir(output).filePath("film.wmv"));
     QCOMPARE(resumed.videoFrames, 300);
     QCOMPARE(resumed.decodeErrors, QByteArray());
