@@ -322,8 +322,6 @@ void ConversionJob::segmentsProgressed(double secondsDone, double secondsInAll)
 {
     if (secondsInAll <= 0)
         return;
-    // Every piece's seconds count alike: the sound's run, over the whole source, and
-    // each segment's. The estimate is told in source seconds.
     const double sourceDone = secondsDone / secondsInAll * m_progress.SourceSeconds;
     const int percent = std::clamp(int(secondsDone * 100 / secondsInAll), 0, 100);
     m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, sourceDone);

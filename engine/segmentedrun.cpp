@@ -441,11 +441,17 @@ void SegmentedRun::finishWhenIdle()
 
 void SegmentedRun::reportProgress()
 {
-    double done = 0;
-    double inAll = 0;
+    // The source's seconds that both the video and the sound cover: the segments'
+    // video seconds summed, and the sound's, whichever is behind. Counted apart, the
+    // sound (which its encoder makes many times faster) would make half the bar in
+    // the first seconds and the estimate far too short.
+    double video = 0;
+    double audio = m_setup.manifest.seconds;
     for (const auto &piece : m_pieces) {
-        done += piece->done;
-        inAll += piece->length;
+        if (piece->id == SegmentManifest::AudioPiece)
+            audio = piece->done;
+        else
+            video += piece->done;
     }
-    emit progressed(done, inAll);
+    emit progressed(std::min(video, audio), m_setup.manifest.seconds);
 }

@@ -71,7 +71,8 @@ public:
                                       const QStringList &profileArguments, const QString &piecePath);
 
 signals:
-    // Source seconds made so far, summed over the pieces, out of secondsInAll.
+    // Source seconds made so far, out of secondsInAll: the video's seconds summed
+    // over the segments, or the sound's where it is behind.
     void progressed(double secondsDone, double secondsInAll);
     void finished(const QString &failure);
 
