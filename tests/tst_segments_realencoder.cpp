@@ -181,9 +181,12 @@ void TestSegmentsRealEncoder::killedToolGoesOnFromFinishedSegments()
         const QString plan = m_dir.filePath("film.plan");
         const ToolRun made = RunTool(Tool, {"--plan", plan, "--profile", "121", "--output", output, "--", m_source});
         QVERIFY2(made.exitCode == 0, made.out.constData());
-        arguments << "--run" << plan << "--task" << "1";
+        arguments << "--run" << plan << "--task"
+                  << "1";
     } else {
-        arguments << "--profile" << "121" << "--output" << output << "--" << m_source;
+        arguments << "--profile"
+                  << "121"
+                  << "--output" << output << "--" << m_source;
     }
     QProcess first;
     first.start(Tool, arguments);
