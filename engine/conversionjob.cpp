@@ -292,7 +292,8 @@ bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceL
     } else {
         if (cores < 2)
             return false;
-        wanted.segments = SegmentPlan::cut(source.seconds, source.frameRate, source.keyFrames, cores);
+        wanted.segments =
+            SegmentPlan::cut(source.seconds, source.frameRate, source.keyFrames, cores, source.videoStart);
         if (wanted.segments.size() < 2)
             return false;
         manifest = wanted;

@@ -11,7 +11,8 @@ QList<double> SegmentPlan::evenCuts(double seconds, int count)
     return cuts;
 }
 
-QList<Segment> SegmentPlan::cut(double seconds, double frameRate, QList<double> keyFrames, int count)
+QList<Segment> SegmentPlan::cut(double seconds, double frameRate, QList<double> keyFrames, int count,
+                                double firstFrame)
 {
     QList<Segment> segments;
     if (seconds <= 0 || count < 2) {
@@ -26,7 +27,9 @@ QList<Segment> SegmentPlan::cut(double seconds, double frameRate, QList<double> 
     QList<double> cuts;
     double previous = 0;
     for (const double even : evenCuts(seconds, count)) {
-        double chosen = frame > 0 ? std::round(even / frame) * frame : even;
+        // A cut between two frames would start its segment up to a frame late, which
+        // a muxer of constant rate fills with a copy of the first frame.
+        double chosen = frame > 0 ? firstFrame + std::round((even - firstFrame) / frame) * frame : even;
         double best = reach;
         for (const double key : keyFrames) {
             if (std::abs(key - even) <= best && key > previous) {

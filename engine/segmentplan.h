@@ -21,10 +21,12 @@ class SegmentPlan
 {
 public:
     // seconds: the source's duration; frameRate: its video's (0 when unknown: the
-    // cuts are then not moved to frames); keyFrames: key frame times near the even
+    // cuts are then not moved to frames); firstFrame: when its video's first frame
+    // comes, the grid the frames stand on; keyFrames: key frame times near the even
     // cuts, in any order. Fewer than count segments when the source is too short
     // for them to be a frame apart; one segment means no cut.
-    static QList<Segment> cut(double seconds, double frameRate, QList<double> keyFrames, int count);
+    static QList<Segment> cut(double seconds, double frameRate, QList<double> keyFrames, int count,
+                              double firstFrame = 0);
 
     // The even cuts of count segments: where key frames are worth looking for.
     static QList<double> evenCuts(double seconds, int count);

@@ -61,6 +61,12 @@ QString SegmentPolicy::refusal(const QString &params, const QString &extension, 
         return QStringLiteral("no duration");
     if (source.seconds < leastSeconds)
         return QStringLiteral("too short");
+    // Measured: an MPEG-TS source gained a fifth more frames at the joins, and one
+    // whose video starts after its sound gained a frame or two per join.
+    if (!source.exactSeek)
+        return QStringLiteral("a container without an index");
+    if (source.videoStart > 0.001)
+        return QStringLiteral("video that starts after the sound");
     // A profile that sets its own frame rate makes frames on a grid of its own; each
     // segment would start that grid afresh, and a join could gain or lose a frame.
     // Where the source already has that rate, nothing is made or dropped.

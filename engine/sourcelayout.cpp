@@ -1,8 +1,12 @@
 #include "engine/sourcelayout.h"
 
+#include <QStringList>
+
 #include "engine/packetreader.h"
 #include "engine/segmentplan.h"
 #include "shell/systemfilename.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -27,6 +31,9 @@ std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments
         return std::nullopt;
     }
     SourceLayout layout;
+    static const QStringList Indexed{QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), QStringLiteral("matroska,webm"),
+                                     QStringLiteral("avi"), QStringLiteral("asf"), QStringLiteral("flv")};
+    layout.exactSeek = Indexed.contains(QString::fromLatin1(context->iformat->name));
     const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         layout.seconds = double(context->duration) / AV_TIME_BASE;
@@ -39,6 +46,8 @@ std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments
         if (type == AVMEDIA_TYPE_VIDEO && !isPicture(stream) && video < 0) {
             video = int(i);
             layout.hasVideo = true;
+            if (stream->start_time != AV_NOPTS_VALUE)
+                layout.videoStart = std::max(stream->start_time * av_q2d(stream->time_base) - start, 0.0);
             const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             if (rate.num > 0 && rate.den > 0)
                 layout.frameRate = av_q2d(rate);

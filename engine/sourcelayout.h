@@ -10,8 +10,13 @@
 // near the cuts lie. Read in this process with the library the encoder is built on.
 struct SourceLayout
 {
-    double seconds = 0;   // 0 when the source tells no duration
-    double frameRate = 0; // of its video; 0 when unknown
+    double seconds = 0;    // 0 when the source tells no duration
+    double frameRate = 0;  // of its video; 0 when unknown
+    double videoStart = 0; // when its video's first frame comes, from the source's start
+    // The container has an index that a seek finds every frame's time by (MP4,
+    // Matroska, AVI, ASF, FLV): a stream such as MPEG-TS is searched for by bytes,
+    // and a seek there may land past the time asked for.
+    bool exactSeek = false;
     bool hasVideo = false;
     bool hasAudio = false;
     // Key frame times (seconds from the source's start) at or before each of the

@@ -31,6 +31,7 @@ SourceLayout layoutOf(double seconds)
     layout.frameRate = 25;
     layout.hasVideo = true;
     layout.hasAudio = true;
+    layout.exactSeek = true;
     return layout;
 }
 

@@ -18,6 +18,8 @@ private slots:
     void cutsOnFramesAndKeyFrames();
     void cutOnlyWhereTheJoinStaysClean_data();
     void cutOnlyWhereTheJoinStaysClean();
+    void cutOnlySourcesThatSeekExactly_data();
+    void cutOnlySourcesThatSeekExactly();
     void manifestReadsBackOrNotAtAll_data();
     void manifestReadsBackOrNotAtAll();
 };
@@ -28,18 +30,21 @@ void TestSegmentPlan::cutsOnFramesAndKeyFrames_data()
     QTest::addColumn<double>("frameRate");
     QTest::addColumn<QList<double>>("keyFrames");
     QTest::addColumn<int>("count");
+    QTest::addColumn<double>("firstFrame");
     QTest::addColumn<QList<double>>("starts");
 
-    QTest::newRow("even cuts") << 40.0 << 25.0 << QList<double>{} << 4 << QList<double>{0, 10, 20, 30};
+    QTest::newRow("even cuts") << 40.0 << 25.0 << QList<double>{} << 4 << 0.0 << QList<double>{0, 10, 20, 30};
     QTest::newRow("key frames near the cuts are taken")
-        << 40.0 << 25.0 << QList<double>{29.0, 9.6, 20.4} << 4 << QList<double>{0, 9.6, 20.4, 29.0};
+        << 40.0 << 25.0 << QList<double>{29.0, 9.6, 20.4} << 4 << 0.0 << QList<double>{0, 9.6, 20.4, 29.0};
     QTest::newRow("a key frame far from the cut is not")
-        << 40.0 << 25.0 << QList<double>{5.0, 21.0} << 4 << QList<double>{0, 10, 21.0, 30};
+        << 40.0 << 25.0 << QList<double>{5.0, 21.0} << 4 << 0.0 << QList<double>{0, 10, 21.0, 30};
     QTest::newRow("a cut between frames goes to the nearest frame")
-        << 1.0 << 30.0 << QList<double>{} << 3 << QList<double>{0, 10 / 30.0, 20 / 30.0};
+        << 1.0 << 30.0 << QList<double>{} << 3 << 0.0 << QList<double>{0, 10 / 30.0, 20 / 30.0};
     QTest::newRow("too short for every segment to hold a frame")
-        << 0.1 << 25.0 << QList<double>{} << 6 << QList<double>{0, 0.04};
-    QTest::newRow("one segment") << 40.0 << 25.0 << QList<double>{} << 1 << QList<double>{0};
+        << 0.1 << 25.0 << QList<double>{} << 6 << 0.0 << QList<double>{0, 0.04};
+    QTest::newRow("frames that start late: cuts on their grid")
+        << 40.0 << 25.0 << QList<double>{} << 4 << 0.02 << QList<double>{0, 10.02, 20.02, 30.02};
+    QTest::newRow("one segment") << 40.0 << 25.0 << QList<double>{} << 1 << 0.0 << QList<double>{0};
 }
 
 void TestSegmentPlan::cutsOnFramesAndKeyFrames()
@@ -48,8 +53,9 @@ void TestSegmentPlan::cutsOnFramesAndKeyFrames()
     QFETCH(double, frameRate);
     QFETCH(QList<double>, keyFrames);
     QFETCH(int, count);
+    QFETCH(double, firstFrame);
     QFETCH(QList<double>, starts);
-    const QList<Segment> segments = SegmentPlan::cut(seconds, frameRate, keyFrames, count);
+    const QList<Segment> segments = SegmentPlan::cut(seconds, frameRate, keyFrames, count, firstFrame);
     QCOMPARE(segments.size(), starts.size());
     for (qsizetype i = 0; i < segments.size(); ++i) {
         QCOMPARE(segments[i].index, int(i));
@@ -93,10 +99,39 @@ void TestSegmentPlan::cutOnlyWhereTheJoinStaysClean()
     SourceLayout source;
     source.seconds = 600;
     source.frameRate = sourceRate;
-    source.hasVideo = source.hasAudio = true;
+    source.hasVideo = source.hasAudio = source.exactSeek = true;
     const TFFMPEG_Params_2 &chosen = FFMPEG_Profiles[size_t(ProfileIndexByID(profile))];
     const QString refused =
         SegmentPolicy::refusal(ProfileParamsFor(chosen, {}), chosen.extensionText(), source, 120);
+    QVERIFY2(refused.isEmpty() == cut, qPrintable(refused));
+}
+
+void TestSegmentPlan::cutOnlySourcesThatSeekExactly_data()
+{
+    QTest::addColumn<bool>("exactSeek");
+    QTest::addColumn<double>("videoStart");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("indexed, together") << true << 0.0 << 600.0 << true;
+    QTest::newRow("a stream without an index") << false << 0.0 << 600.0 << false;
+    QTest::newRow("video after the sound") << true << 0.4 << 600.0 << false;
+    QTest::newRow("no duration") << true << 0.0 << 0.0 << false;
+    QTest::newRow("shorter than the least") << true << 0.0 << 119.0 << false;
+}
+
+void TestSegmentPlan::cutOnlySourcesThatSeekExactly()
+{
+    QFETCH(bool, exactSeek);
+    QFETCH(double, videoStart);
+    QFETCH(double, seconds);
+    QFETCH(bool, cut);
+    SourceLayout source;
+    source.seconds = seconds;
+    source.frameRate = 25;
+    source.hasVideo = source.hasAudio = true;
+    source.exactSeek = exactSeek;
+    source.videoStart = videoStart;
+    const QString refused = SegmentPolicy::refusal(QStringLiteral("-qscale 0 -ac 2 -f avi"), ".avi", source, 120);
     QVERIFY2(refused.isEmpty() == cut, qPrintable(refused));
 }
 
