@@ -1,12 +1,8 @@
 #include "engine/packetreader.h"
 
+#include "engine/avlibrary.h"
 #include "shell/systemfilename.h"
 #include "shell/texthelpers.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
 
 #include <algorithm>
 #include <mutex>
@@ -16,6 +12,8 @@ namespace {
 // where its complaints go.
 thread_local ReadBackFindings *complaintsTo = nullptr;
 
+const AvLibrary *av = nullptr;
+
 void logCallback(void *context, int level, const char *format, va_list arguments)
 {
     if (!complaintsTo || level > AV_LOG_ERROR)
@@ -23,7 +21,7 @@ void logCallback(void *context, int level, const char *format, va_list arguments
     char line[1024];
     int printPrefix = 0;
     // Without the "[matroska @ 0x...]" prefix: the same words as the encoder's read-back gives.
-    av_log_format_line2(nullptr, level, format, arguments, line, sizeof line, &printPrefix);
+    av->logFormatLine(nullptr, level, format, arguments, line, sizeof line, &printPrefix);
     (void)context;
     const QString message = Trim(QString::fromUtf8(line));
     if (!message.isEmpty())
@@ -57,35 +55,40 @@ bool isPlayable(const AVStream *stream)
 }
 }
 
-void PacketReader::quietLibrary()
+const AvLibrary *PacketReader::library()
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_callback(logCallback); });
+    std::call_once(quiet, [] {
+        av = AvLibrary::get();
+        if (av)
+            av->logSetCallback(logCallback);
+    });
+    return av;
 }
 
 PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<bool> &cancelled,
                                          std::chrono::steady_clock::time_point deadline)
 {
-    quietLibrary();
-
     Reading reading;
+    if (!library())
+        return reading;
     Interrupt interrupt{cancelled, deadline};
-    AVFormatContext *context = avformat_alloc_context();
+    AVFormatContext *context = av->allocContext();
     if (!context)
         return reading;
     context->interrupt_callback = {interrupted, &interrupt};
     const QByteArray file = SystemFileName::toBytes(path);
     // Freed by avformat_open_input when it fails.
-    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0) {
+    if (av->openInput(&context, file.constData(), nullptr, nullptr) < 0) {
         if (interrupt.timedOut)
             reading.outcome = Outcome::TimedOut;
         else if (cancelled.load())
             reading.outcome = Outcome::Cancelled;
         return reading;
     }
-    const auto closeInput = [&context] { avformat_close_input(&context); };
+    const auto closeInput = [&context] { av->closeInput(&context); };
     complaintsTo = &reading.found;
-    if (avformat_find_stream_info(context, nullptr) < 0) {
+    if (av->findStreamInfo(context, nullptr) < 0) {
         complaintsTo = nullptr;
         closeInput();
         reading.found = {};
@@ -102,9 +105,9 @@ PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<
 
     qint64 packets = 0;
     double lastSeconds = 0;
-    AVPacket *packet = av_packet_alloc();
+    AVPacket *packet = av->packetAlloc();
     int status = 0;
-    while (packet && (status = av_read_frame(context, packet)) >= 0) {
+    while (packet && (status = av->readFrame(context, packet)) >= 0) {
         const unsigned int index = unsigned(packet->stream_index);
         if (index < counted.size() && counted[index]) {
             ++packets;
@@ -112,9 +115,9 @@ PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<
             if (stamp != AV_NOPTS_VALUE)
                 lastSeconds = std::max(lastSeconds, stamp * av_q2d(context->streams[index]->time_base) - start);
         }
-        av_packet_unref(packet);
+        av->packetUnref(packet);
     }
-    av_packet_free(&packet);
+    av->packetFree(&packet);
     complaintsTo = nullptr;
     closeInput();
 
@@ -124,7 +127,7 @@ PacketReader::Reading PacketReader::read(const QString &path, const std::atomic<
     }
     if (status < 0 && status != AVERROR_EOF) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(status, text, sizeof text);
+        av->strError(status, text, sizeof text);
         reading.found.lastError = QString::fromUtf8(text);
     }
     reading.found.packets = packets;

@@ -15,6 +15,8 @@
 // start costs more than the reading.
 //
 // Blocking: run it on a worker thread.
+struct AvLibrary;
+
 class PacketReader
 {
 public:
@@ -34,7 +36,9 @@ public:
     static Reading read(const QString &path, const std::atomic<bool> &cancelled,
                         std::chrono::steady_clock::time_point deadline);
 
-    // The library's complaints go to the reading that caused them, never to the
-    // standard error; other readers of the library in this process call it too.
-    static void quietLibrary();
+    // FFmpeg's libraries, loaded at the first call, their complaints routed to the
+    // reading that caused them and never to the standard error; other readers of
+    // the library in this process take it from here too. Null when they cannot be
+    // loaded.
+    static const AvLibrary *library();
 };

@@ -23,6 +23,12 @@ void RemainingTime::setHeldBack(double heldSeconds)
         m_heldBack = std::clamp(heldSeconds, 0.0, MostHeldBack);
 }
 
+void RemainingTime::setTail(double tailSeconds)
+{
+    if (std::isfinite(tailSeconds))
+        m_tail = std::max(tailSeconds, 0.0);
+}
+
 std::optional<qint64> RemainingTime::secondsLeft(double totalSeconds) const
 {
     if (m_samples.size() < 2)
@@ -33,7 +39,7 @@ std::optional<qint64> RemainingTime::secondsLeft(double totalSeconds) const
     const double rate = (last.done - first.done) / span;
     if (span < ShortestSpan || !(rate > 0))
         return std::nullopt;
-    const double left = (std::max(0.0, totalSeconds - last.done) + m_heldBack) / rate;
+    const double left = (std::max(0.0, totalSeconds - last.done) + m_heldBack) / rate + m_tail;
     if (!(left < double(std::numeric_limits<qint64>::max())))
         return std::nullopt;
     return qint64(std::llround(left));

@@ -29,6 +29,10 @@ public:
     // shows nothing for a while too.
     void setHeldBack(double heldSeconds);
 
+    // Wall seconds the conversion takes after its last second of the source is done:
+    // the join and read-back of a segmented conversion.
+    void setTail(double tailSeconds);
+
     // Seconds of wall time still needed to reach totalSeconds of the source; nothing
     // until a rate has been seen over a second at least, or when nothing moves.
     std::optional<qint64> secondsLeft(double totalSeconds) const;
@@ -49,4 +53,5 @@ private:
     };
     std::deque<Sample> m_samples;
     double m_heldBack = 0;
+    double m_tail = 0;
 };

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "engine/avlibrary.h"
 
 namespace {
 bool isPicture(const AVStream *stream)
@@ -21,13 +19,15 @@ bool isPicture(const AVStream *stream)
 
 std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments)
 {
-    PacketReader::quietLibrary();
+    const AvLibrary *av = PacketReader::library();
+    if (!av)
+        return std::nullopt;
     AVFormatContext *context = nullptr;
     const QByteArray file = SystemFileName::toBytes(path);
-    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+    if (av->openInput(&context, file.constData(), nullptr, nullptr) < 0)
         return std::nullopt;
-    if (avformat_find_stream_info(context, nullptr) < 0) {
-        avformat_close_input(&context);
+    if (av->findStreamInfo(context, nullptr) < 0) {
+        av->closeInput(&context);
         return std::nullopt;
     }
     SourceLayout layout;
@@ -55,47 +55,48 @@ std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments
     }
     if (video >= 0 && layout.seconds > 0) {
         const AVStream *stream = context->streams[video];
-        AVPacket *packet = av_packet_alloc();
+        AVPacket *packet = av->packetAlloc();
         for (const double cut : SegmentPlan::evenCuts(layout.seconds, segments)) {
-            const int64_t target = av_rescale_q(int64_t((cut + start) * AV_TIME_BASE), AV_TIME_BASE_Q,
-                                                stream->time_base);
-            if (av_seek_frame(context, video, target, AVSEEK_FLAG_BACKWARD) < 0)
+            const auto target = int64_t((cut + start) / av_q2d(stream->time_base));
+            if (av->seekFrame(context, video, target, AVSEEK_FLAG_BACKWARD) < 0)
                 continue;
             // The first video packet after a seek backward is the key frame it landed on.
-            for (int read = 0; packet && read < 1000 && av_read_frame(context, packet) >= 0; ++read) {
+            for (int read = 0; packet && read < 1000 && av->readFrame(context, packet) >= 0; ++read) {
                 const bool found = packet->stream_index == video && (packet->flags & AV_PKT_FLAG_KEY)
                                    && packet->pts != AV_NOPTS_VALUE;
                 if (found)
                     layout.keyFrames << packet->pts * av_q2d(stream->time_base) - start;
                 const bool otherVideo = packet->stream_index == video;
-                av_packet_unref(packet);
+                av->packetUnref(packet);
                 if (found || otherVideo)
                     break;
             }
         }
-        av_packet_free(&packet);
+        av->packetFree(&packet);
     }
-    avformat_close_input(&context);
+    av->closeInput(&context);
     return layout;
 }
 
 std::optional<double> SourceLayout::firstPacketSeconds(const QString &path)
 {
-    PacketReader::quietLibrary();
+    const AvLibrary *av = PacketReader::library();
+    if (!av)
+        return std::nullopt;
     AVFormatContext *context = nullptr;
     const QByteArray file = SystemFileName::toBytes(path);
-    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+    if (av->openInput(&context, file.constData(), nullptr, nullptr) < 0)
         return std::nullopt;
     std::optional<double> first;
-    AVPacket *packet = av_packet_alloc();
-    if (avformat_find_stream_info(context, nullptr) >= 0 && packet && av_read_frame(context, packet) >= 0) {
+    AVPacket *packet = av->packetAlloc();
+    if (av->findStreamInfo(context, nullptr) >= 0 && packet && av->readFrame(context, packet) >= 0) {
         const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
         const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (stamp != AV_NOPTS_VALUE)
             first = stamp * av_q2d(context->streams[packet->stream_index]->time_base) - start;
-        av_packet_unref(packet);
+        av->packetUnref(packet);
     }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
+    av->packetFree(&packet);
+    av->closeInput(&context);
     return first;
 }

@@ -14,6 +14,7 @@ packages=(
   dpkg-dev help2man lintian man-db
   qt6-translations-l10n
   qt6-wayland sway grim at-spi2-core python3-pyatspi
+  xdg-utils libglib2.0-bin python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do

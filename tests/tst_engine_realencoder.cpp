@@ -1,6 +1,7 @@
 #include "engine/conversionjob.h"
 #include "engine/conversionengine.h"
 #include "engine/outputcheck.h"
+#include "engine/packetreader.h"
 #include "support/endconversions.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/recordingdesktop.h"
@@ -44,6 +45,7 @@ private slots:
     void init();
     void cleanup();
 
+    void inProcessReaderLoadsItsLibraryWhenFirstUsed();
     void convertsToPlayableOutput();
     void stopWhileConvertingEndsTheEncoder();
     void encoderErrorEndsInFailure_data();
@@ -125,6 +127,31 @@ int TestEngineRealEncoder::startConversion(const QString &sourcePath)
     m_engine->convertAll();
     m_engine->tick();
     return row;
+}
+
+namespace {
+bool libraryMapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+} // namespace
+
+// FFmpeg's libraries come with the first output read back, and then read it
+// themselves (not the encoder, which is only the reader of last resort).
+void TestEngineRealEncoder::inProcessReaderLoadsItsLibraryWhenFirstUsed()
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+        QSKIP("no /proc to see the loaded libraries in");
+    QVERIFY(!libraryMapped("libavformat"));
+    const std::atomic<bool> cancelled{false};
+    const PacketReader::Reading reading =
+        PacketReader::read(m_clip, cancelled, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    QVERIFY(libraryMapped("libavformat"));
+    QCOMPARE(int(reading.outcome), int(PacketReader::Outcome::Read));
+    QVERIFY(reading.found.packets.has_value());
+    QVERIFY2(*reading.found.packets > 20, qPrintable(QString::number(*reading.found.packets)));
+    QVERIFY2(qAbs(reading.found.timeSeconds - 2.0) < 0.2, qPrintable(QString::number(reading.found.timeSeconds)));
 }
 
 void TestEngineRealEncoder::convertsToPlayableOutput()

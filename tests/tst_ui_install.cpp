@@ -23,6 +23,34 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// What a desktop answers about a kind of file, asked as a file manager would.
+QString askDesktop(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments)
+{
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(program, arguments);
+    if (!run.waitForFinished(60000))
+        return QStringLiteral("(no answer from %1)").arg(program);
+    return QString::fromUtf8(run.readAll());
+}
+
+// A media player as distributions install one: it claims the kinds of file that
+// users open most.
+const QStringList PlayerTypes{QStringLiteral("video/mp4"), QStringLiteral("video/x-msvideo"),
+                              QStringLiteral("audio/mpeg"), QStringLiteral("video/webm"),
+                              QStringLiteral("video/x-matroska")};
+
+bool writePlayerEntry(const QString &folder)
+{
+    QFile entry(folder + QStringLiteral("/player.desktop"));
+    if (!QDir().mkpath(folder) || !entry.open(QIODevice::WriteOnly))
+        return false;
+    entry.write("[Desktop Entry]\nType=Application\nName=Player\nExec=true %U\nMimeType=");
+    entry.write(PlayerTypes.join(QLatin1Char(';')).toLatin1() + ";\n");
+    return true;
+}
+
 } // namespace
 
 // The installed converter: what `cmake --install` puts where, that the desktop
@@ -43,6 +71,8 @@ private slots:
     void desktopFilesPassTheirValidators();
     void installPutsEverythingInPlace();
     void installedLauncherKeepsSettingsInTheUserFolder();
+    void offeredForMediaButNeverTheirDefault_data();
+    void offeredForMediaButNeverTheirDefault();
 
 private:
     QProcessEnvironment userEnvironment() const;
@@ -202,6 +232,83 @@ void TestInstall::installedLauncherKeepsSettingsInTheUserFolder()
     // Nothing of the user's lands in the installed folder.
     const QStringList written = QDir(programFolder()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.log"), QStringLiteral("snap*")}, QDir::Files);
     QCOMPARE(written, QStringList{});
+}
+
+// Freedesktop has no way to take part in "Open with" without a claim to become the
+// default: where the user chose nothing, GIO and xdg-mime take the first entry that
+// names the type, by folder and then by name, and "com.orvanta..." comes before
+// most players even in the same folder. So the entry names no type: it is offered
+// among all programs (GTK's and KDE's "Other application", drops, the launcher)
+// and never opens a file the user did not give it.
+void TestInstall::offeredForMediaButNeverTheirDefault_data()
+{
+    QTest::addColumn<QString>("playerFolder"); // beside the converter, in a later data folder, or none
+    QTest::newRow("a player beside it") << "first";
+    QTest::newRow("a player in a later data folder") << "second";
+    QTest::newRow("no player at all") << "";
+}
+
+void TestInstall::offeredForMediaButNeverTheirDefault()
+{
+    QFETCH(QString, playerFolder);
+    QVERIFY(m_installed);
+    for (const char *tool : {"xdg-mime", "gio", "update-desktop-database"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
+                 qPrintable(QLatin1String(tool) + QStringLiteral(" is missing: scripts/setup.sh installs it")));
+
+    // The converter in the first system data folder (/usr/local/share, say), as its
+    // package puts it; the desktop's own settings and the user's are empty.
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    const QString first = desktop.filePath(QStringLiteral("first/applications"));
+    const QString second = desktop.filePath(QStringLiteral("second/applications"));
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+    QVERIFY(QFile::copy(m_prefix.filePath("share/applications/" + AppId + ".desktop"), first + "/" + AppId + ".desktop"));
+    if (!playerFolder.isEmpty())
+        QVERIFY(writePlayerEntry(desktop.filePath(playerFolder + QStringLiteral("/applications"))));
+    for (const QString &folder : {first, second})
+        QCOMPARE(QProcess::execute(QStringLiteral("update-desktop-database"), {folder}), 0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // TryExec finds the installed launcher: GIO leaves out entries whose program is missing.
+    environment.insert(QStringLiteral("PATH"), m_prefix.filePath(QStringLiteral("bin")) + QLatin1Char(':')
+                                                   + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("HOME"), desktop.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), desktop.filePath(QStringLiteral("home/data")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), desktop.filePath(QStringLiteral("first")) + QLatin1Char(':')
+                                                            + desktop.filePath(QStringLiteral("second")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), desktop.filePath(QStringLiteral("home/config")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), desktop.filePath(QStringLiteral("etc")));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // xdg-mime's own lookup, as on desktops without a library of their own (sway, openbox).
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        environment.remove(QLatin1String(name));
+
+    const QString expected = playerFolder.isEmpty() ? QString() : QStringLiteral("player.desktop");
+    for (const QString &type : PlayerTypes) {
+        QCOMPARE(askDesktop(environment, QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type})
+                     .trimmed(),
+                 expected);
+        const QString gio = askDesktop(environment, QStringLiteral("gio"), {QStringLiteral("mime"), type});
+        QVERIFY2(!gio.contains(AppId), qPrintable(gio));
+        QVERIFY2(gio.contains(playerFolder.isEmpty() ? QStringLiteral("No default applications for")
+                                                     : QStringLiteral("Default application for \u201c") + type
+                                                           + QStringLiteral("\u201d: player.desktop")),
+                 qPrintable(gio));
+    }
+
+    // Where it is offered: GTK's "Open With Other Application" lists every program
+    // that should show, and the entry passes the files it is given on.
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import gi")}) != 0)
+        QSKIP("no python3-gi to ask GIO for its list of programs");
+    const QString offered = askDesktop(
+        environment, python,
+        {QStringLiteral("-c"), QStringLiteral("from gi.repository import Gio\n"
+                                              "for app in Gio.AppInfo.get_all():\n"
+                                              "    if app.should_show():\n"
+                                              "        print(app.get_id(), app.supports_files())\n")});
+    QVERIFY2(offered.contains(AppId + QStringLiteral(".desktop True")), qPrintable(offered));
 }
 
 QTEST_MAIN(TestInstall)

@@ -1,3 +1,5 @@
+#include "support/dummymedia.h"
+#include "support/failonprocessleftrunning.h"
 #include "ui/windows/widgetdesktop.h"
 
 #include <QAbstractButton>
@@ -5,6 +7,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -43,12 +49,106 @@ private:
     QTimer m_poll;
 };
 
-// Records the messages instead of showing them.
+// Records the messages and notices instead of showing them.
 class MessageRecordingDesktop : public WidgetDesktop
 {
 public:
     void showMessage(const QString &text) override { messages << text; }
+    void showNotice(const QString &text) override { notices << text; }
     QStringList messages;
+    QStringList notices;
+};
+
+void writeScript(const QString &path, const QByteArray &body)
+{
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+// A desktop of its own for the system's real opener (xdg-open, on its own lookup
+// as under sway or openbox): its programs and settings in a temporary folder,
+// the system's MIME database, and a player for MP4 or a browser where a case
+// wants one; each records what it was given. The environment comes back as it
+// was at the end.
+class PrivateDesktop
+{
+public:
+    // xdg-open splits a program's path at spaces, so the folder's name has none
+    // (the default one carries the application's name).
+    PrivateDesktop()
+        : m_root(QDir::tempPath() + QStringLiteral("/private-desktop-XXXXXX"))
+    {
+        for (const char *name : {"PATH", "HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                                 "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "BROWSER", "DISPLAY"}) {
+            m_saved.insert(QByteArray(name), qgetenv(name));
+            m_had.insert(QByteArray(name), qEnvironmentVariableIsSet(name));
+        }
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
+            qunsetenv(name);
+        QDir root(m_root.path());
+        root.mkpath(QStringLiteral("home/data/applications"));
+        root.mkpath(QStringLiteral("home/config"));
+        root.mkpath(QStringLiteral("system"));
+        root.mkpath(QStringLiteral("bin"));
+        QFile::link(QStringLiteral("/usr/share/mime"), path(QStringLiteral("system/mime")));
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", path(QStringLiteral("system")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("home/config")).toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", path(QStringLiteral("home/config")).toLocal8Bit());
+        // xdg-open looks programs up only where there is a screen; none is drawn on.
+        qputenv("DISPLAY", ":99");
+        // No browser until a case adds one: never the machine's own.
+        qputenv("BROWSER", "false");
+    }
+    ~PrivateDesktop()
+    {
+        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+            if (m_had.value(it.key()))
+                qputenv(it.key().constData(), it.value());
+            else
+                qunsetenv(it.key().constData());
+        }
+    }
+
+    QString path(const QString &inside) const { return m_root.filePath(inside); }
+    // What the player or the browser was given, one line a start.
+    QStringList recorded() const
+    {
+        QFile file(path(QStringLiteral("opened.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+    // A player for MP4 that ends with exitCode after `seconds`.
+    void addPlayer(int exitCode = 0, const QByteArray &seconds = "0")
+    {
+        const QString player = path(QStringLiteral("bin/player"));
+        writeScript(player, "printf '%s\\n' \"$1\" >> '" + path(QStringLiteral("opened.txt")).toLocal8Bit() + "'\nsleep "
+                                + seconds + "\nexit " + QByteArray::number(exitCode) + "\n");
+        QFile entry(path(QStringLiteral("home/data/applications/player.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Player\nExec=" + player.toLocal8Bit()
+                    + " %f\nMimeType=video/mp4;\n");
+        entry.close();
+        QCOMPARE(QProcess::execute(QStringLiteral("update-desktop-database"), {path(QStringLiteral("home/data/applications"))}),
+                 0);
+    }
+    void addBrowser()
+    {
+        const QString browser = path(QStringLiteral("bin/browser"));
+        writeScript(browser, "printf '%s\\n' \"$1\" >> '" + path(QStringLiteral("opened.txt")).toLocal8Bit() + "'\n");
+        qputenv("BROWSER", browser.toLocal8Bit());
+    }
+    // A system with no opener at all: Qt's own lookup is the last resort.
+    void removeOpener() { qputenv("PATH", path(QStringLiteral("bin")).toLocal8Bit()); }
+
+private:
+    QTemporaryDir m_root;
+    QHash<QByteArray, QByteArray> m_saved;
+    QHash<QByteArray, bool> m_had;
 };
 
 // Stands in for the user's programs for one scheme: opens everything it is given.
@@ -93,8 +193,12 @@ private slots:
     void question();
     void questionWithSafeAnswer_data();
     void questionWithSafeAnswer();
+    void init() { FailOnProcessLeftRunning(); }
+    void cleanup() { FailOnProcessLeftRunning(); }
     void openingThatFailsIsTold_data();
     void openingThatFailsIsTold();
+    void withoutAnyOpenerQtIsAsked_data();
+    void withoutAnyOpenerQtIsAsked();
     void fileOpenedJustNowIsKnownWhenItComesBack();
 };
 
@@ -188,6 +292,68 @@ void TestWidgetDesktop::questionWithSafeAnswer()
 
 void TestWidgetDesktop::openingThatFailsIsTold_data()
 {
+    QTest::addColumn<QString>("target");  // inside the private desktop's folder unless it has a scheme
+    QTest::addColumn<QString>("program"); // what the desktop has: "player", "late failing player", "browser" or none
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("file, a player for it") << "clip 1.mp4"
+                                           << "player" << false;
+    QTest::newRow("file, no program for it") << "clip 1.mp4"
+                                             << "" << true;
+    QTest::newRow("file that is gone") << "gone/clip.mp4"
+                                       << "player" << true;
+    QTest::newRow("folder, no file manager") << "Converted Videos"
+                                             << "player" << true;
+    QTest::newRow("web address, a browser") << "https://example.org/help?ref=app"
+                                            << "browser" << false;
+    QTest::newRow("web address, no browser") << "https://example.org/help?ref=app"
+                                             << "" << true;
+    QTest::newRow("mail address, no mail program") << "mailto:support@example.org"
+                                                   << "" << true;
+    // The player ran and was closed with an error: the open itself went well.
+    QTest::newRow("file, a player that fails later") << "clip 1.mp4"
+                                                     << "late failing player" << false;
+}
+
+void TestWidgetDesktop::openingThatFailsIsTold()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, program);
+    QFETCH(bool, told);
+    if (DesktopOpener::SystemOpener().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+        QSKIP("needs xdg-open and update-desktop-database (scripts/setup.sh installs them)");
+
+    PrivateDesktop system;
+    QVERIFY(WriteDummyMedia(system.path(QStringLiteral("clip 1.mp4"))));
+    QVERIFY(QDir().mkpath(system.path(QStringLiteral("Converted Videos"))));
+    if (program == QLatin1String("player"))
+        system.addPlayer();
+    else if (program == QLatin1String("late failing player"))
+        system.addPlayer(1, "1");
+    else if (program == QLatin1String("browser"))
+        system.addBrowser();
+    if (QUrl(target).scheme().size() < 2)
+        target = system.path(target);
+
+    MessageRecordingDesktop desktop;
+    desktop.opener().setSettleMs(500);
+    QVERIFY(desktop.open(target));
+    QVERIFY(desktop.messages.isEmpty());
+    const QString expected = QStringLiteral("The following file, folder or address could not be opened:\r\"") + target
+                             + QLatin1Char('"');
+    if (told) {
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.notices, QStringList{expected}, 20000);
+        QVERIFY(system.recorded().isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(system.recorded(), QStringList{target}, 20000);
+        // Its end, and a moment more, tell nothing.
+        QTest::qWait(program == QLatin1String("late failing player") ? 1500 : 200);
+        QCOMPARE(desktop.notices, QStringList{});
+    }
+}
+
+void TestWidgetDesktop::withoutAnyOpenerQtIsAsked_data()
+{
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("handledScheme"); // empty: nothing on this system opens anything
     QTest::addColumn<bool>("opened");
@@ -206,12 +372,14 @@ void TestWidgetDesktop::openingThatFailsIsTold_data()
                                          << "https" << true;
 }
 
-void TestWidgetDesktop::openingThatFailsIsTold()
+void TestWidgetDesktop::withoutAnyOpenerQtIsAsked()
 {
     QFETCH(QString, target);
     QFETCH(QString, handledScheme);
     QFETCH(bool, opened);
 
+    PrivateDesktop system;
+    system.removeOpener();
     SchemeOpener opener(handledScheme);
     MessageRecordingDesktop desktop;
     QCOMPARE(desktop.open(target), opened);
@@ -229,6 +397,8 @@ void TestWidgetDesktop::openingThatFailsIsTold()
 // it, which hands the file straight back: the copy that asked knows it.
 void TestWidgetDesktop::fileOpenedJustNowIsKnownWhenItComesBack()
 {
+    PrivateDesktop system;
+    system.removeOpener();
     SchemeOpener opener(QStringLiteral("file"));
     MessageRecordingDesktop desktop;
     QVERIFY(desktop.open(QStringLiteral("/tmp/out/clip.mp4")));

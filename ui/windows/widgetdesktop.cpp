@@ -11,6 +11,15 @@
 #include <QMessageBox>
 #include <QUrl>
 
+WidgetDesktop::WidgetDesktop(QWidget *owner)
+    : m_owner(owner)
+{
+    // Not a modal box: the failure is heard a moment after the click, while the
+    // user may be doing something else.
+    QObject::connect(&m_opener, &DesktopOpener::openFailed, &m_opener,
+                     [this](const QString &target) { showNotice(CannotOpenMessage(target)); });
+}
+
 QString WidgetDesktop::displayText(const QString &text)
 {
     QString shown = text;
@@ -96,11 +105,16 @@ bool WidgetDesktop::open(const QString &target)
     const QUrl address(target);
     const bool isAddress = !target.startsWith(QLatin1Char('/')) && !address.scheme().isEmpty()
                            && address.scheme().size() > 1;
-    // Without an opener (none installed, none for this kind of file) the system
-    // does nothing at all; the user would not know why.
+    // Without an opener, or with none for this kind of file, the system does
+    // nothing at all; the user would not know why. Qt's own opener is left for
+    // systems where there is no xdg-open to watch.
+    const QString path = isAddress ? QString() : QFileInfo(target).absoluteFilePath();
     if (!isAddress)
-        m_opened[QFileInfo(target).absoluteFilePath()].start();
-    if (QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
+        m_opened[path].start();
+    if (m_opener.open(isAddress ? target : path))
+        return true;
+    if (DesktopOpener::SystemOpener().isEmpty()
+        && QDesktopServices::openUrl(isAddress ? address : QUrl::fromLocalFile(target)))
         return true;
     showMessage(CannotOpenMessage(target));
     return false;

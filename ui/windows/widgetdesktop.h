@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/desktop.h"
+#include "ui/windows/desktopopener.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,8 +16,7 @@ class QWidget;
 class WidgetDesktop : public Desktop
 {
 public:
-    explicit WidgetDesktop(QWidget *owner = nullptr)
-        : m_owner(owner) { }
+    explicit WidgetDesktop(QWidget *owner = nullptr);
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     void showMessage(const QString &text) override;
@@ -25,8 +25,10 @@ public:
     bool noticeShown() const override;
     bool askYesNo(const QString &text) override;
     bool askYesNoDefaultNo(const QString &text) override;
-    // Says so in a message, with the path, when nothing could open it.
+    // Says so, with the path, when nothing could open it: at once where the
+    // opener could not start, in a notice once the opener has found no program.
     bool open(const QString &fileFolderOrAddress) override;
+    DesktopOpener &opener() { return m_opener; }
 
     // The message shown when a file, a folder or an address could not be opened.
     static QString CannotOpenMessage(const QString &fileFolderOrAddress);
@@ -45,6 +47,7 @@ public:
 
 private:
     QWidget *m_owner;
+    DesktopOpener m_opener;
     QPointer<QMessageBox> m_notice;
     // The local files opened, with the time of the open.
     QHash<QString, QElapsedTimer> m_opened;
