@@ -307,7 +307,9 @@ bool ConversionJob::startSegments(const TFFMPEG_Params_2 &profile, const SourceL
     setup.shownOutputPath = m_outputPath;
     setup.profileArguments = QProcess::splitCommand(params);
     setup.manifest = *manifest;
-    setup.places = std::max(cores, 1);
+    // One segment a free core, and the sound's short run beside them: a segment that
+    // waited for it would run alone at the end.
+    setup.places = std::max(cores, 1) + (manifest->separateAudio ? 1 : 0);
     setup.readPiecesBack = m_settings.readOutputsBack;
     setup.readBackTimeLimitMs = m_settings.readBackTimeLimitMs;
     m_progress.SourceSeconds = source.seconds;
@@ -324,6 +326,7 @@ void ConversionJob::segmentsProgressed(double secondsDone, double secondsInAll)
     if (secondsInAll <= 0)
         return;
     const double sourceDone = secondsDone / secondsInAll * m_progress.SourceSeconds;
+    m_remaining.setTail(m_segments->tailSeconds());
     const int percent = std::clamp(int(secondsDone * 100 / secondsInAll), 0, 100);
     m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, sourceDone);
     std::optional<qint64> remaining;

@@ -9,6 +9,7 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -68,6 +69,8 @@ struct SegmentedRun::Piece
     std::unique_ptr<EncoderProcess> run;
     std::unique_ptr<OutputCheck> check;
     LastEncoderMessage message;
+    QElapsedTimer checkClock;
+    double checkSeconds = -1; // how long its read-back took; -1 before it ended
 };
 
 SegmentedRun::SegmentedRun(Setup setup, QObject *parent)
@@ -285,6 +288,7 @@ void SegmentedRun::pieceEnded(Piece &piece, const EncoderEnd &end)
         return;
     }
     piece.state = Piece::State::Checking;
+    piece.checkClock.start();
     piece.check = std::make_unique<OutputCheck>();
     if (m_setup.readBackTimeLimitMs > 0)
         piece.check->setTimeLimitMs(m_setup.readBackTimeLimitMs);
@@ -298,6 +302,7 @@ void SegmentedRun::pieceEnded(Piece &piece, const EncoderEnd &end)
 void SegmentedRun::pieceChecked(Piece &piece, const QString &failure)
 {
     piece.state = Piece::State::Pending;
+    piece.checkSeconds = double(piece.checkClock.nsecsElapsed()) / 1e9;
     if (m_ending) {
         finishWhenIdle();
         return;
@@ -437,6 +442,23 @@ void SegmentedRun::finishWhenIdle()
     // From the event loop: the last run's handler is still on the stack.
     QMetaObject::invokeMethod(
         this, [this] { emit finished(m_failure); }, Qt::QueuedConnection);
+}
+
+double SegmentedRun::tailSeconds() const
+{
+    double read = 0;
+    double seconds = 0;
+    for (const auto &piece : m_pieces) {
+        if (piece->id != SegmentManifest::AudioPiece && piece->checkSeconds >= 0) {
+            read += piece->checkSeconds;
+            seconds += piece->length;
+        }
+    }
+    if (seconds <= 0)
+        return 0;
+    // The join reads every piece once more, and the whole output is read back: twice
+    // the reading of all pieces, at the pace the finished ones were read back at.
+    return 2 * read / seconds * m_setup.manifest.seconds;
 }
 
 void SegmentedRun::reportProgress()

@@ -55,6 +55,9 @@ public:
     // Encoder runs started for pieces (not the join): what a resumed run had to make.
     int piecesStarted() const { return m_piecesStarted; }
     const SegmentManifest &manifest() const { return m_setup.manifest; }
+    // Wall seconds still to come once the last segment is made (the join and the
+    // read-backs), from how long the finished pieces took to read back; 0 before one has.
+    double tailSeconds() const;
 
     // The arguments of the join: the concat list, the sound, the source for its
     // container metadata, a stream copy into the profile's muxer.

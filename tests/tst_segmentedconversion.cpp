@@ -254,8 +254,8 @@ void TestSegmentedConversion::endsOnceWithItsResult()
     });
     const QString videoId = addEntry();
     if (stop) {
-        // As many runs as cores: the sound and three segments, the fourth one waiting.
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessesMentioning(m_dir->path()).size(), 4, TimeoutMs);
+        // A segment a core, and the sound's run beside them.
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesMentioning(m_dir->path()).size(), 5, TimeoutMs);
         m_engine->StopEntry(videoId);
     }
     QTRY_COMPARE_WITH_TIMEOUT(ends, 1, TimeoutMs);
