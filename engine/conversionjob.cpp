@@ -193,7 +193,7 @@ void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool 
     std::optional<qint64> remaining = reading->remainingSeconds;
     if (reading->sourceSecondsDone) {
         m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, *reading->sourceSecondsDone);
-        if (reading->outputWritten && !m_outputSeen) {
+        if (reading->outputKiloBytes.value_or(0) > 0 && !m_outputSeen) {
             m_outputSeen = true;
             m_remaining.setHeldBack(*reading->sourceSecondsDone);
         }

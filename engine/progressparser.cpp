@@ -186,7 +186,8 @@ ProgressReading ProgressParser::readProgress(const ProgressState &state, qint64 
     reading.sourceSecondsDone = exactSeconds(timeText);
     reading.estimateDue = elapsed > 10;
     const QString sizeText = Trim(TextBetween(line, QStringLiteral("size="), QStringLiteral("time=")));
-    reading.outputWritten = sizeText.endsWith(QLatin1String("kB")) && wholeNumber(sizeText.chopped(2)).value_or(0) > 0;
+    if (sizeText.endsWith(QLatin1String("kB")))
+        reading.outputKiloBytes = wholeNumber(sizeText.chopped(2));
     // Without a known duration there is nothing to divide by; the bar keeps its value.
     if (durationBefore != 0) {
         qint64 percent = quotient(saturatedProduct(100, elapsed), durationBefore).value_or(Largest);

@@ -15,8 +15,8 @@ struct ProgressReading
     std::optional<qint64> remainingSeconds;
     // Seconds of the source done, hundredths included, when the line tells them.
     std::optional<double> sourceSecondsDone;
-    // The output holds data already ("size=" above 0kB).
-    bool outputWritten = false;
+    // How much the output holds so far ("size=" in kB), when the line tells it.
+    std::optional<qint64> outputKiloBytes;
     // Enough of the source is done for an estimate to be shown: more than 10 s.
     bool estimateDue = false;
 };

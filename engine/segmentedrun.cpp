@@ -3,13 +3,14 @@
 #include "encoder/encoderprocess.h"
 #include "engine/failurereasons.h"
 #include "engine/outputcheck.h"
+#include "engine/progressparser.h"
 #include "engine/sourcelayout.h"
 #include "i18n/translate.h"
 #include "shell/log.h"
 #include "shell/systemfilename.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -42,14 +43,14 @@ QStringList muxerOptions(const QStringList &profileArguments)
     return options;
 }
 
-// "frame=  100 fps= 50 q=28.0 size=     200kB time=00:00:04.00 bitrate= 409.6kbits/s"
-std::optional<double> timeDone(const QString &line)
+// The pace of the join's stream copy and of the whole output's read-back after it,
+// together, measured here on outputs of about 1 GB joined from pieces the page cache
+// still held: AVI 1.5 GB/s, FLV 1.6 GB/s, but WMV 0.38 GB/s, since the ASF muxer
+// cuts everything into packets of a few kilobytes.
+double tailBytesPerSecond(const QString &outputPath)
 {
-    static const QRegularExpression time(QStringLiteral(R"(time=(\d+):(\d\d):(\d\d(?:\.\d+)?))"));
-    const QRegularExpressionMatch match = time.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+    static const QStringList asf{QStringLiteral("wmv"), QStringLiteral("asf"), QStringLiteral("wma")};
+    return asf.contains(QFileInfo(outputPath).suffix().toLower()) ? 380e6 : 1.5e9;
 }
 }
 
@@ -69,8 +70,10 @@ struct SegmentedRun::Piece
     std::unique_ptr<EncoderProcess> run;
     std::unique_ptr<OutputCheck> check;
     LastEncoderMessage message;
-    QElapsedTimer checkClock;
-    double checkSeconds = -1; // how long its read-back took; -1 before it ended
+    // Only its time and size are read: the frame count of the whole comes from the
+    // source, so its stream lines are not looked at (nor logged once a piece).
+    ProgressState progress{.VideoID = {}, .StreamSeen = true};
+    double bytes = 0; // what its file holds so far
 };
 
 SegmentedRun::SegmentedRun(Setup setup, QObject *parent)
@@ -187,6 +190,7 @@ void SegmentedRun::start()
         if (m_setup.manifest.done.contains(piece->id) && SystemFileName::status(piecePath(piece->id)).size > 0) {
             piece->state = Piece::State::Done;
             piece->done = piece->length;
+            piece->bytes = double(SystemFileName::status(piecePath(piece->id)).size);
         } else {
             m_setup.manifest.done.remove(piece->id);
         }
@@ -257,8 +261,10 @@ void SegmentedRun::launch(Piece &piece)
 void SegmentedRun::pieceRead(Piece &piece, const QString &line, bool startsOnNewLine)
 {
     piece.message.read(line, startsOnNewLine);
-    if (const std::optional<double> done = timeDone(line)) {
-        piece.done = std::clamp(*done, 0.0, piece.length);
+    const std::optional<ProgressReading> reading = ProgressParser::read(piece.progress, line, false);
+    if (reading && reading->sourceSecondsDone) {
+        piece.done = std::clamp(*reading->sourceSecondsDone, 0.0, piece.length);
+        piece.bytes = double(reading->outputKiloBytes.value_or(0)) * 1024;
         reportProgress();
     }
 }
@@ -288,7 +294,6 @@ void SegmentedRun::pieceEnded(Piece &piece, const EncoderEnd &end)
         return;
     }
     piece.state = Piece::State::Checking;
-    piece.checkClock.start();
     piece.check = std::make_unique<OutputCheck>();
     if (m_setup.readBackTimeLimitMs > 0)
         piece.check->setTimeLimitMs(m_setup.readBackTimeLimitMs);
@@ -302,7 +307,6 @@ void SegmentedRun::pieceEnded(Piece &piece, const EncoderEnd &end)
 void SegmentedRun::pieceChecked(Piece &piece, const QString &failure)
 {
     piece.state = Piece::State::Pending;
-    piece.checkSeconds = double(piece.checkClock.nsecsElapsed()) / 1e9;
     if (m_ending) {
         finishWhenIdle();
         return;
@@ -318,6 +322,7 @@ void SegmentedRun::pieceDone(Piece &piece)
 {
     piece.state = Piece::State::Done;
     piece.done = piece.length;
+    piece.bytes = double(SystemFileName::status(piecePath(piece.id)).size);
     m_setup.manifest.done.insert(piece.id);
     // Without the note the piece is only made again by a later run.
     if (!m_setup.manifest.write(m_setup.folder))
@@ -446,19 +451,21 @@ void SegmentedRun::finishWhenIdle()
 
 double SegmentedRun::tailSeconds() const
 {
-    double read = 0;
-    double seconds = 0;
+    // The join copies every piece into the output, which is then read back whole:
+    // the output's bytes, foreseen from what the pieces hold for the seconds they cover.
+    double videoBytes = 0;
+    double videoSeconds = 0;
+    double audioBytes = 0;
+    double audioSeconds = 0;
     for (const auto &piece : m_pieces) {
-        if (piece->id != SegmentManifest::AudioPiece && piece->checkSeconds >= 0) {
-            read += piece->checkSeconds;
-            seconds += piece->length;
-        }
+        const bool audio = piece->id == SegmentManifest::AudioPiece;
+        (audio ? audioBytes : videoBytes) += piece->bytes;
+        (audio ? audioSeconds : videoSeconds) += piece->done;
     }
-    if (seconds <= 0)
-        return 0;
-    // The join reads every piece once more, and the whole output is read back: twice
-    // the reading of all pieces, at the pace the finished ones were read back at.
-    return 2 * read / seconds * m_setup.manifest.seconds;
+    const double inAll = m_setup.manifest.seconds;
+    const double foreseen = (videoSeconds > 0 ? videoBytes / videoSeconds * inAll : 0)
+                            + (audioSeconds > 0 ? audioBytes / audioSeconds * inAll : 0);
+    return foreseen / tailBytesPerSecond(m_setup.shownOutputPath);
 }
 
 void SegmentedRun::reportProgress()

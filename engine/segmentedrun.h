@@ -56,7 +56,7 @@ public:
     int piecesStarted() const { return m_piecesStarted; }
     const SegmentManifest &manifest() const { return m_setup.manifest; }
     // Wall seconds still to come once the last segment is made (the join and the
-    // read-backs), from how long the finished pieces took to read back; 0 before one has.
+    // read-back), from the bytes the output will hold as the pieces foretell them.
     double tailSeconds() const;
 
     // The arguments of the join: the concat list, the sound, the source for its

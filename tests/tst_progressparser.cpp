@@ -342,23 +342,23 @@ void TestProgressParser::sourceHasDuration()
 void TestProgressParser::whatTheRateIsMadeOf_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<double>("done"); // -1: none told
-    QTest::addColumn<bool>("written");
+    QTest::addColumn<double>("done");      // -1: none told
+    QTest::addColumn<qint64>("kiloBytes"); // -1: none told
     QTest::addColumn<bool>("due");
     QTest::newRow("held back")
         << "frame=   56 fps= 26 q=0.0 size=       0kB time=00:00:05.48 bitrate=   0.1kbits/s speed=2.54x" << 5.48
-        << false << false;
+        << qint64(0) << false;
     QTest::newRow("first output")
-        << "frame=   67 fps= 18 q=17.0 size=     768kB time=00:00:06.59 bitrate= 954.5kbits/s" << 6.59 << true << false;
+        << "frame=   67 fps= 18 q=17.0 size=     768kB time=00:00:06.59 bitrate= 954.5kbits/s" << 6.59 << qint64(768) << false;
     QTest::newRow("past ten seconds") << "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:11.00 bitrate= 419.4kbits/s"
-                                      << 11.0 << true << true;
+                                      << 11.0 << qint64(2048) << true;
     QTest::newRow("ten and a half is not past ten")
-        << "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:10.50 bitrate= 419.4kbits/s" << 10.5 << true << false;
+        << "frame= 1000 fps= 50 q=28.0 size= 2048kB time=00:00:10.50 bitrate= 419.4kbits/s" << 10.5 << qint64(2048) << false;
     QTest::newRow("summary") << "frame=  200 fps=7.4 q=17.0 Lsize=   25170kB time=00:00:20.01 bitrate=10304.1kbits/s"
-                             << 20.01 << true << true;
+                             << 20.01 << qint64(25170) << true;
     QTest::newRow("negative start") << "frame=    0 fps=0.0 q=0.0 size=       0kB time=-577014:32:22.77 bitrate=N/A"
-                                    << -1.0 << false << false;
-    QTest::newRow("no size") << "frame=   10 fps=0.0 q=0.0 size=N/A time=00:00:01.00 bitrate=N/A" << 1.0 << false
+                                    << -1.0 << qint64(0) << false;
+    QTest::newRow("no size") << "frame=   10 fps=0.0 q=0.0 size=N/A time=00:00:01.00 bitrate=N/A" << 1.0 << qint64(-1)
                              << false;
 }
 
@@ -366,13 +366,13 @@ void TestProgressParser::whatTheRateIsMadeOf()
 {
     QFETCH(QString, line);
     QFETCH(double, done);
-    QFETCH(bool, written);
+    QFETCH(qint64, kiloBytes);
     QFETCH(bool, due);
     ProgressState state{"7", 100, 2500, true};
     const auto reading = ProgressParser::read(state, line, false);
     QVERIFY(reading);
     QCOMPARE(reading->sourceSecondsDone.value_or(-1), done);
-    QCOMPARE(reading->outputWritten, written);
+    QCOMPARE(reading->outputKiloBytes.value_or(-1), kiloBytes);
     QCOMPARE(reading->estimateDue, due);
 }
 
