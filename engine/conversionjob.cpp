@@ -191,17 +191,11 @@ void ConversionJob::encoderRead(const QString &line, bool startsOnNewLine, bool 
     if (reading->percent)
         m_percent = int(*reading->percent);
     std::optional<qint64> remaining = reading->remainingSeconds;
-    if (reading->sourceSecondsDone) {
-        m_remaining.record(double(m_sinceLaunch.nsecsElapsed()) / 1e9, *reading->sourceSecondsDone);
-        if (reading->outputKiloBytes.value_or(0) > 0 && !m_outputSeen) {
-            m_outputSeen = true;
-            m_remaining.setHeldBack(*reading->sourceSecondsDone);
-        }
-        // Where the recent rate is known it wins over frames left by the average speed.
-        if (reading->estimateDue && m_progress.SourceSeconds > 0)
-            if (const auto byRate = m_remaining.secondsLeft(m_progress.SourceSeconds))
-                remaining = byRate;
-    }
+    m_remaining.read(double(m_sinceLaunch.nsecsElapsed()) / 1e9, *reading);
+    // Where the recent rate is known it wins over frames left by the average speed.
+    if (reading->estimateDue && m_progress.SourceSeconds > 0)
+        if (const auto byRate = m_remaining.secondsLeft(m_progress.SourceSeconds))
+            remaining = byRate;
     if (remaining)
         m_remainingSeconds = *remaining;
     emit progressed(reading->percent, remaining);

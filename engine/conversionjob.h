@@ -144,7 +144,5 @@ private:
     qint64 m_remainingSeconds = -1;
     bool m_stopRequested = false;
     bool m_wroteNoData = false;
-    // The encoder's first output has been seen; what it had read by then it holds back.
-    bool m_outputSeen = false;
     bool m_placeReleased = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/remainingtime.h"
 
+#include "engine/progressparser.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,6 +17,17 @@ void RemainingTime::record(double wallSeconds, double doneSeconds)
     // Keep one sample at or before the window's start, so the span covers it all.
     while (m_samples.size() > 2 && m_samples[1].wall <= wallSeconds - window)
         m_samples.pop_front();
+}
+
+void RemainingTime::read(double wallSeconds, const ProgressReading &reading)
+{
+    if (!reading.sourceSecondsDone)
+        return;
+    record(wallSeconds, *reading.sourceSecondsDone);
+    if (!m_outputSeen && reading.outputKiloBytes.value_or(0) > 0) {
+        m_outputSeen = true;
+        setHeldBack(*reading.sourceSecondsDone);
+    }
 }
 
 void RemainingTime::setHeldBack(double heldSeconds)

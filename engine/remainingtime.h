@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+struct ProgressReading;
+
 // The time a conversion still needs, from its recent rate of progress: seconds of
 // the source done per second of wall time, over the last few seconds, and what the
 // encoder still holds back.
@@ -22,6 +24,9 @@ public:
     // Samples come in wall-time order; a later one that says less done (a segment
     // starting over) keeps the rate seen so far apart from it.
     void record(double wallSeconds, double doneSeconds);
+    // Records what a progress line read at wallSeconds tells: the seconds done, and
+    // at the first output, what the encoder holds back.
+    void read(double wallSeconds, const ProgressReading &reading);
 
     // The encoder had read heldSeconds of the source when its first output appeared:
     // that much it holds back, to be encoded after the source's last second is read.
@@ -53,5 +58,6 @@ private:
     };
     std::deque<Sample> m_samples;
     double m_heldBack = 0;
+    bool m_outputSeen = false;
     double m_tail = 0;
 };
