@@ -16,23 +16,10 @@ namespace {
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
 constexpr int ClipCount = 20;
 
-QFileInfoList visibleOutputs(const QString &folder)
-{
-    return QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
-}
-
-int completeOutputs(const QString &folder)
-{
-    int complete = 0;
-    for (const QFileInfo &file : visibleOutputs(folder))
-        complete += file.size() > 0 ? 1 : 0;
-    return complete;
-}
-
 QString outputProblems(const QDir &dir)
 {
     QString problems;
-    for (const QFileInfo &output : visibleOutputs(dir.filePath("out"))) {
+    for (const QFileInfo &output : ClusterBatch::VisibleOutputs(dir.filePath("out"))) {
         if (output.size() == 0)
             continue;
         const QString problem = ClusterBatch::WholenessProblem(
@@ -97,11 +84,11 @@ void TestClusterParallel::killedRunResumes()
     std::unique_ptr<QProcess> first = runParallel({});
     QVERIFY(first->waitForStarted());
     const QString out = dir.filePath("out");
-    QTRY_VERIFY_WITH_TIMEOUT(completeOutputs(out) >= 3, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ClusterBatch::CompleteOutputs(out) >= 3, 120000);
     QVERIFY(::kill(-pid_t(first->processId()), SIGKILL) == 0);
     QVERIFY(first->waitForFinished(20000));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesMentioning(dir.path()).isEmpty(), 30000);
-    QVERIFY2(completeOutputs(out) < ClipCount, "parallel ended before it could be killed");
+    QVERIFY2(ClusterBatch::CompleteOutputs(out) < ClipCount, "parallel ended before it could be killed");
     const QString afterKill = outputProblems(dir);
     QVERIFY2(afterKill.isEmpty(), qPrintable(afterKill));
 
@@ -110,13 +97,13 @@ void TestClusterParallel::killedRunResumes()
     QVERIFY2(second->exitCode() == 0, second->readAllStandardError().constData());
 
     QStringList names;
-    for (const QFileInfo &output : visibleOutputs(out))
+    for (const QFileInfo &output : ClusterBatch::VisibleOutputs(out))
         names << output.fileName();
     QStringList expected;
     for (int i = 1; i <= ClipCount; ++i)
         expected << QStringLiteral("clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
     QCOMPARE(names, expected);
-    QCOMPARE(completeOutputs(out), ClipCount);
+    QCOMPARE(ClusterBatch::CompleteOutputs(out), ClipCount);
     const QString problems = outputProblems(dir);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     tool.start(Tool, {"--status", "plan.tsv"});
@@ -154,7 +141,7 @@ void TestClusterParallel::dryRunLinesInAReadLoop()
     shell.setWorkingDirectory(dir.path());
     shell.start("sh", {"-c", loop});
     QVERIFY(shell.waitForFinished(120000));
-    QCOMPARE(completeOutputs(dir.filePath("out")), count);
+    QCOMPARE(ClusterBatch::CompleteOutputs(dir.filePath("out")), count);
     const QString problems = outputProblems(dir);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }

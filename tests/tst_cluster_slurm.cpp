@@ -22,19 +22,6 @@ struct Run
     QByteArray err;
 };
 
-// The outputs a user sees in folder: the names that are not hidden.
-QFileInfoList visibleOutputs(const QString &folder)
-{
-    return QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
-}
-
-int completeOutputs(const QString &folder)
-{
-    int complete = 0;
-    for (const QFileInfo &file : visibleOutputs(folder))
-        complete += file.size() > 0 ? 1 : 0;
-    return complete;
-}
 }
 
 // A plan run as a job array on a real one-node Slurm cluster that the test starts
@@ -100,15 +87,15 @@ void TestClusterSlurm::cancelledArrayFinishesWhenSubmittedAgain()
     const QString jobId = QString::fromLatin1(submitted->trimmed().split(';').first());
 
     const QString out = dir.filePath("out");
-    QTRY_VERIFY_WITH_TIMEOUT(completeOutputs(out) >= 3, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(ClusterBatch::CompleteOutputs(out) >= 3, 120000);
     QVERIFY(cluster.run("scancel", {jobId}, &errors));
     QTRY_VERIFY_WITH_TIMEOUT(cluster.jobsLeft() == 0, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesMentioning(dir.filePath("out")).isEmpty(), 30000);
 
     // Cancelled in the middle: what stands under a name is whole or an empty placeholder.
-    const int doneBeforeCancel = completeOutputs(out);
+    const int doneBeforeCancel = ClusterBatch::CompleteOutputs(out);
     QVERIFY2(doneBeforeCancel < ClipCount, "the array ended before it could be cancelled");
-    for (const QFileInfo &output : visibleOutputs(out)) {
+    for (const QFileInfo &output : ClusterBatch::VisibleOutputs(out)) {
         if (output.size() == 0)
             continue;
         const QString source = dir.filePath("clips/" + output.completeBaseName() + ".mkv");
@@ -123,7 +110,7 @@ void TestClusterSlurm::cancelledArrayFinishesWhenSubmittedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(cluster.jobsLeft() == 0, 180000);
 
     QStringList names;
-    for (const QFileInfo &output : visibleOutputs(out)) {
+    for (const QFileInfo &output : ClusterBatch::VisibleOutputs(out)) {
         names << output.fileName();
         const QString source = dir.filePath("clips/" + output.completeBaseName() + ".mkv");
         const QString problem = ClusterBatch::WholenessProblem(output.filePath(), source);

@@ -73,4 +73,19 @@ inline QString WholenessProblem(const QString &output, const QString &source)
     return {};
 }
 
+// The outputs a user sees in folder: the names that are not hidden.
+inline QFileInfoList VisibleOutputs(const QString &folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+}
+
+// How many visible outputs in folder have content.
+inline int CompleteOutputs(const QString &folder)
+{
+    int complete = 0;
+    for (const QFileInfo &file : VisibleOutputs(folder))
+        complete += file.size() > 0 ? 1 : 0;
+    return complete;
+}
+
 } // namespace ClusterBatch
