@@ -10,7 +10,9 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -108,6 +110,15 @@ void BatchConverter::addSources()
 {
     m_nextSource = 0;
     addNextSources();
+}
+
+void BatchConverter::addSourcesAndWait()
+{
+    QEventLoop adding;
+    connect(this, &BatchConverter::sourcesAdded, &adding, &QEventLoop::quit);
+    // From the loop, so that sourcesAdded() of sources that are all files is not missed.
+    QTimer::singleShot(0, this, &BatchConverter::addSources);
+    adding.exec();
 }
 
 void BatchConverter::addNextSources()

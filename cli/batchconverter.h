@@ -34,6 +34,9 @@ public:
     // event loop; sourcesAdded() follows. A file named or found twice (by its
     // canonical path) is added once.
     void addSources();
+    // addSources() on an event loop of its own, for a caller that has none running:
+    // returns once sourcesAdded() came.
+    void addSourcesAndWait();
     // Stops every running conversion and starts no more; later calls do nothing.
     void interrupt(int signalNumber);
 

@@ -16,9 +16,7 @@
 #include "shell/systemfilename.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -85,11 +83,7 @@ int RunDryRun(const ConversionRequest &request)
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
     BatchConverter batch(engine, desktop, request);
-    // Folders are walked on the event loop; nothing else runs in this one.
-    QEventLoop adding;
-    QObject::connect(&batch, &BatchConverter::sourcesAdded, &adding, &QEventLoop::quit);
-    QTimer::singleShot(0, &batch, &BatchConverter::addSources);
-    adding.exec();
+    batch.addSourcesAndWait();
     if (batch.files().empty()) {
         desktop.showMessage(NothingFoundMessage());
         return FailedExit;

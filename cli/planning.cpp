@@ -18,10 +18,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -122,10 +120,7 @@ int MakePlan(const ConversionRequest &request, const QString &planPath)
     ConsoleDesktop desktop;
     ConversionEngine engine(desktop);
     BatchConverter batch(engine, desktop, request);
-    QEventLoop adding;
-    QObject::connect(&batch, &BatchConverter::sourcesAdded, &adding, &QEventLoop::quit);
-    QTimer::singleShot(0, &batch, &BatchConverter::addSources);
-    adding.exec();
+    batch.addSourcesAndWait();
     if (batch.files().empty()) {
         desktop.showMessage(NothingFoundMessage());
         return FailedExit;
