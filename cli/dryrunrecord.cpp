@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +22,7 @@ bool DryRunRecord::open(const QString &outputFolder, QString *error)
     QByteArray pattern = SystemFileName::toBytes(QDir(m_folder).filePath(Prefix + QStringLiteral("XXXXXX")));
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemFileName::errorText(errno);
         return false;
     }
     return true;

@@ -6,7 +6,6 @@
 #include <QDir>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -72,14 +71,14 @@ TaskStates::Lock TaskStates::tryLock(int number, QString *error) const
     const int fd = ::open(SystemFileName::toBytes(lockFile(number)).constData(),
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemFileName::errorText(errno);
         return {};
     }
     // A look of --status or --release holds the lock for a moment only; a task
     // holds it for its whole conversion.
     for (int attempt = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++attempt) {
         if (errno != EWOULDBLOCK || attempt == 10) {
-            *error = errno == EWOULDBLOCK ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+            *error = errno == EWOULDBLOCK ? QString() : SystemFileName::errorText(errno);
             ::close(fd);
             return {};
         }

@@ -11,17 +11,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Creates the empty placeholder only where nothing at all stands under the name
 // (a dangling link included), and tells which file it made.
 std::optional<PartialFolder::FileId> createPlaceholder(const QString &path, QString *error)
@@ -32,7 +26,7 @@ std::optional<PartialFolder::FileId> createPlaceholder(const QString &path, QStr
     {
     };
     if (fd < 0 || ::fstat(fd, &info) != 0) {
-        *error = reasonOf(errno);
+        *error = SystemFileName::errorText(errno);
         if (fd >= 0)
             ::close(fd);
         return std::nullopt;
@@ -288,5 +282,5 @@ QString OutputReservations::takeName(const QString &path, Held &held)
             break;
     }
     held.partial.markKept();
-    return Translate(ReasonText::NameNotTaken).arg(shownPath, reasonOf(error), SystemFileName::forDisplay(output));
+    return Translate(ReasonText::NameNotTaken).arg(shownPath, SystemFileName::errorText(error), SystemFileName::forDisplay(output));
 }

@@ -8,7 +8,6 @@
 #include <QList>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <dirent.h>
@@ -22,11 +21,6 @@ const char LockName[] = "writer.lock";
 const QByteArray MarkerLine = "orvanta partial output\n";
 const QByteArray KeptLine = "kept\n";
 const QByteArray PlaceholderStaysLine = "placeholder stays\n";
-
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -287,7 +281,7 @@ std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, 
 {
     QByteArray pattern = SystemFileName::toBytes(QDir(outputFolder).filePath(Prefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data())) {
-        *error = reasonOf(errno);
+        *error = SystemFileName::errorText(errno);
         return std::nullopt;
     }
     PartialFolder made;
@@ -302,7 +296,7 @@ std::optional<PartialFolder> PartialFolder::create(const QString &outputFolder, 
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)
                               : -1;
     if (output < 0) {
-        *error = reasonOf(errno);
+        *error = SystemFileName::errorText(errno);
         made.remove();
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "shell/log.h"
 #include "shell/regularfile.h"
 #include "shell/settingsfolder.h"
+#include "shell/systemfilename.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -52,7 +52,7 @@ bool syncedToDisk(QFileDevice &file, QString &reason)
 {
 #ifdef Q_OS_UNIX
     if (::fsync(file.handle()) != 0) {
-        reason = QString::fromLocal8Bit(::strerror(errno));
+        reason = SystemFileName::errorText(errno);
         return false;
     }
 #else
@@ -82,7 +82,7 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString &reaso
         if (error != 0) {
             // Whatever part was reserved goes again; the old bytes were not touched.
             file.resize(oldSize);
-            reason = QString::fromLocal8Bit(::strerror(error));
+            reason = SystemFileName::errorText(error);
             return false;
         }
     }

@@ -9,11 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,25 +26,20 @@ QString notRegularText()
 
 #ifdef Q_OS_UNIX
 namespace {
-QString systemError()
-{
-    return QString::fromLocal8Bit(::strerror(errno));
-}
-
 // Opens without waiting and keeps the handle only for a regular file. The check
 // is made on the opened file, so nothing can be swapped in between.
 int openRegular(const QString &path, int flags, QString *error)
 {
     const int handle = ::open(SystemFileName::toBytes(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (handle < 0) {
-        *error = systemError();
+        *error = SystemFileName::errorText(errno);
         return -1;
     }
     struct stat info
     {
     };
     if (::fstat(handle, &info) != 0) {
-        *error = systemError();
+        *error = SystemFileName::errorText(errno);
         ::close(handle);
         return -1;
     }
@@ -108,7 +101,7 @@ bool openForWriting(QFile &file, QIODevice::OpenMode mode, QString *error)
     if (handle < 0)
         return false;
     if ((flags & O_TRUNC) && ::ftruncate(handle, 0) != 0) {
-        *error = systemError();
+        *error = SystemFileName::errorText(errno);
         ::close(handle);
         return false;
     }
@@ -153,7 +146,7 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error)
     // write to a link's target instead).
     if (std::rename(SystemFileName::toBytes(file.fileName()).constData(), SystemFileName::toBytes(path).constData())
         != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemFileName::errorText(errno);
         return false;
     }
     file.setAutoRemove(false);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -102,6 +103,11 @@ QString forDisplay(const QString &name)
     return shown;
 }
 
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 Status status(const QString &path)
 {
     Status result;
@@ -156,7 +162,7 @@ bool createNew(const QString &path, QString *error)
 #ifdef Q_OS_UNIX
     const int handle = ::open(toBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle < 0) {
-        *error = QString::fromLocal8Bit(::strerror(errno));
+        *error = errorText(errno);
         return false;
     }
     ::close(handle);
@@ -205,20 +211,20 @@ Listing list(const QString &folder)
     // path is not looked up again for every name in it.
     const int handle = ::open(toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
-        result.error = QString::fromLocal8Bit(::strerror(errno));
+        result.error = errorText(errno);
         return result;
     }
     struct stat own
     {
     };
     if (::fstat(handle, &own) != 0) {
-        result.error = QString::fromLocal8Bit(::strerror(errno));
+        result.error = errorText(errno);
         ::close(handle);
         return result;
     }
     DIR *listing = ::fdopendir(handle);
     if (!listing) {
-        result.error = QString::fromLocal8Bit(::strerror(errno));
+        result.error = errorText(errno);
         ::close(handle);
         return result;
     }
@@ -228,7 +234,7 @@ Listing list(const QString &folder)
         const dirent *item = ::readdir(listing);
         if (!item) {
             if (errno != 0)
-                result.error = QString::fromLocal8Bit(::strerror(errno));
+                result.error = errorText(errno);
             break;
         }
         const QByteArray name(item->d_name);

@@ -24,6 +24,8 @@ QByteArray toBytes(const QString &name);
 bool holdsKeptBytes(const QString &name);
 // The name as shown to the user: kept bytes become U+FFFD.
 QString forDisplay(const QString &name);
+// The system's words for an error number (errno), in the locale's language.
+QString errorText(int error);
 
 struct Status
 {
