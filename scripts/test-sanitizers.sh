@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build-asan -DORVANTA_SANITIZE=ON -DORVANTA_BENCH=OFF
 # LeakSanitizer stays on: the suite shows no leak of Qt's own, so a report is ours
-# (one of fontconfig's is suppressed, see scripts/lsan.supp).
+# (one of fontconfig's and one of libsrt's are suppressed, see scripts/lsan.supp).
 export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The list of suppressions used would land on the error output that tests compare.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # tst_debian_package packs and runs the Debian package, whose programs are the
 # plain build's (build/), not these.
