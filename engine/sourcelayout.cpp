@@ -1,40 +1,50 @@
 #include "engine/sourcelayout.h"
 
-#include <QStringList>
-
+#include "engine/avlibrary.h"
 #include "engine/packetreader.h"
 #include "engine/segmentplan.h"
 #include "shell/systemfilename.h"
 
-#include <algorithm>
+#include <QStringList>
 
-#include "engine/avlibrary.h"
+#include <algorithm>
 
 namespace {
 bool isPicture(const AVStream *stream)
 {
     return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
 }
+
+// The source opened with its streams read; null when it cannot be. closeInput frees it.
+AVFormatContext *openWithStreams(const AvLibrary &av, const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    const QByteArray file = SystemFileName::toBytes(path);
+    if (av.openInput(&context, file.constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    if (av.findStreamInfo(context, nullptr) < 0)
+        av.closeInput(&context);
+    return context;
+}
+
+// Where the container's time line begins, in seconds: packet times count from there.
+double startSeconds(const AVFormatContext *context)
+{
+    return context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+}
 }
 
 std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments)
 {
     const AvLibrary *av = PacketReader::library();
-    if (!av)
+    AVFormatContext *context = av ? openWithStreams(*av, path) : nullptr;
+    if (!context)
         return std::nullopt;
-    AVFormatContext *context = nullptr;
-    const QByteArray file = SystemFileName::toBytes(path);
-    if (av->openInput(&context, file.constData(), nullptr, nullptr) < 0)
-        return std::nullopt;
-    if (av->findStreamInfo(context, nullptr) < 0) {
-        av->closeInput(&context);
-        return std::nullopt;
-    }
     SourceLayout layout;
     static const QStringList Indexed{QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), QStringLiteral("matroska,webm"),
                                      QStringLiteral("avi"), QStringLiteral("asf"), QStringLiteral("flv")};
     layout.exactSeek = Indexed.contains(QString::fromLatin1(context->iformat->name));
-    const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+    const double start = startSeconds(context);
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         layout.seconds = double(context->duration) / AV_TIME_BASE;
     int video = -1;
@@ -81,19 +91,15 @@ std::optional<SourceLayout> SourceLayout::read(const QString &path, int segments
 std::optional<double> SourceLayout::firstPacketSeconds(const QString &path)
 {
     const AvLibrary *av = PacketReader::library();
-    if (!av)
-        return std::nullopt;
-    AVFormatContext *context = nullptr;
-    const QByteArray file = SystemFileName::toBytes(path);
-    if (av->openInput(&context, file.constData(), nullptr, nullptr) < 0)
+    AVFormatContext *context = av ? openWithStreams(*av, path) : nullptr;
+    if (!context)
         return std::nullopt;
     std::optional<double> first;
     AVPacket *packet = av->packetAlloc();
-    if (av->findStreamInfo(context, nullptr) >= 0 && packet && av->readFrame(context, packet) >= 0) {
-        const double start = context->start_time != AV_NOPTS_VALUE ? double(context->start_time) / AV_TIME_BASE : 0;
+    if (packet && av->readFrame(context, packet) >= 0) {
         const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (stamp != AV_NOPTS_VALUE)
-            first = stamp * av_q2d(context->streams[packet->stream_index]->time_base) - start;
+            first = stamp * av_q2d(context->streams[packet->stream_index]->time_base) - startSeconds(context);
         av->packetUnref(packet);
     }
     av->packetFree(&packet);
