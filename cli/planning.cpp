@@ -108,8 +108,8 @@ int MakePlan(const ConversionRequest &request, const QString &planPath)
 {
     const QString stateFolder = TaskPlan::stateFolderOf(planPath);
     // A plan made again over an old one would orphan the old one's names.
-    if (SystemFileName::status(planPath).exists || SystemFileName::status(planPath).isLink
-        || SystemFileName::status(stateFolder).exists)
+    const SystemFileName::Status planThere = SystemFileName::status(planPath);
+    if (planThere.exists || planThere.isLink || SystemFileName::status(stateFolder).exists)
         return fail(QStringLiteral("The plan '%1' exists already: --status tells how its tasks stand, and "
                                    "--release gives up the names of those that will not run.")
                         .arg(SystemFileName::forDisplay(planPath)),

@@ -1,6 +1,7 @@
 #include "support/clusterbatch.h"
 #include "support/failonprocessleftrunning.h"
 #include "support/processesmentioning.h"
+#include "support/runtool.h"
 #include "support/slurmcluster.h"
 
 #include <QDir>
@@ -15,13 +16,10 @@ namespace {
 const QString Tool = QStringLiteral(PROGRAM_DIR "/orvanta-convert");
 constexpr int ClipCount = 20;
 
-struct Run
+ToolRun runTool(const QString &folder, const QStringList &arguments)
 {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
+    return RunTool(Tool, arguments, 120000, folder);
+}
 }
 
 // A plan run as a job array on a real one-node Slurm cluster that the test starts
@@ -35,24 +33,7 @@ private slots:
     void cleanup() { FailOnProcessLeftRunning(); }
 
     void cancelledArrayFinishesWhenSubmittedAgain();
-
-private:
-    Run runTool(const QString &folder, const QStringList &arguments);
 };
-
-Run TestClusterSlurm::runTool(const QString &folder, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.start(Tool, arguments);
-    Run run;
-    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = tool.exitCode();
-    run.out = tool.readAllStandardOutput();
-    run.err = tool.readAllStandardError();
-    return run;
-}
 
 void TestClusterSlurm::cancelledArrayFinishesWhenSubmittedAgain()
 {
@@ -70,11 +51,11 @@ void TestClusterSlurm::cancelledArrayFinishesWhenSubmittedAgain()
     QVERIFY2(cluster.isUp(), qPrintable(cluster.error()));
     const auto stopCluster = qScopeGuard([&cluster] { cluster.stop(); });
 
-    const Run planned = runTool(dir.path(), {"--plan", "plan.tsv", "--profile", "880", "--encoder",
-                                             ClusterBatch::Encoder, "--output", "out", "clips"});
+    const ToolRun planned = runTool(dir.path(), {"--plan", "plan.tsv", "--profile", "880", "--encoder",
+                                                 ClusterBatch::Encoder, "--output", "out", "clips"});
     QVERIFY2(planned.exitCode == 0, planned.out + planned.err);
     // Two array tasks at a time, so that the cancel finds some done and some not begun.
-    const Run script = runTool(dir.path(), {"--sbatch", "plan.tsv", "--task-stride", "1", "--throttle", "2"});
+    const ToolRun script = runTool(dir.path(), {"--sbatch", "plan.tsv", "--task-stride", "1", "--throttle", "2"});
     QVERIFY2(script.exitCode == 0, script.err.constData());
     QFile file(dir.filePath("job.sh"));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(script.out) == script.out.size());
@@ -120,7 +101,7 @@ void TestClusterSlurm::cancelledArrayFinishesWhenSubmittedAgain()
     for (int i = 1; i <= ClipCount; ++i)
         expected << QStringLiteral("clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
     QCOMPARE(names, expected);
-    const Run status = runTool(dir.path(), {"--status", "plan.tsv"});
+    const ToolRun status = runTool(dir.path(), {"--status", "plan.tsv"});
     QCOMPARE(status.out, QByteArray("20 tasks: 20 done, 0 running, 0 failed, 0 pending\n"));
 }
 

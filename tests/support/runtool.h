@@ -17,10 +17,12 @@ struct ToolRun
 
 // Runs a tool to its end while the event loop goes on, so that an engine under
 // test keeps converting meanwhile. A tool still running after timeoutMs is killed.
-inline ToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 50 * 1000)
+inline ToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 50 * 1000,
+                       const QString &workingFolder = {})
 {
     QProcess process;
     ToolRun run;
+    process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     if (!process.waitForStarted())
         return run;
