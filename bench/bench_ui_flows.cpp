@@ -12,6 +12,7 @@
 // when no platform is given. The fake encoder is found in the build tree, or given
 // as the only argument.
 #include "bench/median.h"
+#include "bench/fakeprobescript.h"
 #include "bench/rununtil.h"
 #include "bench/shownmainwindow.h"
 #include "shell/configkeys.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -178,15 +178,7 @@ int runLoad(int argc, char **argv, const QString &fakeEncoder)
     constexpr int kFiles = 1000;
     QTemporaryDir folder;
     UseProgramFolderWithEncoder(folder.path(), fakeEncoder);
-    // The size the probe asks the real encoder for (scale=143:90).
-    QImage picture(143, 90, QImage::Format_RGB32);
-    picture.fill(QColor(30, 110, 60));
-    picture.save(folder.filePath(QStringLiteral("picture.jpg")));
-    qputenv("FAKE_SCRIPT", QStringLiteral("err   Duration: 00:01:00.00, start: 0.000000, bitrate: 1205 kb/s\\n\n"
-                                          "err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps\\n\n"
-                                          "copy %1\n")
-                               .arg(folder.filePath(QStringLiteral("picture.jpg")))
-                               .toUtf8());
+    UseFakeProbeScript(folder);
     const QString clips = folder.filePath(QStringLiteral("clips"));
     for (int i = 0; i < kFiles; ++i)
         WriteDummyMedia(QStringLiteral("%1/holiday clip %2.mp4").arg(clips).arg(i, 4, 10, QLatin1Char('0')));

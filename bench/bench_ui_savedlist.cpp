@@ -7,6 +7,7 @@
 // Each restore runs in a child process of its own (this program in "restore N" mode),
 // so that every size starts from an empty program. The fake encoder is found in the
 // build tree, or given as the only argument. Runs off screen unless a platform is set.
+#include "bench/fakeprobescript.h"
 #include "bench/rununtil.h"
 #include "bench/shownmainwindow.h"
 #include "shell/programfolder.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,17 +42,6 @@ qint64 bytesWritten()
     return -1;
 }
 
-void useProbeScript(const QTemporaryDir &folder)
-{
-    QImage picture(143, 90, QImage::Format_RGB32);
-    picture.fill(QColor(30, 110, 60));
-    picture.save(folder.filePath(QStringLiteral("picture.jpg")));
-    qputenv("FAKE_SCRIPT", QStringLiteral("err   Duration: 00:01:00.00, start: 0.000000, bitrate: 1205 kb/s\\n\n"
-                                          "err     Stream #0:0: Video: h264 (High), yuv420p, 320x240, 25 fps\\n\n"
-                                          "copy %1\n")
-                               .arg(folder.filePath(QStringLiteral("picture.jpg")))
-                               .toUtf8());
-}
 
 // One start with a saved list of `entries` done files, as main() makes the window;
 // prints "answered <ms>": from the start of the restore until a timer queued at its
@@ -62,7 +51,7 @@ int runRestore(int argc, char **argv, int entries, const QString &fakeEncoder)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     UseProgramFolderWithEncoder(folder.path(), fakeEncoder);
-    useProbeScript(folder);
+    UseFakeProbeScript(folder);
     const QString output = folder.filePath(QStringLiteral("converted.avi"));
     {
         QFile file(output);
@@ -108,7 +97,7 @@ int runProbeWrites(int argc, char **argv, const QString &fakeEncoder)
     constexpr int kFiles = 1000;
     QTemporaryDir folder;
     UseProgramFolderWithEncoder(folder.path(), fakeEncoder);
-    useProbeScript(folder);
+    UseFakeProbeScript(folder);
     QStringList paths;
     for (int i = 0; i < kFiles; ++i) {
         paths << folder.filePath(QStringLiteral("clips/holiday clip %1.mp4").arg(i, 4, 10, QLatin1Char('0')));
